@@ -1,0 +1,115 @@
+// lumidrop-import: the command-line front end of the transfer engine.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/console_transfer_ui.h"
+#include "app/import_options.h"
+#include "engine/transfer_filter.h"
+#include "engine/transfer_run.h"
+#include "platform/qt_settings_store.h"
+#include "settings/settings_io.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitRunFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 130;
+
+lumidrop::TransferJob* g_job = nullptr;
+volatile std::sig_atomic_t g_interrupted = 0;
+
+// Ctrl-C asks the run to stop after the file in hand; a second one ends the program at once.
+void OnInterrupt(int) {
+  g_interrupted = 1;
+  if (g_job) g_job->CancelRequested.store(1);
+}
+
+void InstallInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool CanListFolder(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  ::closedir(dir);
+  return true;
+}
+
+lumidrop::TransferParams ParamsFromSettings(const lumidrop::AppSettings& app) {
+  lumidrop::TransferParams params;
+  params.SaveDir = app.SaveDir;
+  params.DirFormat = app.DirFormat;
+  params.FilenameFormat = app.FilenameFormat;
+  params.Exts = app.Exts;
+  params.DirTransfer = app.DirTransfer;
+  params.ChangeFilename = app.ChangeFilename;
+  params.AutoRotate = app.AutoRotate;
+  params.OverWrite = app.OverWrite;
+  params.Figure = app.Figure;
+  params.MinFileSize = app.MinFileSize;
+  return params;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lumidrop;
+  std::string error;
+  const auto options = ParseImportOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "lumidrop-import: %s\n使い方は lumidrop-import --help で表示されます.\n",
+                 error.c_str());
+    return kExitUsage;
+  }
+  if (options->help) {
+    std::fputs(ImportUsage().c_str(), stdout);
+    return kExitOk;
+  }
+  if (!CanListFolder(options->source)) {
+    std::fprintf(stderr, "lumidrop-import: 転送元フォルダを読めません: %s\n",
+                 options->source.c_str());
+    return kExitUsage;
+  }
+
+  QtSettingsStore store;
+  AppSettings app;
+  LoadSettings(store, app);
+
+  TransferJob job;
+  job.Params = ParamsFromSettings(app);
+  ApplyImportOverrides(*options, job.Params);
+  job.Params.SourceDir = options->source;
+  ApplyTextDefaults(store, job.Params.SaveDir, job.Params.DirFormat, job.Params.FilenameFormat,
+                    job.Params.Exts);
+
+  g_job = &job;
+  InstallInterruptHandler();
+  const int total = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
+  if (total == 0) {
+    std::fputs("指定されたフォルダには転送対象のファイルが存在しませんでした.\n", stderr);
+    return kExitOk;
+  }
+
+  ConsoleTransferUi ui(job, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+  job.ResetForRun();
+  job.TotalCount = total;
+  job.Ui = &ui;
+  // The log is printed as it grows and not kept: memory stays flat however many files.
+  job.Log.SetKeepLines(false);
+  job.Log.SetObserver([&ui](const std::string& line) { ui.PrintLogLine(line); });
+  RunTransfer(job);
+  ui.Finish();
+
+  if (g_interrupted) return kExitCancelled;
+  return job.RunFailed ? kExitRunFailed : kExitOk;
+}

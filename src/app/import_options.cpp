@@ -1,0 +1,137 @@
+#include "app/import_options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace lumidrop {
+namespace {
+
+// A whole number without sign within [0, max].
+std::optional<int> ParseCount(const std::string& text, int max) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > max)
+    return std::nullopt;
+  return value;
+}
+
+struct OptionSpec {
+  enum Kind { kText, kNumber } kind;
+  int max;  // for numbers
+  std::function<void(ImportOptions&, const std::string&, int)> set;
+};
+
+const std::map<std::string, OptionSpec>& OptionTable() {
+  static const std::map<std::string, OptionSpec> table = {
+      {"--save-dir", {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.saveDir = t; }}},
+      {"--dir-format", {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.dirFormat = t; }}},
+      {"--filename-format",
+       {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.filenameFormat = t; }}},
+      {"--exts", {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.exts = t; }}},
+      {"--sort", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
+      {"--rename", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
+      {"--overwrite", {OptionSpec::kNumber, 2, [](auto& o, auto&, int n) { o.overWrite = n; }}},
+      {"--figure", {OptionSpec::kNumber, 1000000, [](auto& o, auto&, int n) { o.figure = n; }}},
+      {"--min-size",
+       {OptionSpec::kNumber, 2097151, [](auto& o, auto&, int n) { o.minFileSize = n; }}},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+  ImportOptions options;
+  bool sourceSeen = false;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && (arg == "-h" || arg == "--help")) {
+      options.help = true;
+      return options;
+    }
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (sourceSeen) {
+        error = "転送元フォルダは1つだけ指定してください: " + arg;
+        return std::nullopt;
+      }
+      options.source = arg;
+      sourceSeen = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const size_t equals = arg.find('='); equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    const auto spec = OptionTable().find(name);
+    if (spec == OptionTable().end()) {
+      error = "不明なオプションです: " + name;
+      return std::nullopt;
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) {
+        error = "オプションに値がありません: " + name;
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    int number = 0;
+    if (spec->second.kind == OptionSpec::kNumber) {
+      const auto parsed = ParseCount(*value, spec->second.max);
+      if (!parsed) {
+        error = name + " には 0 から " + std::to_string(spec->second.max) +
+                " までの整数を指定してください: " + *value;
+        return std::nullopt;
+      }
+      number = *parsed;
+    }
+    spec->second.set(options, *value, number);
+  }
+  if (!sourceSeen) {
+    error = "転送元フォルダを指定してください.";
+    return std::nullopt;
+  }
+  return options;
+}
+
+void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) {
+  if (options.saveDir) params.SaveDir = *options.saveDir;
+  if (options.dirFormat) params.DirFormat = *options.dirFormat;
+  if (options.filenameFormat) params.FilenameFormat = *options.filenameFormat;
+  if (options.exts) params.Exts = *options.exts;
+  if (options.dirTransfer) params.DirTransfer = *options.dirTransfer;
+  if (options.changeFilename) params.ChangeFilename = *options.changeFilename;
+  if (options.overWrite) params.OverWrite = *options.overWrite;
+  if (options.figure) params.Figure = *options.figure;
+  if (options.minFileSize) params.MinFileSize = *options.minFileSize;
+}
+
+std::string ImportUsage() {
+  return "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
+         "転送元フォルダ以下の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ転送します.\n"
+         "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
+         "  --save-dir DIR          保存フォルダ\n"
+         "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"
+         "  --filename-format T     ファイル名の書式 (例: \"@Y-@M-@D_@h-@m-@s\")\n"
+         "  --exts LIST             転送する拡張子 (例: \"JPG,TIF,MOV,MPG,AVI,MP4\")\n"
+         "  --sort 0|1              1: 書式のフォルダに分けて保存する\n"
+         "  --rename 0|1            1: 書式のファイル名に変更する\n"
+         "  --overwrite 0|1|2       同名ファイル: 0 常に上書き, 1 常にスキップ,\n"
+         "                          2 内容を比較し、異なっていたら名前を変更\n"
+         "  --figure N              名前を変更するときに付ける番号の桁数\n"
+         "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
+         "  -h, --help              この説明を表示する\n"
+         "Ctrl-C で転送を中止します (処理中のファイルは最後まで転送されます).\n"
+         "終了コード: 0 成功, 1 エラーあり, 2 使い方の誤り, 130 中止.\n";
+}
+
+}  // namespace lumidrop

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/transfer_params.h"
+
+namespace lumidrop {
+
+// What the command line asks of one import run; every override is optional.
+struct ImportOptions {
+  bool help = false;
+  std::string source;
+  std::optional<std::string> saveDir, dirFormat, filenameFormat, exts;
+  std::optional<int> dirTransfer, changeFilename, overWrite, figure, minFileSize;
+};
+
+// Parses the arguments after the program name; on bad usage returns nothing and sets error.
+std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+
+// Lays the overrides over parameters built from the stored settings.
+void ApplyImportOverrides(const ImportOptions& options, TransferParams& params);
+
+// The text of --help.
+std::string ImportUsage();
+
+}  // namespace lumidrop

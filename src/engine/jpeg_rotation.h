@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace lumidrop {
+
+// The lossless transformation that turns a picture of the given EXIF orientation upright:
+// 2 mirror left-right, 3 turn 180, 4 mirror top-bottom, 6 turn 90 clockwise, 8 turn 270;
+// 1, 5, 7 and anything else none (the picture is still re-encoded losslessly).
+int TransformForOrientation(unsigned orientation);
+
+// Writes the source JPEG, turned or mirrored on its DCT coefficients, to destPath with all its
+// markers (the EXIF block unchanged) and the source's permission bits and access and write
+// times. False when the source is no JPEG the library accepts or a file cannot be read or
+// written; then nothing is left under destPath that was not there before.
+bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
+                        const std::string& destPath);
+
+}  // namespace lumidrop

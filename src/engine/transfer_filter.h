@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumidrop {
+
+// Whether a file is a target of the transfer: some entry of the comma-separated list (blanks
+// and tabs dropped) equals the last three characters of the name, ignoring ASCII case; names
+// ending in ".jpg" or ".tif" always are.
+bool MatchesTransferExtension(std::string_view exts, std::string_view fileName);
+
+// Target files under folder at any depth; folders whose names begin with "." are passed over.
+int CountTargetFiles(const std::string& folder, const std::string& exts);
+
+// Joins a folder and an entry name with one separator as the walk does: a folder that already
+// ends in a separator keeps the doubled one.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace lumidrop

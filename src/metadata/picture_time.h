@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lumidrop {
+
+// The date and time that name one file. Nothing checks the ranges: the fields hold what the
+// EXIF text says or what the file clock gives.
+struct PictureTime {
+  unsigned Year = 0;
+  unsigned Month = 0;
+  unsigned Day = 0;
+  unsigned Hour = 0;
+  unsigned Minute = 0;
+  unsigned Second = 0;
+  bool operator==(const PictureTime&) const = default;
+};
+
+// The EXIF shooting date, else the file's last-write time in local time; nothing when the
+// file can neither be read for EXIF nor found.
+std::optional<PictureTime> GetPictureTime(const std::string& path);
+
+// The last-write time of the file in local time; nothing when the file cannot be found.
+std::optional<PictureTime> GetFileWriteTime(const std::string& path);
+
+}  // namespace lumidrop

@@ -1,0 +1,171 @@
+#include "platform/file_ops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace lumidrop {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::error_code WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    data += done;
+    size -= static_cast<size_t>(done);
+  }
+  return {};
+}
+
+std::error_code CopyByReadWrite(int in, int out) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (got == 0) return {};
+    if (auto ec = WriteAll(out, buffer.data(), static_cast<size_t>(got))) return ec;
+  }
+}
+
+// Moves the bytes in the kernel where it can (copy_file_range, then sendfile), else through
+// a buffer.
+std::error_code CopyContents(int in, int out, std::uint64_t size) {
+  std::uint64_t copied = 0;
+  bool kernelCopy = true;
+  while (kernelCopy && copied < size) {
+    const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, size - copied, 0);
+    if (done > 0) {
+      copied += static_cast<std::uint64_t>(done);
+      continue;
+    }
+    if (done == 0) break;  // the source shrank; the rest is read below
+    if (errno == EINTR) continue;
+    if (copied > 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
+                       errno != EOPNOTSUPP && errno != EPERM))
+      return LastError();
+    kernelCopy = false;
+  }
+  while (!kernelCopy && copied < size) {
+    const ssize_t done = ::sendfile(out, in, nullptr, size - copied);
+    if (done > 0) {
+      copied += static_cast<std::uint64_t>(done);
+      continue;
+    }
+    if (done == 0) break;
+    if (errno == EINTR) continue;
+    if (copied > 0 || (errno != EINVAL && errno != ENOSYS)) return LastError();
+    break;
+  }
+  // Whatever is left (a filesystem without kernel copy, or a file that grew) goes through a
+  // buffer from the current offsets.
+  return CopyByReadWrite(in, out);
+}
+
+}  // namespace
+
+PathKind LookUpPath(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    // A dangling link is still an entry of that name.
+    if (::lstat(path.c_str(), &st) == 0) return PathKind::kFile;
+    return PathKind::kNone;
+  }
+  return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
+}
+
+std::error_code GetFileSize(const std::string& path, std::uint64_t& size) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return LastError();
+  size = static_cast<std::uint64_t>(st.st_size);
+  return {};
+}
+
+std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd) {
+  static std::atomic<unsigned> sequence{0};
+  thread_local std::mt19937 random{std::random_device{}()};
+  const std::string folder = FolderOf(dest);
+  const std::string name = NameOf(dest);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x%04x.part", static_cast<unsigned>(random()),
+                  sequence++ & 0xFFFFu);
+    // Keep the temporary name short enough for any filesystem whatever the final name.
+    tempPath = folder + "/." + name.substr(0, 200) + suffix;
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return {};
+    if (errno != EEXIST) return LastError();
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
+  if (::fchmod(destFd, source.st_mode & 07777) != 0) return LastError();
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if (::futimens(destFd, times) != 0) return LastError();
+  return {};
+}
+
+std::error_code CopyFileReplacing(const std::string& source, const std::string& dest) {
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return LastError();
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) return LastError();
+  if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  std::string tempPath;
+  int rawFd = -1;
+  if (auto ec = CreateTemporaryBeside(dest, tempPath, rawFd)) return ec;
+  UniqueFd out(rawFd);
+  std::error_code ec = CopyContents(in.get(), out.get(), static_cast<std::uint64_t>(st.st_size));
+  if (!ec) ec = CopyFileAttributes(st, out.get());
+  if (!ec && ::close(out.release()) != 0) ec = LastError();
+  if (!ec && ::rename(tempPath.c_str(), dest.c_str()) != 0) ec = LastError();
+  if (ec) ::unlink(tempPath.c_str());
+  return ec;
+}
+
+std::error_code RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+  // The filesystem cannot refuse to replace by itself: look first.
+  if (LookUpPath(to) != PathKind::kNone) return std::make_error_code(std::errc::file_exists);
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  return {};
+}
+
+std::error_code MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) != 0) return LastError();
+  return {};
+}
+
+}  // namespace lumidrop

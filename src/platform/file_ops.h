@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace lumidrop {
+
+// What a directory lookup of an exact path finds.
+enum class PathKind { kNone, kFile, kFolder };
+PathKind LookUpPath(const std::string& path);
+
+// Size in bytes of the file at path; an error when it cannot be looked up.
+std::error_code GetFileSize(const std::string& path, std::uint64_t& size);
+
+// Copies contents, permission bits and the access and write times of source to dest,
+// replacing an existing dest. The bytes go to a hidden file beside dest that is renamed
+// over it only when complete, so a failed copy never leaves a partial file under dest.
+std::error_code CopyFileReplacing(const std::string& source, const std::string& dest);
+
+// Creates a hidden temporary file in the folder of dest (mode 0600) for writing a result
+// that is later moved over dest; tempPath receives its path.
+std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd);
+
+// Gives dest the permission bits and access and write times of the source file status.
+std::error_code CopyFileAttributes(const struct stat& source, int destFd);
+
+// Renames from to to unless something exists at to.
+std::error_code RenameNoReplace(const std::string& from, const std::string& to);
+
+// Creates one folder.
+std::error_code MakeFolder(const std::string& path);
+
+}  // namespace lumidrop

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace lumidrop {
+
+// The eighteen user settings, each named after the value under which it is stored.
+struct AppSettings {
+  int ChangeFilename = 0;
+  int DirTransfer = 0;
+  int WatchDrive = 0;
+  int OnlyDCF = 0;
+  int ShowSplash = 0;
+  int ShowConfirm = 0;
+  int ShowResult = 0;
+  int AutoRotate = 0;
+  int OverWrite = 0;
+  int FileDelete = 0;
+  int Figure = 0;
+  int Finalize = 0;
+  int MinFileSize = 0;
+  std::string SaveDir;
+  std::string DirFormat;
+  std::string FilenameFormat;
+  std::string ExeFileName;
+  std::string Exts;
+};
+
+inline constexpr const char* kDefaultDirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";
+inline constexpr const char* kDefaultFilenameFormat = "@Y-@M-@D_@h-@m-@s";
+inline constexpr const char* kDefaultExts = "JPG,TIF,MOV,MPG,AVI,MP4";
+
+}  // namespace lumidrop

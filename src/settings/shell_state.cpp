@@ -1,0 +1,19 @@
+#include "settings/shell_state.h"
+
+namespace lumidrop {
+namespace {
+std::string& StartFolderValue() {
+  static std::string value;
+  return value;
+}
+}  // namespace
+
+const std::string& StartFolder() { return StartFolderValue(); }
+
+void SetStartFolder(const std::string& folder) {
+  std::string value = folder;
+  if (value.empty() || value.back() != '/') value += '/';
+  StartFolderValue() = value;
+}
+
+}  // namespace lumidrop

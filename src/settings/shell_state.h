@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace lumidrop {
+
+// What the drive watcher remembers of one mounted filesystem.
+struct DriveState {
+  int DriveType = 0;  // 1 when the filesystem sits on removable media, else 0
+  std::uint64_t TotalBytes = 0;  // 0 when no medium was readable
+  std::uint64_t FreeBytes = 0;   // recorded, never consulted
+};
+
+// State of the resident shell shared by the tray, the watcher and the transfer sequence.
+struct ShellState {
+  int Ready = 0;  // 1 while the shell is idle
+  int DriveCheckBusy = 0;
+  int WatchIntervalSeconds = 0;
+  int WatchTimerSet = 0;
+  // Keyed by mount point; std::map keeps the poll in sorted order of mount points.
+  std::map<std::string, DriveState> DriveTable;
+};
+
+// The folder that was current when the program started, with a separator appended.
+const std::string& StartFolder();
+void SetStartFolder(const std::string& folder);
+
+}  // namespace lumidrop
