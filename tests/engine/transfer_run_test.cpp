@@ -1,0 +1,263 @@
+#include "engine/transfer_run.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "engine/transfer_filter.h"
+#include "platform/folder_listing.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ExifFields;
+
+class RecordingUi : public TransferUi {
+ public:
+  void ShowTransferError(int code) override { errors.push_back(code); }
+  std::vector<int> errors;
+};
+
+// A source folder and a save folder, and a job wired to a recording UI.
+class TransferRunTest : public ::testing::Test {
+ protected:
+  TransferRunTest() {
+    fs::create_directories(source());
+    job.Params.SourceDir = source();
+    job.Params.SaveDir = save();
+    job.Params.DirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";
+    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
+    job.Params.Exts = "JPG,TIF,MOV,MPG,AVI,MP4";
+    job.Params.DirTransfer = 1;
+    job.Params.ChangeFilename = 1;
+    job.Params.OverWrite = 2;
+    job.Params.Figure = 2;
+    job.Ui = &ui;
+  }
+  std::string source() const { return dir.str() + "/card/DCIM"; }
+  std::string save() const { return dir.str() + "/save"; }
+
+  void Picture(const std::string& relative, const std::string& date, std::uint16_t orientation = 1,
+               int seed = 0) {
+    ExifFields f{true, "Canon", "IXY", orientation, date};
+    fs::create_directories(fs::path(source() + "/" + relative).parent_path());
+    testing::WriteBytes(source() + "/" + relative, testing::MakeJpeg(16, 16, &f, seed));
+  }
+  // Names of a folder in the order the run will meet them.
+  static std::vector<std::string> ListingOrder(const std::string& folder) {
+    std::vector<std::string> names;
+    FolderListing listing(folder);
+    FolderListing::Entry entry;
+    while (listing.Next(entry)) names.push_back(entry.name);
+    return names;
+  }
+  void Run() {
+    job.ResetForRun();
+    job.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
+    RunTransfer(job);
+  }
+  const std::vector<std::string>& Log() const { return job.Log.Lines(); }
+
+  testing::TempDir dir;
+  RecordingUi ui;
+  TransferJob job;
+};
+
+TEST_F(TransferRunTest, LogOrderWithASkipUnderAlwaysSkip) {
+  Picture("a.JPG", "2006:01:02 03:04:01", 1, 1);
+  Picture("b.JPG", "2006:01:02 03:04:02", 1, 2);
+  Picture("c.JPG", "2006:01:02 03:04:03", 1, 3);
+  job.Params.OverWrite = 1;
+  const auto order = ListingOrder(source());
+  const std::string folder = save() + "/2006年/2006年01月/2006-01-02/";
+  auto destOf = [&](const std::string& name) {
+    return folder + "2006-01-02_03-04-0" + std::string(1, "123"[name[0] - 'a']) + ".JPG";
+  };
+  fs::create_directories(folder);
+  testing::WriteText(destOf(order[1]), "already there");
+  Run();
+
+  const std::string src = source() + "/";
+  const std::vector<std::string> expected = {
+      "画像ファイルの転送を開始します.",
+      "3 の転送対象ファイルがあります.",
+      "ファイル転送  " + src + order[0] + "  -->  " + destOf(order[0]),
+      "ファイルの転送に成功しました.",
+      "スキップ：同名ファイルが存在  " + src + order[1] + "  -->  " + destOf(order[1]),
+      "ファイル転送  " + src + order[2] + "  -->  " + destOf(order[2]),
+      "ファイルの転送に成功しました.",
+      "3 中 2 のファイルを転送しました.",
+      "3 中 1 のファイルの転送をスキップしました.",
+  };
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(job.DestFolders, std::vector<std::string>{folder});
+  EXPECT_EQ(job.ProcessedCount, 3);
+  EXPECT_EQ(job.Finished, 1);
+  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_TRUE(ui.errors.empty());
+  EXPECT_EQ(testing::ReadBytes(destOf(order[0])), testing::ReadBytes(src + order[0]));
+}
+
+TEST_F(TransferRunTest, MinimumSizeLeavesSmallFilesBehindSilently) {
+  job.Params.MinFileSize = 50;
+  testing::WriteBytes(source() + "/exact.MOV", std::vector<std::uint8_t>(50 * 1024, 1));
+  testing::WriteBytes(source() + "/small.MOV", std::vector<std::uint8_t>(50 * 1024 - 1, 2));
+  job.Params.ChangeFilename = 0;
+  job.Params.DirTransfer = 0;
+  fs::create_directories(save());
+  Run();
+  EXPECT_TRUE(fs::exists(save() + "/exact.MOV"));
+  EXPECT_FALSE(fs::exists(save() + "/small.MOV"));
+  EXPECT_EQ(job.TotalCount, 2);
+  EXPECT_EQ(job.ProcessedCount, 2);
+  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_EQ(Log().size(), 6u);
+}
+
+TEST_F(TransferRunTest, KeptNamesFromTwoFoldersCollideAndHiddenFoldersAreIgnored) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05", 1, 1);
+  Picture("101CANON/IMG_0001.JPG", "2006:01:02 03:04:05", 1, 2);
+  Picture(".trash/IMG_0009.JPG", "2006:01:02 03:04:05", 1, 3);
+  testing::WriteText(source() + "/100CANON/IMG_0001.THM", "index");
+  job.Params.DirTransfer = 0;
+  job.Params.ChangeFilename = 0;
+  fs::create_directories(save());
+  Run();
+  EXPECT_EQ(job.TotalCount, 2);
+  EXPECT_EQ(job.TransferredCount, 2);
+  EXPECT_TRUE(fs::exists(save() + "/IMG_0001_00.JPG"));
+  EXPECT_TRUE(fs::exists(save() + "/IMG_0001_01.JPG"));
+  EXPECT_EQ(fs::directory_iterator(save()) == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(save()), fs::directory_iterator()), 2);
+  EXPECT_EQ(job.DestFolders, std::vector<std::string>{save() + "/"});
+}
+
+TEST_F(TransferRunTest, TrailingSeparatorOfTheSourceStaysDoubledInPaths) {
+  Picture("IMG_0001.JPG", "2006:01:02 03:04:05");
+  job.Params.SourceDir = source() + "/";
+  Run();
+  EXPECT_EQ(Log()[2].find("ファイル転送  " + source() + "//IMG_0001.JPG  -->  "), 0u) << Log()[2];
+}
+
+TEST_F(TransferRunTest, TenFilesOfOneDayNoteTheirFolderOnce) {
+  for (int i = 0; i < 10; ++i)
+    Picture("IMG_" + std::to_string(i) + ".JPG", "2006:01:02 03:04:0" + std::to_string(i), 1, i);
+  Run();
+  EXPECT_EQ(job.TransferredCount, 10);
+  EXPECT_EQ(job.DestFolders.size(), 1u);
+}
+
+TEST_F(TransferRunTest, FailedCopyEndsTheFolderWithErrorsFiveSixAndThree) {
+  Picture("100CANON/a.JPG", "2006:01:02 03:04:01", 1, 1);
+  Picture("100CANON/b.JPG", "2006:01:02 03:04:02", 1, 2);
+  const auto order = ListingOrder(source() + "/100CANON");
+  job.Params.DirTransfer = 0;
+  job.Params.ChangeFilename = 0;
+  job.Params.OverWrite = 0;
+  fs::create_directories(save() + "/" + order[0]);  // a folder where the copy must go
+  Run();
+  const std::vector<std::string> expected = {
+      "画像ファイルの転送を開始します.",
+      "2 の転送対象ファイルがあります.",
+      "ファイル転送  " + source() + "/100CANON/" + order[0] + "  -->  " + save() + "/" + order[0],
+      "ファイルの転送に失敗しました.",
+      "処理の途中でエラーが発生しました.",
+      "2 中 0 のファイルを転送しました.",
+      "2 中 0 のファイルの転送をスキップしました.",
+  };
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(ui.errors, (std::vector<int>{5, 6, 3}));
+  EXPECT_EQ(job.RunFailed, 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(save()), fs::directory_iterator()), 1)
+      << "no partial file is left beside the blocked destination";
+}
+
+TEST_F(TransferRunTest, FolderThatCannotBeCreatedIsErrorFour) {
+  Picture("IMG_0001.JPG", "2006:01:02 03:04:05");
+  Picture("IMG_0002.JPG", "2006:01:02 03:04:06");
+  fs::create_directories(save());
+  testing::WriteText(save() + "/2006年", "a file in the way");
+  Run();
+  EXPECT_EQ(Log()[2], "ディレクトリの作成に失敗しました. [ " + save() + "/2006年/2006年01月/2006-01-02/ ]");
+  EXPECT_EQ(ui.errors, std::vector<int>{4});
+  EXPECT_EQ(job.ProcessedCount, 0);
+  EXPECT_EQ(job.RunFailed, 1);
+  EXPECT_EQ(Log().size(), 5u);
+}
+
+TEST_F(TransferRunTest, CancelCompletesTheFileInHand) {
+  for (int i = 1; i <= 3; ++i)
+    Picture("IMG_" + std::to_string(i) + ".JPG", "2006:01:02 03:04:0" + std::to_string(i), 1, i);
+  int copies = 0;
+  job.Log.SetObserver([&](const std::string& line) {
+    if (line.rfind("ファイル転送", 0) == 0 && ++copies == 2) job.CancelRequested = 1;
+  });
+  Run();
+  const auto& log = Log();
+  ASSERT_EQ(log.size(), 9u);
+  EXPECT_EQ(log[5], "ファイルの転送に成功しました.");
+  EXPECT_EQ(log[6], "処理がキャンセルされました.");
+  EXPECT_EQ(log[7], "3 中 2 のファイルを転送しました.");
+  EXPECT_EQ(job.TransferredCount, 2);
+  EXPECT_EQ(job.CancelRequested, 0);
+  EXPECT_EQ(job.RunFailed, 0);
+}
+
+TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
+  struct Case {
+    int autoRotate;
+    std::uint16_t orientation;
+    bool rotating;
+  } cases[] = {{0, 6, false}, {1, 6, true}, {1, 1, false}, {1, 9, false}, {1, 0, true}, {1, 5, true}};
+  for (const Case& c : cases) {
+    fs::remove_all(source());
+    fs::remove_all(save());
+    Picture("IMG_0001.JPG", "2006:01:02 03:04:05", c.orientation);
+    job.Params.AutoRotate = c.autoRotate;
+    Run();
+    const char* expectedHead = c.rotating ? "ファイル転送(自動回転)  " : "ファイル転送  ";
+    EXPECT_EQ(Log()[2].rfind(expectedHead, 0), 0u) << c.autoRotate << "/" << c.orientation;
+    EXPECT_EQ(job.TransferredCount, 1);
+  }
+}
+
+TEST_F(TransferRunTest, PlainCopyKeepsBytesPermissionsAndWriteTimeAndReplaces) {
+  job.Params.DirTransfer = 0;
+  job.Params.ChangeFilename = 0;
+  job.Params.OverWrite = 0;
+  std::vector<std::uint8_t> movie(3 * 1024 * 1024 + 17);
+  for (size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<std::uint8_t>(i * 31);
+  const std::string src = source() + "/MVI_0002.MOV";
+  testing::WriteBytes(src, movie);
+  ::chmod(src.c_str(), 0640);
+  const struct timespec times[2] = {{1000000000, 0}, {1136138645, 123456789}};
+  ::utimensat(AT_FDCWD, src.c_str(), times, 0);
+  fs::create_directories(save());
+  testing::WriteText(save() + "/MVI_0002.MOV", "old contents");
+  Run();
+  const std::string dest = save() + "/MVI_0002.MOV";
+  EXPECT_EQ(testing::ReadBytes(dest), movie);
+  struct stat st;
+  ASSERT_EQ(::stat(dest.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1136138645);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+}
+
+TEST_F(TransferRunTest, EmptySourceAndUnreadableFolderAreNoRunErrors) {
+  job.Params.SourceDir = "";
+  Run();
+  EXPECT_EQ(ui.errors, std::vector<int>{1});
+  EXPECT_EQ(job.RunFailed, 0);
+  ui.errors.clear();
+  job.Params.SourceDir = dir.str() + "/missing";
+  Run();
+  EXPECT_EQ(ui.errors, std::vector<int>{2});
+  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_EQ(Log().size(), 4u);
+}
+
+}  // namespace
+}  // namespace lumidrop

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumidrop::testing {
+
+// The EXIF entries a test picture carries; absent fields are left out of the block.
+struct ExifFields {
+  bool littleEndian = true;
+  std::optional<std::string> make;
+  std::optional<std::string> model;
+  std::optional<std::uint16_t> orientation;
+  std::optional<std::string> dateTimeOriginal;
+};
+
+// The APP1 payload: "Exif\0\0", a TIFF header, IFD0 (Make, Model, Orientation, Exif pointer)
+// and an Exif IFD with DateTimeOriginal, laid out as cameras do.
+std::vector<std::uint8_t> MakeExifPayload(const ExifFields& fields);
+
+// A real baseline JPEG of the given size (a pattern that differs by seed), encoded with
+// libturbojpeg, with an APP1 EXIF segment right after SOI when exif is given; with jfif the
+// EXIF segment follows a JFIF APP0 segment.
+std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif, int seed = 0,
+                                   bool jfifFirst = false);
+
+// Decodes a JPEG to RGB pixels; empty when it cannot be decoded.
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+DecodedPicture DecodeJpeg(const std::vector<std::uint8_t>& jpeg);
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder of the project's test data.
+std::filesystem::path TestDataDir();
+
+}  // namespace lumidrop::testing
