@@ -1,0 +1,173 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSettings>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// lumidrop-import run for real, with a fresh home and settings folder.
+class ImportCliTest : public ::testing::Test {
+ protected:
+  ImportCliTest() { fs::create_directories(card()); }
+  std::string card() const { return dir.str() + "/card/DCIM"; }
+  std::string save() const { return dir.str() + "/save"; }
+  std::map<std::string, std::string> Env() const {
+    return {{"HOME", dir.str() + "/home"},
+            {"XDG_CONFIG_HOME", dir.str() + "/config"},
+            {"TZ", "UTC"}};
+  }
+  testing::ProcessResult Import(std::vector<std::string> args) {
+    args.insert(args.begin(), LUMIDROP_IMPORT_BINARY);
+    return testing::RunProcess(args, Env());
+  }
+  void Picture(const std::string& relative, const std::string& date) {
+    testing::ExifFields f{true, "Canon", "Canon PowerShot A85", 1, date};
+    fs::create_directories(fs::path(card() + "/" + relative).parent_path());
+    testing::WriteBytes(card() + "/" + relative, testing::MakeJpeg(64, 48, &f));
+  }
+
+  testing::TempDir dir;
+};
+
+TEST_F(ImportCliTest, CameraCardBecomesTheDatedTree) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
+  const std::string movie = card() + "/100CANON/MVI_0002.MOV";
+  testing::WriteBytes(movie, std::vector<std::uint8_t>(60 * 1024, 9));
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1136171045, 0}};  // 2006-01-02 03:04:05 UTC
+  ::utimensat(AT_FDCWD, movie.c_str(), times, 0);
+  testing::WriteText(card() + "/100CANON/IMG_0001.THM", "thumbnail index");
+  Picture(".trash/IMG_0009.JPG", "2007:01:01 00:00:00");
+
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", card()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string day = save() + "/2006年/2006年01月/2006-01-02/";
+  EXPECT_TRUE(fs::exists(day + "2006-01-02_03-04-05.JPG"));
+  EXPECT_TRUE(fs::exists(day + "2006-01-02_03-04-05.MOV"));
+  EXPECT_FALSE(fs::exists(save() + "/2007年"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(day), fs::directory_iterator()), 2);
+
+  std::vector<std::string> lines;
+  std::istringstream out(result.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 8u) << result.out;
+  EXPECT_EQ(lines[0], "画像ファイルの転送を開始します.");
+  EXPECT_EQ(lines[1], "2 の転送対象ファイルがあります.");
+  EXPECT_EQ(lines[2].rfind("ファイル転送  " + card() + "/100CANON/", 0), 0u);
+  EXPECT_EQ(lines[3], "ファイルの転送に成功しました.");
+  EXPECT_EQ(lines[6], "2 中 2 のファイルを転送しました.");
+  EXPECT_EQ(lines[7], "2 中 0 のファイルの転送をスキップしました.");
+
+  // The first start stored the defaults; the options of the run were not stored.
+  QSettings stored(QString::fromStdString(dir.str() + "/config/Quillet/Lumidrop.conf"),
+                   QSettings::IniFormat);
+  EXPECT_EQ(stored.value("MinFileSize").toInt(), 50);
+  EXPECT_EQ(stored.value("SaveDir").toString().toStdString(), dir.str() + "/home/Pictures");
+
+  // The same card again: everything is already there.
+  const auto again = Import({"--save-dir", save(), "--min-size", "0", card()});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("2 中 2 のファイルの転送をスキップしました."), std::string::npos);
+}
+
+TEST_F(ImportCliTest, NothingToTransferIsNoError) {
+  testing::WriteText(card() + "/README.TXT", "x");
+  const auto result = Import({"--save-dir", save(), card()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "指定されたフォルダには転送対象のファイルが存在しませんでした.\n");
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(ImportCliTest, BadUsageAndUnreadableSourceExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", card()},
+      {"--figure", "-1", card()},
+      {"--sort", "2", card()},
+      {"--min-size", "12x", card()},
+      {card(), card()},
+      {"--save-dir"},
+      {dir.str() + "/no-such-folder"},
+  };
+  for (const auto& args : cases) {
+    const auto result = Import(args);
+    EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_FALSE(result.err.empty());
+    EXPECT_EQ(result.out, "");
+  }
+  const auto help = Import({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--save-dir", "--dir-format", "--filename-format", "--exts", "--sort",
+                             "--rename", "--overwrite", "--figure", "--min-size"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(ImportCliTest, FailedRunExitsWithOneAndPrintsTheErrorBoxes) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
+  fs::create_directories(save());
+  testing::WriteText(save() + "/2006年", "a file where a folder must go");
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", card()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "エラー4\nエラー3\n");
+  EXPECT_NE(result.out.find("ディレクトリの作成に失敗しました. [ " + save() +
+                            "/2006年/2006年01月/2006-01-02/ ]"),
+            std::string::npos);
+}
+
+TEST_F(ImportCliTest, CtrlCFinishesTheFileInHandAndExitsWith130) {
+  // A pipe named like a picture holds the run inside its file until the test writes to it.
+  const std::string pipe = card() + "/IMG_0001.JPG";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  fs::create_directories(save());
+  testing::ChildProcess child({LUMIDROP_IMPORT_BINARY, "--save-dir", save(), "--min-size", "0",
+                               "--sort", "0", "--rename", "0", card()},
+                              Env());
+  ::signal(SIGPIPE, SIG_IGN);  // the importer may close its end between our open and write
+  // Once the importer waits on the pipe, interrupt it while the pipe is held open, so the
+  // signal surely comes while the file is in hand.
+  bool interrupted = false;
+  for (int i = 0; i < 1000 && !interrupted; ++i) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    ::kill(child.pid(), SIGINT);
+    interrupted = ::write(fd, "p", 1) == 1;
+    ::close(fd);
+  }
+  ASSERT_TRUE(interrupted);
+  // The importer opens the pipe again to copy it: keep feeding it until the run is over.
+  std::atomic<bool> done{false};
+  std::thread feeder([&] {
+    while (!done) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        [[maybe_unused]] auto written = ::write(fd, "icture", 6);
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  const int status = child.Wait();
+  done = true;
+  feeder.join();
+  EXPECT_EQ(status, 130) << child.err();
+  EXPECT_NE(child.out().find("ファイルの転送に成功しました."), std::string::npos) << child.out();
+  EXPECT_NE(child.out().find("1 中 1 のファイルを転送しました."), std::string::npos);
+  EXPECT_TRUE(fs::exists(save() + "/IMG_0001.JPG"));
+}
+
+}  // namespace
+}  // namespace lumidrop

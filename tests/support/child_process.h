@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace lumidrop::testing {
+
+// A program started with its own environment additions, standard output and error captured.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Reads both outputs to their end and returns the exit status (128 + signal when killed).
+  int Wait();
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  pid_t pid_ = -1;
+  int outFd_ = -1;
+  int errFd_ = -1;
+  std::string out_, err_;
+  bool waited_ = false;
+  int status_ = -1;
+};
+
+// Runs a program to its end.
+struct ProcessResult {
+  int status;
+  std::string out, err;
+};
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::map<std::string, std::string>& env);
+
+}  // namespace lumidrop::testing
