@@ -32,6 +32,7 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--exts", {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.exts = t; }}},
       {"--sort", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
       {"--rename", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
+      {"--rotate", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.autoRotate = n; }}},
       {"--overwrite", {OptionSpec::kNumber, 2, [](auto& o, auto&, int n) { o.overWrite = n; }}},
       {"--figure", {OptionSpec::kNumber, 1000000, [](auto& o, auto&, int n) { o.figure = n; }}},
       {"--min-size",
@@ -110,6 +111,7 @@ void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) 
   if (options.exts) params.Exts = *options.exts;
   if (options.dirTransfer) params.DirTransfer = *options.dirTransfer;
   if (options.changeFilename) params.ChangeFilename = *options.changeFilename;
+  if (options.autoRotate) params.AutoRotate = *options.autoRotate;
   if (options.overWrite) params.OverWrite = *options.overWrite;
   if (options.figure) params.Figure = *options.figure;
   if (options.minFileSize) params.MinFileSize = *options.minFileSize;
@@ -125,6 +127,7 @@ std::string ImportUsage() {
          "  --exts LIST             転送する拡張子 (例: \"JPG,TIF,MOV,MPG,AVI,MP4\")\n"
          "  --sort 0|1              1: 書式のフォルダに分けて保存する\n"
          "  --rename 0|1            1: 書式のファイル名に変更する\n"
+         "  --rotate 0|1            1: JPEG を EXIF の向きに合わせて無劣化で回転する\n"
          "  --overwrite 0|1|2       同名ファイル: 0 常に上書き, 1 常にスキップ,\n"
          "                          2 内容を比較し、異なっていたら名前を変更\n"
          "  --figure N              名前を変更するときに付ける番号の桁数\n"

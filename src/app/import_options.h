@@ -13,7 +13,7 @@ struct ImportOptions {
   bool help = false;
   std::string source;
   std::optional<std::string> saveDir, dirFormat, filenameFormat, exts;
-  std::optional<int> dirTransfer, changeFilename, overWrite, figure, minFileSize;
+  std::optional<int> dirTransfer, changeFilename, autoRotate, overWrite, figure, minFileSize;
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.

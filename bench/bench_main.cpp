@@ -1,0 +1,181 @@
+// Benchmarks of Lumidrop against the standard tools, printed as ratios.
+//   lumidrop-bench import  IMPORTER WORKDIR [pictures=1000] [rounds=3] [small=100000]
+//   lumidrop-bench rotate  IMPORTER WORKDIR [pictures=200] [rounds=3]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "camera_tree.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumidrop::bench::CameraPicture;
+
+struct RunStats {
+  double seconds = 0;
+  long maxRssKb = 0;
+};
+
+// Runs a command with its output discarded; exits the bench when it fails.
+RunStats Run(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  posix_spawn_file_actions_destroy(&actions);
+  RunStats stats;
+  stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stats.maxRssKb = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", args[0], status);
+    std::exit(1);
+  }
+  return stats;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::vector<std::string> ImportArgs(const std::string& importer, const std::string& source,
+                                    const std::string& save, const std::string& extra = "") {
+  std::vector<std::string> args = {importer, "--save-dir", save, "--min-size", "0", "--sort", "1",
+                                   "--rename", "1", "--overwrite", "2", "--rotate", "0"};
+  if (!extra.empty()) args.back() = extra;
+  args.push_back(source);
+  return args;
+}
+
+void Fresh(const fs::path& path) {
+  fs::remove_all(path);
+  fs::create_directories(path);
+}
+
+int BenchImport(const std::string& importer, const fs::path& work, int pictures, int rounds,
+                int small) {
+  const fs::path card = work / "card", smallCard = work / "small-card";
+  if (!fs::exists(card / ".complete")) {
+    std::printf("making %d camera pictures...\n", pictures);
+    fs::remove_all(card);
+    CameraPicture picture(3008, 2000, 92, 1, 1);
+    std::printf("picture size: %.2f MB\n", picture.size() / 1e6);
+    lumidrop::bench::WriteCameraTree(card.string(), pictures, picture);
+    std::FILE* mark = std::fopen((card / ".complete").c_str(), "w");
+    if (mark) std::fclose(mark);
+  }
+  // Warm the cache, then alternate the two tools, each into a fresh folder.
+  Fresh(work / "out");
+  Run({"cp", "-a", (card / "DCIM").string(), (work / "out/warm").string()});
+  std::vector<double> cpTimes, importTimes;
+  for (int round = 0; round < rounds; ++round) {
+    Fresh(work / "out");
+    cpTimes.push_back(Run({"cp", "-a", (card / "DCIM").string(), (work / "out/cp").string()}).seconds);
+    Fresh(work / "out");
+    importTimes.push_back(
+        Run(ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string())).seconds);
+  }
+  fs::remove_all(work / "out");
+  const double cpMedian = Median(cpTimes), importMedian = Median(importTimes);
+  std::printf("import of %d pictures: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n",
+              pictures, importMedian, cpMedian, importMedian / cpMedian);
+
+  // Peak memory on many small files, against a tenth as many.
+  CameraPicture tiny(16, 16, 80, 1, 2);
+  std::vector<long> peaks;
+  for (int count : {small / 10, small}) {
+    Fresh(smallCard);
+    lumidrop::bench::WriteCameraTree(smallCard.string(), count, tiny);
+    Fresh(work / "out");
+    peaks.push_back(Run(ImportArgs(importer, (smallCard / "DCIM").string(),
+                                   (work / "out/import").string()))
+                        .maxRssKb);
+    std::printf("peak memory of lumidrop-import on %d small files: %ld KiB\n", count, peaks.back());
+  }
+  fs::remove_all(smallCard);
+  fs::remove_all(work / "out");
+  std::printf("peak memory ratio (%d files / %d files): %.2f\n", small, small / 10,
+              static_cast<double>(peaks[1]) / peaks[0]);
+  return 0;
+}
+
+int BenchRotate(const std::string& importer, const fs::path& work, int pictures, int rounds) {
+  const fs::path card = work / "rotate-card";
+  if (!fs::exists(card / ".complete")) {
+    std::printf("making %d camera pictures of orientation 6...\n", pictures);
+    fs::remove_all(card);
+    CameraPicture picture(3008, 2000, 92, 6, 3);
+    lumidrop::bench::WriteCameraTree(card.string(), pictures, picture);
+    std::FILE* mark = std::fopen((card / ".complete").c_str(), "w");
+    if (mark) std::fclose(mark);
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(card / "DCIM"))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  std::vector<double> jpegtranTimes, importTimes;
+  for (int round = 0; round < rounds; ++round) {
+    Fresh(work / "out");
+    const auto start = std::chrono::steady_clock::now();
+    int n = 0;
+    for (const auto& file : files)
+      Run({"jpegtran", "-copy", "all", "-rotate", "90", "-outfile",
+           (work / "out" / (std::to_string(n++) + ".jpg")).string(), file});
+    jpegtranTimes.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    Fresh(work / "out");
+    importTimes.push_back(Run(ImportArgs(importer, (card / "DCIM").string(),
+                                         (work / "out/import").string(), "1"))
+                              .seconds);
+  }
+  fs::remove_all(work / "out");
+  const double perJpegtran = Median(jpegtranTimes) / pictures;
+  const double perImport = Median(importTimes) / pictures;
+  std::printf("rotation of %d pictures: lumidrop-import %.1f ms, jpegtran %.1f ms per picture, "
+              "ratio %.2f\n",
+              pictures, perImport * 1000, perJpegtran * 1000, perImport / perJpegtran);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s import|rotate IMPORTER WORKDIR [count] [rounds] [small]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1], importer = argv[2];
+  const fs::path work = argv[3];
+  fs::create_directories(work);
+  const int rounds = argc > 5 ? std::atoi(argv[5]) : 3;
+  if (mode == "import")
+    return BenchImport(importer, work, argc > 4 ? std::atoi(argv[4]) : 1000, rounds,
+                       argc > 6 ? std::atoi(argv[6]) : 100000);
+  if (mode == "rotate") return BenchRotate(importer, work, argc > 4 ? std::atoi(argv[4]) : 200, rounds);
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}
