@@ -2,17 +2,23 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/console_questions.h"
 #include "app/console_transfer_ui.h"
 #include "app/import_options.h"
+#include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
+#include "metadata/sorting_name_resolution.h"
 #include "platform/qt_settings_store.h"
 #include "settings/settings_io.h"
+#include "settings/shell_state.h"
 
 namespace {
 
@@ -36,6 +42,16 @@ void InstallInterruptHandler() {
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+}
+
+std::string CurrentFolder() {
+  std::string folder(4096, '\0');
+  while (!::getcwd(folder.data(), folder.size())) {
+    if (errno != ERANGE) return ".";
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return folder;
 }
 
 bool CanListFolder(const std::string& folder) {
@@ -100,10 +116,21 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
 
+  // The maker and camera database lives in the folder the importer was started in.
+  SetStartFolder(CurrentFolder());
+  const std::string dbPath = StartFolder() + kMakerCameraDbFileName;
+  LoadMakerCameraDb(dbPath, job.MakerCameraDb);
   ConsoleTransferUi ui(job, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+  ConsoleQuestions questions(stdin, stderr, ::isatty(STDIN_FILENO) == 1);
+  questions.SetBeforeQuestion([&ui] { ui.Finish(); });
+  DatabaseSortingNames sortingNames(job.MakerCameraDb, dbPath, questions);
+  const int fileDelete = options->fileDelete.value_or(app.FileDelete);
+
   job.ResetForRun();
   job.TotalCount = total;
   job.Ui = &ui;
+  job.SortingNames = &sortingNames;
+  job.RecordSafeToDelete = fileDelete != 0;
   // The log is printed as it grows and not kept: memory stays flat however many files.
   job.Log.SetKeepLines(false);
   job.Log.SetObserver([&ui](const std::string& line) { ui.PrintLogLine(line); });
@@ -111,5 +138,9 @@ int main(int argc, char** argv) {
   ui.Finish();
 
   if (g_interrupted) return kExitCancelled;
-  return job.RunFailed ? kExitRunFailed : kExitOk;
+  if (job.RunFailed) return kExitRunFailed;
+  // Sources go only after a run that ended without error and without cancel.
+  if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion()))
+    DeleteSourceFiles(job, job.Params.SourceDir);
+  return kExitOk;
 }

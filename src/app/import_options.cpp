@@ -34,6 +34,7 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--rename", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
       {"--rotate", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.autoRotate = n; }}},
       {"--overwrite", {OptionSpec::kNumber, 2, [](auto& o, auto&, int n) { o.overWrite = n; }}},
+      {"--delete", {OptionSpec::kNumber, 2, [](auto& o, auto&, int n) { o.fileDelete = n; }}},
       {"--figure", {OptionSpec::kNumber, 1000000, [](auto& o, auto&, int n) { o.figure = n; }}},
       {"--min-size",
        {OptionSpec::kNumber, 2097151, [](auto& o, auto&, int n) { o.minFileSize = n; }}},
@@ -130,9 +131,12 @@ std::string ImportUsage() {
          "  --rotate 0|1            1: JPEG を EXIF の向きに合わせて無劣化で回転する\n"
          "  --overwrite 0|1|2       同名ファイル: 0 常に上書き, 1 常にスキップ,\n"
          "                          2 内容を比較し、異なっていたら名前を変更\n"
+         "  --delete 0|1|2          転送後に転送元を削除: 0 しない, 1 確認してから, 2 確認せずに\n"
          "  --figure N              名前を変更するときに付ける番号の桁数\n"
          "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
          "  -h, --help              この説明を表示する\n"
+         "新しいメーカー・機種の振り分け用の名称は端末で尋ね, カレントフォルダの\n"
+         "MakerAndCameraDB.txt に保存します (端末でなければ EXIF の名称をそのまま使います).\n"
          "Ctrl-C で転送を中止します (処理中のファイルは最後まで転送されます).\n"
          "終了コード: 0 成功, 1 エラーあり, 2 使い方の誤り, 130 中止.\n";
 }

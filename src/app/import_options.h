@@ -14,6 +14,7 @@ struct ImportOptions {
   std::string source;
   std::optional<std::string> saveDir, dirFormat, filenameFormat, exts;
   std::optional<int> dirTransfer, changeFilename, autoRotate, overWrite, figure, minFileSize;
+  std::optional<int> fileDelete;
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.

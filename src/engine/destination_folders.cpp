@@ -87,24 +87,29 @@ std::string NumberedName(const std::string& path, unsigned number, int figure) {
 }
 
 int MakeUniqueName(std::string& destPath, const std::string& sourcePath, int figure) {
+  return SettleNameCollision(destPath, sourcePath, figure) == CollisionOutcome::kTransfer ? 1 : 0;
+}
+
+CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& sourcePath,
+                                     int figure) {
   const bool destExists = LookUpPath(destPath) != PathKind::kNone;
   for (unsigned i = 0; i < kNumberLimit; ++i) {
     const std::string candidate = NumberedName(destPath, i, figure);
     if (LookUpPath(candidate) != PathKind::kNone) {
-      if (FilesEqual(sourcePath, candidate)) return 0;
+      if (FilesEqual(sourcePath, candidate)) return CollisionOutcome::kSameBytesThere;
       continue;
     }
     if (i > 0) {
       destPath = candidate;
-      return 1;
+      return CollisionOutcome::kTransfer;
     }
-    if (!destExists) return 1;
-    if (FilesEqual(sourcePath, destPath)) return 0;
+    if (!destExists) return CollisionOutcome::kTransfer;
+    if (FilesEqual(sourcePath, destPath)) return CollisionOutcome::kSameBytesThere;
     // The file under the plain name becomes number 0; if that fails it keeps its name and
     // the newcomer still takes the first free number.
     RenameNoReplace(destPath, candidate);
   }
-  return 0;
+  return CollisionOutcome::kNumbersExhausted;
 }
 
 }  // namespace lumidrop

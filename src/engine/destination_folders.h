@@ -17,8 +17,17 @@ bool FilesEqual(const std::string& a, const std::string& b);
 // (figure read as unsigned and capped at 5), extension.
 std::string NumberedName(const std::string& path, unsigned number, int figure);
 
-// Settles a collision by comparing and numbering: 1 to transfer to destPath (which may have
-// been changed to a numbered name), 0 to skip the source.
+enum class CollisionOutcome {
+  kTransfer,          // transfer to destPath, possibly changed to a numbered name
+  kSameBytesThere,    // skip: a file with the same bytes is already there
+  kNumbersExhausted,  // skip: every numbered name is taken by other pictures
+};
+
+// Settles a collision by comparing and numbering.
+CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& sourcePath,
+                                     int figure);
+
+// The same as 1 (transfer to destPath) or 0 (skip the source).
 int MakeUniqueName(std::string& destPath, const std::string& sourcePath, int figure);
 
 }  // namespace lumidrop

@@ -6,6 +6,7 @@
 
 #include "engine/destination_folders.h"
 #include "engine/jpeg_rotation.h"
+#include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "metadata/destination_names.h"
 #include "platform/file_ops.h"
@@ -32,6 +33,11 @@ void NoteDestFolder(TransferJob& job, const std::string& folder) {
   if (std::find(job.DestFolders.rbegin(), job.DestFolders.rend(), folder) ==
       job.DestFolders.rend())
     job.DestFolders.push_back(folder);
+}
+
+void NoteSafeToDelete(TransferJob& job, const std::string& path) {
+  if (!job.RecordSafeToDelete) return;
+  if (auto mark = ReadSourceMark(path)) job.SafeToDelete[path] = *mark;
 }
 
 bool IsBelowMinimumSize(const std::string& path, int minFileSize) {
@@ -66,16 +72,21 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     destPath += name;
 
   bool skip = false;
-  if (p.OverWrite == 1)
+  bool sameBytesThere = false;
+  if (p.OverWrite == 1) {
     skip = LookUpPath(destPath) != PathKind::kNone;
-  else if (p.OverWrite != 0)
-    skip = MakeUniqueName(destPath, path, p.Figure) == 0;
+  } else if (p.OverWrite != 0) {
+    const CollisionOutcome collision = SettleNameCollision(destPath, path, p.Figure);
+    skip = collision != CollisionOutcome::kTransfer;
+    sameBytesThere = collision == CollisionOutcome::kSameBytesThere;
+  }
 
   job.SetLabels("転送元：" + path, "転送先：" + destPath);
   FileOutcome outcome = FileOutcome::kDone;
   if (skip) {
     job.Log.Append(Arrow("スキップ：同名ファイルが存在", path, destPath));
     ++job.SkippedCount;
+    if (sameBytesThere) NoteSafeToDelete(job, path);
   } else {
     const unsigned orientation = names ? names->Orientation : 1;
     bool ok;
@@ -89,6 +100,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     if (ok) {
       job.Log.Append("ファイルの転送に成功しました.");
       NoteDestFolder(job, destFolder);
+      NoteSafeToDelete(job, path);
       ++job.TransferredCount;
     } else {
       job.Log.Append("ファイルの転送に失敗しました.");

@@ -109,7 +109,8 @@ std::error_code GetFileSize(const std::string& path, std::uint64_t& size) {
   return {};
 }
 
-std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd) {
+std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
+                                      mode_t mode) {
   static std::atomic<unsigned> sequence{0};
   thread_local std::mt19937 random{std::random_device{}()};
   const std::string folder = FolderOf(dest);
@@ -120,7 +121,7 @@ std::error_code CreateTemporaryBeside(const std::string& dest, std::string& temp
                   sequence++ & 0xFFFFu);
     // Keep the temporary name short enough for any filesystem whatever the final name.
     tempPath = folder + "/." + name.substr(0, 200) + suffix;
-    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return {};
     if (errno != EEXIST) return LastError();
   }

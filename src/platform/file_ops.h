@@ -20,9 +20,10 @@ std::error_code GetFileSize(const std::string& path, std::uint64_t& size);
 // over it only when complete, so a failed copy never leaves a partial file under dest.
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest);
 
-// Creates a hidden temporary file in the folder of dest (mode 0600) for writing a result
-// that is later moved over dest; tempPath receives its path.
-std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd);
+// Creates a hidden temporary file in the folder of dest for writing a result that is later
+// moved over dest; tempPath receives its path. mode is reduced by the umask as for any new file.
+std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
+                                      mode_t mode = 0600);
 
 // Gives dest the permission bits and access and write times of the source file status.
 std::error_code CopyFileAttributes(const struct stat& source, int destFd);

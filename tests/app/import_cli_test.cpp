@@ -30,7 +30,7 @@ class ImportCliTest : public ::testing::Test {
   }
   testing::ProcessResult Import(std::vector<std::string> args) {
     args.insert(args.begin(), LUMIDROP_IMPORT_BINARY);
-    return testing::RunProcess(args, Env());
+    return testing::RunProcess(args, Env(), dir.str());
   }
   void Picture(const std::string& relative, const std::string& date) {
     testing::ExifFields f{true, "Canon", "Canon PowerShot A85", 1, date};
@@ -132,7 +132,7 @@ TEST_F(ImportCliTest, CtrlCFinishesTheFileInHandAndExitsWith130) {
   fs::create_directories(save());
   testing::ChildProcess child({LUMIDROP_IMPORT_BINARY, "--save-dir", save(), "--min-size", "0",
                                "--sort", "0", "--rename", "0", card()},
-                              Env());
+                              Env(), dir.str());
   ::signal(SIGPIPE, SIG_IGN);  // the importer may close its end between our open and write
   // Once the importer waits on the pipe, interrupt it while the pipe is held open, so the
   // signal surely comes while the file is in hand.

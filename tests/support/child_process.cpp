@@ -12,14 +12,18 @@
 namespace lumidrop::testing {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::map<std::string, std::string>& env) {
-  int outPipe[2], errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
+                           const std::map<std::string, std::string>& env, const std::string& cwd,
+                           const std::string& input) {
+  int inPipe[2], outPipe[2], errPipe[2];
+  if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 ||
+      ::pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::dup2(inPipe[0], 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -27,8 +31,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  ::close(inPipe[0]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  // Small inputs fit the pipe; the child reads them when it asks.
+  if (!input.empty()) [[maybe_unused]] auto written = ::write(inPipe[1], input.data(), input.size());
+  ::close(inPipe[1]);
   outFd_ = outPipe[0];
   errFd_ = errPipe[0];
 }
@@ -68,8 +76,9 @@ int ChildProcess::Wait() {
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::map<std::string, std::string>& env) {
-  ChildProcess child(argv, env);
+                         const std::map<std::string, std::string>& env, const std::string& cwd,
+                         const std::string& input) {
+  ChildProcess child(argv, env, cwd, input);
   const int status = child.Wait();
   return {status, child.out(), child.err()};
 }

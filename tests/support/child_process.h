@@ -7,10 +7,12 @@
 
 namespace lumidrop::testing {
 
-// A program started with its own environment additions, standard output and error captured.
+// A program started in a folder with its own environment additions and a given standard
+// input (closed after it is written), standard output and error captured.
 class ChildProcess {
  public:
-  ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+  ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+               const std::string& cwd = "", const std::string& input = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -36,6 +38,7 @@ struct ProcessResult {
   std::string out, err;
 };
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::map<std::string, std::string>& env);
+                         const std::map<std::string, std::string>& env,
+                         const std::string& cwd = "", const std::string& input = "");
 
 }  // namespace lumidrop::testing

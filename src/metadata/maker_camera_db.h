@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumidrop {
+
+struct MakerCameraEntry {
+  std::string ExifName;  // Make or Model as found in EXIF
+  std::string SortName;  // the name used for sorting; may be empty
+};
+
+// The maker and camera tables of "MakerAndCameraDB.txt".
+struct MakerCameraDb {
+  std::vector<MakerCameraEntry> Makers;
+  std::vector<MakerCameraEntry> Cameras;
+};
+
+inline constexpr const char* kMakerCameraDbFileName = "MakerAndCameraDB.txt";
+
+// Appends the entries of the file to the tables; false (tables unchanged) when the file cannot
+// be read. Reads UTF-8 when the whole file is valid UTF-8, else code page 932.
+bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db);
+
+// Writes the whole file in its fixed format with CRLF line ends, in code page 932 (UTF-8 when
+// some name has no CP932 form, so that nothing is lost). The file is replaced only once it is
+// completely written. False when it cannot be written.
+bool SaveMakerCameraDb(const std::string& path, const MakerCameraDb& db);
+
+// The text of the whole file as saved, in UTF-8.
+std::string FormatMakerCameraDb(const MakerCameraDb& db);
+
+// The SortName of the first entry whose ExifName equals text, ignoring ASCII case.
+std::optional<std::string> FindSortName(const std::vector<MakerCameraEntry>& table,
+                                        const std::string& text);
+
+void AppendEntry(std::vector<MakerCameraEntry>& table, const std::string& exifName,
+                 const std::string& sortName);
+
+}  // namespace lumidrop

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+namespace lumidrop {
+
+// Characters refused in the text fields of the settings (all ASCII marks).
+inline constexpr std::string_view ForbiddenPathChars = "/,;*?\"<>|";
+inline constexpr std::string_view ForbiddenDirFormatChars = "/:,;*?\"<>|";
+inline constexpr std::string_view ForbiddenFileFormatChars = "\\/:,;*?\"<>|";
+inline constexpr std::string_view ForbiddenExtsChars = "\\/:;*?\"<>|";
+
+// The two messages that name the refused characters.
+inline constexpr const char* kFolderFieldMessage = "次の文字は使えません.\n / : , ; * ? \" < > |";
+inline constexpr const char* kNameFieldMessage = "次の文字は使えません.\n\\ / : , ; * ? \" < > |";
+
+// True when text holds none of the characters of set. The marks are ASCII, so a byte scan never
+// matches inside a multi-byte character.
+inline bool HasNoForbiddenChars(std::string_view set, std::string_view text) {
+  return text.find_first_of(set) == std::string_view::npos;
+}
+
+}  // namespace lumidrop
