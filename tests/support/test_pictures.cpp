@@ -121,7 +121,7 @@ std::vector<std::uint8_t> MakeExifPayload(const ExifFields& f) {
 }
 
 std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif, int seed,
-                                   bool jfifFirst) {
+                                   bool jfifFirst, bool fullChroma) {
   std::vector<std::uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -134,7 +134,8 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif
   tjhandle handle = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90,
+  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size,
+                  fullChroma ? TJSAMP_444 : TJSAMP_420, 90,
                   0) != 0)
     throw std::runtime_error(tjGetErrorStr2(handle));
   std::vector<std::uint8_t> out(jpeg, jpeg + size);
@@ -156,6 +157,19 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif
     out.insert(out.begin() + afterSoi, segment.begin(), segment.end());
   }
   return out;
+}
+
+std::vector<std::uint8_t> ExifSegmentOf(const std::vector<std::uint8_t>& jpeg) {
+  size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+    const size_t length = static_cast<size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+    if (jpeg[at + 1] == 0xE1 && at + 10 <= jpeg.size() &&
+        std::equal(jpeg.begin() + at + 4, jpeg.begin() + at + 8, "Exif"))
+      return std::vector<std::uint8_t>(jpeg.begin() + at, jpeg.begin() + at + 2 + length);
+    if (jpeg[at + 1] == 0xDA) break;
+    at += 2 + length;
+  }
+  return {};
 }
 
 DecodedPicture DecodeJpeg(const std::vector<std::uint8_t>& jpeg) {

@@ -24,8 +24,13 @@ std::vector<std::uint8_t> MakeExifPayload(const ExifFields& fields);
 // A real baseline JPEG of the given size (a pattern that differs by seed), encoded with
 // libturbojpeg, with an APP1 EXIF segment right after SOI when exif is given; with jfif the
 // EXIF segment follows a JFIF APP0 segment.
+// fullChroma encodes without chroma subsampling (8 x 8 blocks), so that lossless turns decode
+// to exactly turned pixels.
 std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif, int seed = 0,
-                                   bool jfifFirst = false);
+                                   bool jfifFirst = false, bool fullChroma = false);
+
+// The APP1 EXIF segment of a JPEG (marker to end), or nothing.
+std::vector<std::uint8_t> ExifSegmentOf(const std::vector<std::uint8_t>& jpeg);
 
 // Decodes a JPEG to RGB pixels; empty when it cannot be decoded.
 struct DecodedPicture {
