@@ -81,6 +81,57 @@ TEST_F(ImportCliTest, CameraCardBecomesTheDatedTree) {
   EXPECT_NE(again.out.find("2 中 2 のファイルの転送をスキップしました."), std::string::npos);
 }
 
+TEST_F(ImportCliTest, NewMakerAndModelAreFiledUnderTheirEnteredNamesAndKept) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
+  Picture("100CANON/IMG_0002.JPG", "2006:01:02 03:04:06");
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", "--dir-format", "%M\\%C",
+                              "--filename-format", "%C_@h@m@s", card()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // Without a terminal the names found in the pictures are taken as they are.
+  EXPECT_TRUE(fs::exists(save() + "/Canon/Canon PowerShot A85/Canon PowerShot A85_030405.JPG"));
+  EXPECT_TRUE(fs::exists(save() + "/Canon/Canon PowerShot A85/Canon PowerShot A85_030406.JPG"));
+  const auto db = testing::ReadBytes(dir / "MakerAndCameraDB.txt");
+  const std::string text(db.begin(), db.end());
+  EXPECT_NE(text.find("Makers\r\n\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Canon\",\t\"Canon\"\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Canon PowerShot A85\",\t\"Canon PowerShot A85\"\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("A85\",\t", text.find("A85\",\t") + 1), std::string::npos) << "one entry";
+
+  // An edited entry is used by the next import.
+  std::string edited = text;
+  edited.replace(edited.find("\"Canon PowerShot A85\"\r"), 22, "\"A85\"\r");
+  testing::WriteText(dir / "MakerAndCameraDB.txt", edited);
+  Picture("101CANON/IMG_0003.JPG", "2006:01:02 03:04:07");
+  ASSERT_EQ(Import({"--save-dir", save(), "--min-size", "0", "--dir-format", "%M\\%C",
+                    "--filename-format", "%C_@h@m@s", card() + "/101CANON"}).status, 0);
+  EXPECT_TRUE(fs::exists(save() + "/Canon/A85/A85_030407.JPG"));
+}
+
+TEST_F(ImportCliTest, DeletionFollowsOnlyACleanRun) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
+  testing::WriteText(card() + "/100CANON/IMG_0001.THM", "index");
+  // Without a terminal, "ask first" deletes nothing.
+  auto result = Import({"--save-dir", save(), "--min-size", "0", "--delete", "1", card()});
+  ASSERT_EQ(result.status, 0);
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0001.JPG"));
+
+  result = Import({"--save-dir", save(), "--min-size", "0", "--delete", "2", card()});
+  ASSERT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("1 中 1 のファイルの転送をスキップしました.\nファイルの削除  " + card() +
+                            "/100CANON/IMG_0001.JPG\nファイルを削除しました.\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_FALSE(fs::exists(card() + "/100CANON/IMG_0001.JPG"));
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0001.THM"));
+
+  Picture("100CANON/IMG_0002.JPG", "2007:01:02 03:04:05");
+  testing::WriteText(save() + "/2007年", "a file where a folder must go");
+  result = Import({"--save-dir", save(), "--min-size", "0", "--delete", "2", card()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0002.JPG"));
+  EXPECT_EQ(result.out.find("ファイルの削除"), std::string::npos);
+}
+
 TEST_F(ImportCliTest, NothingToTransferIsNoError) {
   testing::WriteText(card() + "/README.TXT", "x");
   const auto result = Import({"--save-dir", save(), card()});

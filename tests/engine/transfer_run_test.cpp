@@ -223,6 +223,22 @@ TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
   }
 }
 
+TEST_F(TransferRunTest, BrokenJpegToTurnIsErrorFiveAndNothingIsLeft) {
+  ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+  auto bytes = testing::MakeExifPayload(f);
+  bytes.insert(bytes.begin(), {0xFF, 0xD8, 0xFF, 0xE1, 0, static_cast<std::uint8_t>(bytes.size() + 2)});
+  bytes.insert(bytes.end(), 500, 0x55);  // no picture follows the EXIF block
+  testing::WriteBytes(source() + "/IMG_0001.JPG", bytes);
+  job.Params.AutoRotate = 1;
+  Run();
+  EXPECT_EQ(Log()[2].rfind("ファイル転送(自動回転)  ", 0), 0u);
+  EXPECT_EQ(Log()[3], "ファイルの転送に失敗しました.");
+  EXPECT_EQ(ui.errors, std::vector<int>{5});
+  EXPECT_EQ(job.RunFailed, 1);
+  const std::string day = save() + "/2006年/2006年01月/2006-01-02";
+  EXPECT_EQ(std::distance(fs::directory_iterator(day), fs::directory_iterator()), 0);
+}
+
 TEST_F(TransferRunTest, PlainCopyKeepsBytesPermissionsAndWriteTimeAndReplaces) {
   job.Params.DirTransfer = 0;
   job.Params.ChangeFilename = 0;

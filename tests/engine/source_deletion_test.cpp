@@ -1,0 +1,139 @@
+#include "engine/source_deletion.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/transfer_filter.h"
+#include "engine/transfer_run.h"
+#include "platform/folder_listing.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoUi : public TransferUi {
+ public:
+  void ShowTransferError(int code) override { errors.push_back(code); }
+  std::vector<int> errors;
+};
+
+class SourceDeletionTest : public ::testing::Test {
+ protected:
+  SourceDeletionTest() {
+    job.Params.SourceDir = card();
+    job.Params.SaveDir = dir.str() + "/save";
+    job.Params.DirFormat = "@Y";
+    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
+    job.Params.Exts = "JPG,MOV";
+    job.Params.DirTransfer = 1;
+    job.Params.ChangeFilename = 1;
+    job.Params.OverWrite = 2;
+    job.Ui = &ui;
+  }
+  std::string card() const { return dir.str() + "/DCIM"; }
+  void Picture(const std::string& relative, int second) {
+    testing::ExifFields f{true, "Canon", "IXY", 1,
+                          "2006:01:02 03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second)};
+    fs::create_directories(fs::path(card() + "/" + relative).parent_path());
+    testing::WriteBytes(card() + "/" + relative, testing::MakeJpeg(128, 128, &f, second));
+  }
+  void Run() {
+    job.ResetForRun();
+    job.TotalCount = CountTargetFiles(card(), job.Params.Exts);
+    RunTransfer(job);
+  }
+  std::vector<std::string> LogAfter(size_t from) const {
+    const auto& lines = job.Log.Lines();
+    return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.end());
+  }
+
+  testing::TempDir dir;
+  NoUi ui;
+  TransferJob job;
+};
+
+TEST_F(SourceDeletionTest, TransferredPicturesGoAndFoldersStay) {
+  for (int i = 0; i < 20; ++i) Picture("100CANON/IMG_" + std::to_string(1000 + i) + ".JPG", i);
+  testing::WriteText(card() + "/100CANON/IMG_1000.THM", "index");
+  testing::WriteBytes(card() + "/100CANON/SMALL.JPG", std::vector<std::uint8_t>(100, 1));
+  Picture(".trash/IMG_0001.JPG", 30);
+  job.Params.MinFileSize = 1;
+  Run();
+  ASSERT_EQ(job.TransferredCount, 20);
+  const size_t summaryEnd = job.Log.Lines().size();
+
+  std::vector<std::string> order;
+  FolderListing listing(card() + "/100CANON");
+  for (FolderListing::Entry e; listing.Next(e);)
+    if (e.name.rfind("IMG_", 0) == 0 && e.name.size() == 12 && e.name.substr(8) == ".JPG")
+      order.push_back(e.name);
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 20);
+  std::vector<std::string> expected;
+  for (const auto& name : order) {
+    expected.push_back("ファイルの削除  " + card() + "/100CANON/" + name);
+    expected.push_back("ファイルを削除しました.");
+  }
+  EXPECT_EQ(LogAfter(summaryEnd), expected);
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(card()))
+    left.push_back(fs::relative(e.path(), card()).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".trash", ".trash/IMG_0001.JPG", "100CANON",
+                                            "100CANON/IMG_1000.THM", "100CANON/SMALL.JPG"}));
+}
+
+TEST_F(SourceDeletionTest, OnlyFilesWhoseBytesAreSafelyAtTheDestinationGo) {
+  Picture("A/IMG_0001.JPG", 1);
+  Picture("B/IMG_0002.JPG", 2);
+  Picture("B/IMG_0003.JPG", 3);
+  std::vector<std::string> folders;
+  FolderListing listing(card());
+  for (FolderListing::Entry e; listing.Next(e);) folders.push_back(e.name);
+  // While the second folder is walked, a new picture appears in the first one.
+  const std::string late = card() + "/" + folders[0] + "/IMG_0009.JPG";
+  job.Log.SetObserver([&](const std::string& line) {
+    if (line.find("/" + folders[1] + "/") != std::string::npos && !fs::exists(late)) Picture(folders[0] + "/IMG_0009.JPG", 9);
+  });
+  Run();
+  ASSERT_EQ(job.TransferredCount, 3);
+  ASSERT_TRUE(fs::exists(late));
+
+  // After the first run: the late picture stays, and so does one changed since it was copied.
+  testing::WriteText(card() + "/B/IMG_0003.JPG", "rewritten after the copy");
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 2);
+  EXPECT_TRUE(fs::exists(late));
+  EXPECT_TRUE(fs::exists(card() + "/B/IMG_0003.JPG"));
+  EXPECT_FALSE(fs::exists(card() + "/A/IMG_0001.JPG"));
+}
+
+TEST_F(SourceDeletionTest, PicturesSkippedUnderAlwaysSkipStay) {
+  Picture("IMG_0001.JPG", 1);
+  Picture("IMG_0002.JPG", 2);
+  Run();
+  // Brought again under "always skip": every name exists, but nothing was compared.
+  TransferJob again;
+  again.Params = job.Params;
+  again.Params.OverWrite = 1;
+  again.Ui = &ui;
+  again.TotalCount = 2;
+  RunTransfer(again);
+  EXPECT_EQ(again.SkippedCount, 2);
+  EXPECT_EQ(DeleteSourceFiles(again, card()), 0);
+  EXPECT_EQ(again.Log.Lines().size(), 6u);
+}
+
+TEST_F(SourceDeletionTest, PicturesAlreadyThereUnderCompareModeMayGo) {
+  Picture("IMG_0001.JPG", 1);
+  Run();
+  TransferJob again;
+  again.Params = job.Params;
+  again.Ui = &ui;
+  again.TotalCount = 1;
+  RunTransfer(again);
+  EXPECT_EQ(again.SkippedCount, 1);
+  EXPECT_EQ(DeleteSourceFiles(again, card()), 1);
+}
+
+}  // namespace
+}  // namespace lumidrop
