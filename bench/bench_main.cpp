@@ -65,9 +65,11 @@ double Median(std::vector<double> values) {
 
 std::vector<std::string> ImportArgs(const std::string& importer, const std::string& source,
                                     const std::string& save, const std::string& extra = "") {
-  std::vector<std::string> args = {importer, "--save-dir", save, "--min-size", "0", "--sort", "1",
-                                   "--rename", "1", "--overwrite", "2", "--rotate", "0"};
-  if (!extra.empty()) args.back() = extra;
+  std::vector<std::string> args = {importer, "--save-dir", save,       "--min-size", "0",
+                                   "--sort", "1",          "--rename", "1",          "--overwrite",
+                                   "2",      "--rotate",   "0"};
+  if (!extra.empty())
+    args.back() = extra;
   args.push_back(source);
   return args;
 }
@@ -87,7 +89,8 @@ int BenchImport(const std::string& importer, const fs::path& work, int pictures,
     std::printf("picture size: %.2f MB\n", picture.size() / 1e6);
     lumidrop::bench::WriteCameraTree(card.string(), pictures, picture);
     std::FILE* mark = std::fopen((card / ".complete").c_str(), "w");
-    if (mark) std::fclose(mark);
+    if (mark)
+      std::fclose(mark);
   }
   // Warm the cache, then alternate the two tools, each into a fresh folder.
   Fresh(work / "out");
@@ -95,15 +98,17 @@ int BenchImport(const std::string& importer, const fs::path& work, int pictures,
   std::vector<double> cpTimes, importTimes;
   for (int round = 0; round < rounds; ++round) {
     Fresh(work / "out");
-    cpTimes.push_back(Run({"cp", "-a", (card / "DCIM").string(), (work / "out/cp").string()}).seconds);
+    cpTimes.push_back(
+        Run({"cp", "-a", (card / "DCIM").string(), (work / "out/cp").string()}).seconds);
     Fresh(work / "out");
     importTimes.push_back(
-        Run(ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string())).seconds);
+        Run(ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string()))
+            .seconds);
   }
   fs::remove_all(work / "out");
   const double cpMedian = Median(cpTimes), importMedian = Median(importTimes);
-  std::printf("import of %d pictures: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n",
-              pictures, importMedian, cpMedian, importMedian / cpMedian);
+  std::printf("import of %d pictures: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n", pictures,
+              importMedian, cpMedian, importMedian / cpMedian);
 
   // Peak memory on many small files, against a tenth as many.
   CameraPicture tiny(16, 16, 80, 1, 2);
@@ -112,9 +117,9 @@ int BenchImport(const std::string& importer, const fs::path& work, int pictures,
     Fresh(smallCard);
     lumidrop::bench::WriteCameraTree(smallCard.string(), count, tiny);
     Fresh(work / "out");
-    peaks.push_back(Run(ImportArgs(importer, (smallCard / "DCIM").string(),
-                                   (work / "out/import").string()))
-                        .maxRssKb);
+    peaks.push_back(
+        Run(ImportArgs(importer, (smallCard / "DCIM").string(), (work / "out/import").string()))
+            .maxRssKb);
     std::printf("peak memory of lumidrop-import on %d small files: %ld KiB\n", count, peaks.back());
   }
   fs::remove_all(smallCard);
@@ -132,11 +137,13 @@ int BenchRotate(const std::string& importer, const fs::path& work, int pictures,
     CameraPicture picture(3008, 2000, 92, 6, 3);
     lumidrop::bench::WriteCameraTree(card.string(), pictures, picture);
     std::FILE* mark = std::fopen((card / ".complete").c_str(), "w");
-    if (mark) std::fclose(mark);
+    if (mark)
+      std::fclose(mark);
   }
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(card / "DCIM"))
-    if (entry.is_regular_file()) files.push_back(entry.path().string());
+    if (entry.is_regular_file())
+      files.push_back(entry.path().string());
   std::vector<double> jpegtranTimes, importTimes;
   for (int round = 0; round < rounds; ++round) {
     Fresh(work / "out");
@@ -148,16 +155,17 @@ int BenchRotate(const std::string& importer, const fs::path& work, int pictures,
     jpegtranTimes.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     Fresh(work / "out");
-    importTimes.push_back(Run(ImportArgs(importer, (card / "DCIM").string(),
-                                         (work / "out/import").string(), "1"))
-                              .seconds);
+    importTimes.push_back(
+        Run(ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string(), "1"))
+            .seconds);
   }
   fs::remove_all(work / "out");
   const double perJpegtran = Median(jpegtranTimes) / pictures;
   const double perImport = Median(importTimes) / pictures;
-  std::printf("rotation of %d pictures: lumidrop-import %.1f ms, jpegtran %.1f ms per picture, "
-              "ratio %.2f\n",
-              pictures, perImport * 1000, perJpegtran * 1000, perImport / perJpegtran);
+  std::printf(
+      "rotation of %d pictures: lumidrop-import %.1f ms, jpegtran %.1f ms per picture, "
+      "ratio %.2f\n",
+      pictures, perImport * 1000, perJpegtran * 1000, perImport / perJpegtran);
   return 0;
 }
 
@@ -176,7 +184,8 @@ int main(int argc, char** argv) {
   if (mode == "import")
     return BenchImport(importer, work, argc > 4 ? std::atoi(argv[4]) : 1000, rounds,
                        argc > 6 ? std::atoi(argv[6]) : 100000);
-  if (mode == "rotate") return BenchRotate(importer, work, argc > 4 ? std::atoi(argv[4]) : 200, rounds);
+  if (mode == "rotate")
+    return BenchRotate(importer, work, argc > 4 ? std::atoi(argv[4]) : 200, rounds);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

@@ -71,8 +71,8 @@ CameraPicture::CameraPicture(int width, int height, int quality, std::uint16_t o
   tjhandle handle = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_422,
-                  quality, 0) != 0)
+  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_422, quality,
+                  0) != 0)
     throw std::runtime_error(tjGetErrorStr2(handle));
   bytes_.assign(jpeg, jpeg + size);
   tjFree(jpeg);
@@ -101,16 +101,19 @@ void WriteCameraTree(const std::string& folder, int count, CameraPicture& pictur
     char sub[64], name[64];
     std::snprintf(sub, sizeof sub, "%s/DCIM/%03dLUMI", folder.c_str(), 100 + i / 1000);
     std::snprintf(name, sizeof name, "/IMG_%04d.JPG", i % 10000);
-    if (i % 1000 == 0) std::filesystem::create_directories(sub);
+    if (i % 1000 == 0)
+      std::filesystem::create_directories(sub);
     // One picture every 7 minutes from 2020 on: distinct names, a few hundred day folders.
     const long minutes = 7L * i;
-    const auto& bytes = picture.WithDate(2020 + static_cast<unsigned>(minutes / (60 * 24 * 360)),
-                                         1 + (minutes / (60 * 24 * 30)) % 12,
-                                         1 + (minutes / (60 * 24)) % 30, (minutes / 60) % 24,
-                                         minutes % 60, i % 60);
+    const auto& bytes =
+        picture.WithDate(2020 + static_cast<unsigned>(minutes / (60 * 24 * 360)),
+                         1 + (minutes / (60 * 24 * 30)) % 12, 1 + (minutes / (60 * 24)) % 30,
+                         (minutes / 60) % 24, minutes % 60, i % 60);
     std::ofstream out(std::string(sub) + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write the bench tree");
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+      throw std::runtime_error("cannot write the bench tree");
   }
 }
 

@@ -8,13 +8,16 @@ bool ConsoleQuestions::ReadLine(std::string& line) {
   line.clear();
   int c;
   while ((c = std::fgetc(in_)) != EOF && c != '\n') line += static_cast<char>(c);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
   return c != EOF || !line.empty();
 }
 
 void ConsoleQuestions::NotifyNewName(NewNameKind kind) {
-  if (!interactive_) return;
-  if (beforeQuestion_) beforeQuestion_();
+  if (!interactive_)
+    return;
+  if (beforeQuestion_)
+    beforeQuestion_();
   const NewNameTexts texts = TextsFor(kind);
   std::fprintf(out_, "[%s] %s\n", texts.messageCaption, texts.message);
   std::fflush(out_);
@@ -22,7 +25,8 @@ void ConsoleQuestions::NotifyNewName(NewNameKind kind) {
 
 std::string ConsoleQuestions::AskSortName(NewNameKind kind, const std::string& sourcePath,
                                           const std::string& exifName) {
-  if (!interactive_) return exifName;
+  if (!interactive_)
+    return exifName;
   const NewNameTexts texts = TextsFor(kind);
   std::fprintf(out_, "%s\n  ファイル名: %s\n  %s: %s\n", texts.dialogCaption, sourcePath.c_str(),
                texts.exifLabel, exifName.c_str());
@@ -34,15 +38,19 @@ std::string ConsoleQuestions::AskSortName(NewNameKind kind, const std::string& s
       std::fputc('\n', out_);
       return exifName;  // end of input keeps the proposal, as closing the question does
     }
-    if (answer.empty()) return exifName;
-    if (HasNoForbiddenChars(ForbiddenFileFormatChars, answer)) return answer;
+    if (answer.empty())
+      return exifName;
+    if (HasNoForbiddenChars(ForbiddenFileFormatChars, answer))
+      return answer;
     std::fprintf(out_, "エラー: %s\n", kNameFieldMessage);
   }
 }
 
 bool ConsoleQuestions::ConfirmDeletion() {
-  if (!interactive_) return false;
-  if (beforeQuestion_) beforeQuestion_();
+  if (!interactive_)
+    return false;
+  if (beforeQuestion_)
+    beforeQuestion_();
   std::fputs("転送元の画像ファイルを削除します. よろしいですか？ [y/N]: ", out_);
   std::fflush(out_);
   std::string answer;

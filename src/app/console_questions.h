@@ -20,7 +20,8 @@ class ConsoleQuestions : public NewNamePrompt {
   std::string AskSortName(NewNameKind kind, const std::string& sourcePath,
                           const std::string& exifName) override;
   void HideProgressWindow() override {
-    if (beforeQuestion_) beforeQuestion_();
+    if (beforeQuestion_)
+      beforeQuestion_();
   }
 
   // Asks the deletion question; true only on a yes.

@@ -2,8 +2,7 @@
 
 namespace lumidrop {
 
-ConsoleTransferUi::ConsoleTransferUi(TransferJob& job, std::FILE* out, std::FILE* err,
-                                     bool showBar)
+ConsoleTransferUi::ConsoleTransferUi(TransferJob& job, std::FILE* out, std::FILE* err, bool showBar)
     : job_(job), out_(out), err_(err), showBar_(showBar) {}
 
 void ConsoleTransferUi::ShowTransferError(int code) {
@@ -21,17 +20,21 @@ void ConsoleTransferUi::PrintLogLine(const std::string& line) {
   DrawBar(false);
 }
 
-void ConsoleTransferUi::Finish() { ClearBar(); }
+void ConsoleTransferUi::Finish() {
+  ClearBar();
+}
 
 void ConsoleTransferUi::ClearBar() {
-  if (!barShown_) return;
+  if (!barShown_)
+    return;
   std::fputs("\r\033[K", err_);
   std::fflush(err_);
   barShown_ = false;
 }
 
 void ConsoleTransferUi::DrawBar(bool force) {
-  if (!showBar_ || job_.Finished) return;
+  if (!showBar_ || job_.Finished)
+    return;
   const int done = job_.ProcessedCount;
   const auto now = std::chrono::steady_clock::now();
   // Redraw when the count moved, at most ten times a second, or when it was just cleared.
@@ -40,7 +43,8 @@ void ConsoleTransferUi::DrawBar(bool force) {
     return;
   const int total = job_.TotalCount;
   constexpr int kWidth = 30;
-  const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * kWidth / total) : 0;
+  const int filled =
+      total > 0 ? static_cast<int>(static_cast<long long>(done) * kWidth / total) : 0;
   std::string bar(static_cast<size_t>(std::min(filled, kWidth)), '#');
   bar.resize(kWidth, '.');
   std::fprintf(err_, "\r\033[K[%s] %d / %d", bar.c_str(), done, total);

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,8 @@ volatile std::sig_atomic_t g_interrupted = 0;
 // Ctrl-C asks the run to stop after the file in hand; a second one ends the program at once.
 void OnInterrupt(int) {
   g_interrupted = 1;
-  if (g_job) g_job->CancelRequested.store(1);
+  if (g_job)
+    g_job->CancelRequested.store(1);
 }
 
 void InstallInterruptHandler() {
@@ -47,7 +48,8 @@ void InstallInterruptHandler() {
 std::string CurrentFolder() {
   std::string folder(4096, '\0');
   while (!::getcwd(folder.data(), folder.size())) {
-    if (errno != ERANGE) return ".";
+    if (errno != ERANGE)
+      return ".";
     folder.resize(folder.size() * 2);
   }
   folder.resize(std::strlen(folder.c_str()));
@@ -56,7 +58,8 @@ std::string CurrentFolder() {
 
 bool CanListFolder(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
+  if (!dir)
+    return false;
   ::closedir(dir);
   return true;
 }
@@ -137,8 +140,10 @@ int main(int argc, char** argv) {
   RunTransfer(job);
   ui.Finish();
 
-  if (g_interrupted) return kExitCancelled;
-  if (job.RunFailed) return kExitRunFailed;
+  if (g_interrupted)
+    return kExitCancelled;
+  if (job.RunFailed)
+    return kExitRunFailed;
   // Sources go only after a run that ended without error and without cancel.
   if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion()))
     DeleteSourceFiles(job, job.Params.SourceDir);

@@ -106,21 +106,32 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
 }
 
 void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) {
-  if (options.saveDir) params.SaveDir = *options.saveDir;
-  if (options.dirFormat) params.DirFormat = *options.dirFormat;
-  if (options.filenameFormat) params.FilenameFormat = *options.filenameFormat;
-  if (options.exts) params.Exts = *options.exts;
-  if (options.dirTransfer) params.DirTransfer = *options.dirTransfer;
-  if (options.changeFilename) params.ChangeFilename = *options.changeFilename;
-  if (options.autoRotate) params.AutoRotate = *options.autoRotate;
-  if (options.overWrite) params.OverWrite = *options.overWrite;
-  if (options.figure) params.Figure = *options.figure;
-  if (options.minFileSize) params.MinFileSize = *options.minFileSize;
+  if (options.saveDir)
+    params.SaveDir = *options.saveDir;
+  if (options.dirFormat)
+    params.DirFormat = *options.dirFormat;
+  if (options.filenameFormat)
+    params.FilenameFormat = *options.filenameFormat;
+  if (options.exts)
+    params.Exts = *options.exts;
+  if (options.dirTransfer)
+    params.DirTransfer = *options.dirTransfer;
+  if (options.changeFilename)
+    params.ChangeFilename = *options.changeFilename;
+  if (options.autoRotate)
+    params.AutoRotate = *options.autoRotate;
+  if (options.overWrite)
+    params.OverWrite = *options.overWrite;
+  if (options.figure)
+    params.Figure = *options.figure;
+  if (options.minFileSize)
+    params.MinFileSize = *options.minFileSize;
 }
 
 std::string ImportUsage() {
   return "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
-         "転送元フォルダ以下の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ転送します.\n"
+         "転送元フォルダ以下の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ転送します."
+         "\n"
          "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
          "  --save-dir DIR          保存フォルダ\n"
          "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"

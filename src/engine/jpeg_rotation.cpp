@@ -30,8 +30,10 @@ bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data)
   size_t filled = 0;
   while (filled < data.size()) {
     const ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
     filled += static_cast<size_t>(got);
   }
   return true;
@@ -40,8 +42,10 @@ bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data)
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(fd, data, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
+    if (done < 0 && errno == EINTR)
+      continue;
+    if (done <= 0)
+      return false;
     data += done;
     size -= static_cast<size_t>(done);
   }
@@ -70,15 +74,19 @@ int TransformForOrientation(unsigned orientation) {
 bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
                         const std::string& destPath) {
   UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return false;
+  if (!in)
+    return false;
   struct stat st;
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
   std::vector<unsigned char> source;
-  if (!ReadWholeFile(in.get(), static_cast<std::uint64_t>(st.st_size), source)) return false;
+  if (!ReadWholeFile(in.get(), static_cast<std::uint64_t>(st.st_size), source))
+    return false;
   in.reset();
 
   TjHandle handle(tjInitTransform());
-  if (!handle) return false;
+  if (!handle)
+    return false;
   tjtransform transform{};
   transform.op = TransformForOrientation(orientation);
   // No trimming, no grey scale; markers are copied unless TJXOPT_COPYNONE is given, and
@@ -86,20 +94,24 @@ bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
   transform.options = 0;
   unsigned char* rawResult = nullptr;
   unsigned long resultSize = 0;
-  const int rc = tjTransform(handle.get(), source.data(), source.size(), 1, &rawResult,
-                             &resultSize, &transform, 0);
+  const int rc = tjTransform(handle.get(), source.data(), source.size(), 1, &rawResult, &resultSize,
+                             &transform, 0);
   TjBuffer result(rawResult);
-  if (rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) return false;
-  if (!result || resultSize == 0) return false;
+  if (rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+    return false;
+  if (!result || resultSize == 0)
+    return false;
 
   std::string tempPath;
   int rawFd = -1;
-  if (CreateTemporaryBeside(destPath, tempPath, rawFd)) return false;
+  if (CreateTemporaryBeside(destPath, tempPath, rawFd))
+    return false;
   UniqueFd out(rawFd);
   bool ok = WriteAll(out.get(), result.get(), resultSize) && !CopyFileAttributes(st, out.get());
   ok = ::close(out.release()) == 0 && ok;
   ok = ok && ::rename(tempPath.c_str(), destPath.c_str()) == 0;
-  if (!ok) ::unlink(tempPath.c_str());
+  if (!ok)
+    ::unlink(tempPath.c_str());
   return ok;
 }
 

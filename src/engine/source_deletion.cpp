@@ -19,15 +19,18 @@ void FlushDestinations(const TransferJob& job) {
   for (const std::string& folder : job.DestFolders) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !flushed.insert(st.st_dev).second) continue;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !flushed.insert(st.st_dev).second)
+      continue;
     ::syncfs(fd.get());
   }
 }
 
 bool MayDelete(const TransferJob& job, const std::string& path, const std::string& name) {
-  if (!MatchesTransferExtension(job.Params.Exts, name)) return false;
+  if (!MatchesTransferExtension(job.Params.Exts, name))
+    return false;
   const auto remembered = job.SafeToDelete.find(path);
-  if (remembered == job.SafeToDelete.end()) return false;
+  if (remembered == job.SafeToDelete.end())
+    return false;
   const auto now = ReadSourceMark(path);
   return now && *now == remembered->second;
 }
@@ -39,11 +42,13 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
   while (listing.Next(entry)) {
     const std::string path = JoinPath(folder, entry.name);
     if (entry.isFolder) {
-      if (entry.name[0] != '.') count += DeleteUnder(job, path);
+      if (entry.name[0] != '.')
+        count += DeleteUnder(job, path);
       continue;
     }
     // Files below the minimum size were never handled, so they are not in the list either.
-    if (!MayDelete(job, path, entry.name)) continue;
+    if (!MayDelete(job, path, entry.name))
+      continue;
     job.Log.Append("ファイルの削除  " + path);
     if (::unlink(path.c_str()) == 0) {
       job.Log.Append("ファイルを削除しました.");
@@ -59,7 +64,8 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
 
 std::optional<TransferJob::SourceMark> ReadSourceMark(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0)
+    return std::nullopt;
   return TransferJob::SourceMark{static_cast<std::uint64_t>(st.st_size),
                                  st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }

@@ -1,19 +1,22 @@
 #include "engine/transfer_filter.h"
 
-
 #include "platform/folder_listing.h"
 
 namespace lumidrop {
 namespace {
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]);
     unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y)
+      return false;
   }
   return true;
 }
@@ -23,14 +26,17 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 std::string_view Tail(std::string_view name, size_t count) {
   size_t start = name.size();
   for (size_t taken = 0; taken < count; ++taken) {
-    if (start == 0) return {};
+    if (start == 0)
+      return {};
     --start;
     while (start > 0 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) --start;
   }
   return name.substr(start);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -40,7 +46,8 @@ bool MatchesTransferExtension(std::string_view exts, std::string_view fileName) 
     std::string entry;
     for (size_t i = 0; i <= exts.size(); ++i) {
       if (i == exts.size() || exts[i] == ',') {
-        if (!entry.empty() && EqualsIgnoringAsciiCase(entry, tail3)) return true;
+        if (!entry.empty() && EqualsIgnoringAsciiCase(entry, tail3))
+          return true;
         entry.clear();
       } else if (!IsBlank(exts[i])) {
         entry += exts[i];
@@ -66,7 +73,8 @@ int CountTargetFiles(const std::string& folder, const std::string& exts) {
   FolderListing::Entry entry;
   while (listing.Next(entry)) {
     if (entry.isFolder) {
-      if (entry.name[0] != '.') count += CountTargetFiles(JoinPath(folder, entry.name), exts);
+      if (entry.name[0] != '.')
+        count += CountTargetFiles(JoinPath(folder, entry.name), exts);
     } else if (MatchesTransferExtension(exts, entry.name)) {
       ++count;
     }

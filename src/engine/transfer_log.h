@@ -13,8 +13,10 @@ class TransferLog {
   using Observer = std::function<void(const std::string& line)>;
 
   void Append(std::string line) {
-    if (observer_) observer_(line);
-    if (keepLines_) lines_.push_back(std::move(line));
+    if (observer_)
+      observer_(line);
+    if (keepLines_)
+      lines_.push_back(std::move(line));
   }
   void Clear() { lines_.clear(); }
   const std::vector<std::string>& Lines() const { return lines_; }

@@ -16,7 +16,8 @@ namespace lumidrop {
 namespace {
 
 void ShowError(TransferJob& job, int code) {
-  if (job.Ui) job.Ui->ShowTransferError(code);
+  if (job.Ui)
+    job.Ui->ShowTransferError(code);
 }
 
 std::string Arrow(const char* head, const std::string& source, const std::string& dest) {
@@ -30,19 +31,21 @@ std::string ToPlatformSeparators(std::string folder) {
 }
 
 void NoteDestFolder(TransferJob& job, const std::string& folder) {
-  if (std::find(job.DestFolders.rbegin(), job.DestFolders.rend(), folder) ==
-      job.DestFolders.rend())
+  if (std::find(job.DestFolders.rbegin(), job.DestFolders.rend(), folder) == job.DestFolders.rend())
     job.DestFolders.push_back(folder);
 }
 
 void NoteSafeToDelete(TransferJob& job, const std::string& path) {
-  if (!job.RecordSafeToDelete) return;
-  if (auto mark = ReadSourceMark(path)) job.SafeToDelete[path] = *mark;
+  if (!job.RecordSafeToDelete)
+    return;
+  if (auto mark = ReadSourceMark(path))
+    job.SafeToDelete[path] = *mark;
 }
 
 bool IsBelowMinimumSize(const std::string& path, int minFileSize) {
   std::uint64_t size = 0;
-  if (GetFileSize(path, size)) return false;  // vanished: the copy will report it
+  if (GetFileSize(path, size))
+    return false;  // vanished: the copy will report it
   const std::int64_t minimum = static_cast<std::int64_t>(minFileSize) * 1024;
   return minimum > 0 && size < static_cast<std::uint64_t>(minimum);
 }
@@ -86,7 +89,8 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   if (skip) {
     job.Log.Append(Arrow("スキップ：同名ファイルが存在", path, destPath));
     ++job.SkippedCount;
-    if (sameBytesThere) NoteSafeToDelete(job, path);
+    if (sameBytesThere)
+      NoteSafeToDelete(job, path);
   } else {
     const unsigned orientation = names ? names->Orientation : 1;
     bool ok;
@@ -144,7 +148,8 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
   int result = 0;
   FolderListing::Entry entry;
   while (listing.Next(entry)) {
-    if (job.Ui) job.Ui->ShowProgressWindow();
+    if (job.Ui)
+      job.Ui->ShowProgressWindow();
     if (job.CancelRequested == 1) {
       job.Log.Append("処理がキャンセルされました.");
       return result;
@@ -156,7 +161,8 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     }
     const std::string path = JoinPath(params.SourceDir, entry.name);
     if (entry.isFolder) {
-      if (entry.name[0] == '.') continue;
+      if (entry.name[0] == '.')
+        continue;
       TransferParams child = params;
       child.SourceDir = path;
       if (TransferFolder(job, child) == 1) {
@@ -165,7 +171,8 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
       }
       continue;
     }
-    if (!MatchesTransferExtension(params.Exts, entry.name)) continue;
+    if (!MatchesTransferExtension(params.Exts, entry.name))
+      continue;
     if (IsBelowMinimumSize(path, params.MinFileSize)) {
       ++job.ProcessedCount;
       continue;

@@ -11,7 +11,8 @@ std::string SourceExtension(const std::string& path) {
   const size_t separator = path.find_last_of("/\\");
   const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < nameStart) return {};
+  if (dot == std::string::npos || dot < nameStart)
+    return {};
   return path.substr(dot);
 }
 
@@ -23,12 +24,16 @@ std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,
   std::vector<std::uint8_t> head;
   const bool readable = ReadExifHead(sourcePath, head);
   std::optional<PictureTime> time;
-  if (readable) time = ParseExifDateTime(head);
-  if (!time) time = GetFileWriteTime(sourcePath);
-  if (!time) return std::nullopt;
+  if (readable)
+    time = ParseExifDateTime(head);
+  if (!time)
+    time = GetFileWriteTime(sourcePath);
+  if (!time)
+    return std::nullopt;
 
   ExifInfo info;
-  if (readable) ParseExifInfo(head, info);
+  if (readable)
+    ParseExifInfo(head, info);
   names.ResolveSortingNames(sourcePath, info);
 
   const std::string maker = PathSafeName(info.Maker);

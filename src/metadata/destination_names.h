@@ -9,7 +9,7 @@
 namespace lumidrop {
 
 struct DestinationNames {
-  std::string Folder;    // expanded folder template, relative to the save folder, '\' between levels
+  std::string Folder;  // expanded folder template, relative to the save folder, '\' between levels
   std::string FileName;  // expanded file name template and the source's extension
   std::uint16_t Orientation = 1;
 };

@@ -40,12 +40,14 @@ struct ExifBlock {
   // The value bytes of the entry at the given position; empty when they lie outside the
   // bytes read.
   std::optional<std::span<const std::uint8_t>> ValueOf(size_t entry) const {
-    if (entry + 12 > bytes.size()) return std::nullopt;
+    if (entry + 12 > bytes.size())
+      return std::nullopt;
     // Count and offset are 32-bit fields of which only the low 16 bits are used.
     const size_t count = littleEndian ? Read16(entry + 4) : Read16(entry + 6);
     const size_t offset = littleEndian ? Read16(entry + 8) : Read16(entry + 10);
     const size_t start = count <= 4 ? entry + 8 : tiffStart + offset;
-    if (start + count > bytes.size()) return std::nullopt;
+    if (start + count > bytes.size())
+      return std::nullopt;
     return bytes.subspan(start, count);
   }
 };
@@ -53,7 +55,8 @@ struct ExifBlock {
 std::optional<ExifBlock> FindExifBlock(std::span<const std::uint8_t> head) {
   static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f'};
   for (size_t p = 0; p < kExifMarkSearchEnd && p + 4 <= head.size(); ++p) {
-    if (std::memcmp(head.data() + p, kMark, 4) != 0) continue;
+    if (std::memcmp(head.data() + p, kMark, 4) != 0)
+      continue;
     ExifBlock block;
     block.bytes = head;
     block.tiffStart = p + 6;
@@ -69,16 +72,19 @@ unsigned ParseDatePart(const std::string& part) {
   size_t i = 0;
   while (i < part.size() && std::isspace(static_cast<unsigned char>(part[i]))) ++i;
   bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
+  if (i < part.size() && (part[i] == '+' || part[i] == '-'))
+    negative = part[i++] == '-';
   long long value = 0;
-  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) value = value * 10 + (part[i] - '0');
+  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
+    value = value * 10 + (part[i] - '0');
   return static_cast<unsigned>(negative ? -value : value);
 }
 
 std::string TextOfValue(std::span<const std::uint8_t> value) {
   std::string text(value.begin(), value.end());
   const size_t zero = text.find('\0');
-  if (zero != std::string::npos) text.resize(zero);
+  if (zero != std::string::npos)
+    text.resize(zero);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return DecodeForeignText(text);
 }
@@ -87,13 +93,16 @@ std::string TextOfValue(std::span<const std::uint8_t> value) {
 
 bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return false;
+  if (!fd)
+    return false;
   head.resize(kExifHeadSize);
   size_t filled = 0;
   while (filled < head.size()) {
     const ssize_t got = ::read(fd.get(), head.data() + filled, head.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
     filled += static_cast<size_t>(got);
   }
   head.resize(filled);
@@ -102,12 +111,16 @@ bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head) {
 
 std::optional<PictureTime> ParseExifDateTime(std::span<const std::uint8_t> head) {
   const auto block = FindExifBlock(head);
-  if (!block) return std::nullopt;
+  if (!block)
+    return std::nullopt;
   for (size_t i = block->tiffStart; i < kEntrySearchEnd; ++i) {
-    if (!block->HasHeadAt(i, kTagDateTimeOriginal, kTypeAscii)) continue;
+    if (!block->HasHeadAt(i, kTagDateTimeOriginal, kTypeAscii))
+      continue;
     auto value = block->ValueOf(i);
-    if (!value) return std::nullopt;
-    if (value->size() > kDateFieldSize) value = value->first(kDateFieldSize);
+    if (!value)
+      return std::nullopt;
+    if (value->size() > kDateFieldSize)
+      value = value->first(kDateFieldSize);
     // Every ':' and ' ' ends a part; the zero byte belongs to the part and ends its number.
     std::vector<std::string> parts(1);
     for (std::uint8_t byte : *value) {
@@ -127,33 +140,42 @@ std::optional<PictureTime> ParseExifDateTime(std::span<const std::uint8_t> head)
 void ParseExifInfo(std::span<const std::uint8_t> head, ExifInfo& info) {
   info.Orientation = 1;
   const auto block = FindExifBlock(head);
-  if (!block) return;
+  if (!block)
+    return;
   std::optional<size_t> make, model, orientation;
-  for (size_t i = block->tiffStart; i < kEntrySearchEnd && !(make && model && orientation);
-       ++i) {
-    if (block->HasHeadAt(i, kTagMake, kTypeAscii)) make = i;
-    if (block->HasHeadAt(i, kTagModel, kTypeAscii)) model = i;
-    if (block->HasHeadAt(i, kTagOrientation, kTypeShort)) orientation = i;
+  for (size_t i = block->tiffStart; i < kEntrySearchEnd && !(make && model && orientation); ++i) {
+    if (block->HasHeadAt(i, kTagMake, kTypeAscii))
+      make = i;
+    if (block->HasHeadAt(i, kTagModel, kTypeAscii))
+      model = i;
+    if (block->HasHeadAt(i, kTagOrientation, kTypeShort))
+      orientation = i;
   }
-  if (!make && !model) return;
+  if (!make && !model)
+    return;
   if (make) {
-    if (auto value = block->ValueOf(*make)) info.Maker = TextOfValue(*value);
+    if (auto value = block->ValueOf(*make))
+      info.Maker = TextOfValue(*value);
   }
   if (model) {
-    if (auto value = block->ValueOf(*model)) info.Camera = TextOfValue(*value);
+    if (auto value = block->ValueOf(*model))
+      info.Camera = TextOfValue(*value);
   }
-  if (orientation && *orientation + 10 <= head.size()) info.Orientation = block->Read16(*orientation + 8);
+  if (orientation && *orientation + 10 <= head.size())
+    info.Orientation = block->Read16(*orientation + 8);
 }
 
 std::optional<PictureTime> ReadExifDateTime(const std::string& path) {
   std::vector<std::uint8_t> head;
-  if (!ReadExifHead(path, head)) return std::nullopt;
+  if (!ReadExifHead(path, head))
+    return std::nullopt;
   return ParseExifDateTime(head);
 }
 
 void ReadExifInfo(const std::string& path, ExifInfo& info) {
   std::vector<std::uint8_t> head;
-  if (!ReadExifHead(path, head)) return;
+  if (!ReadExifHead(path, head))
+    return;
   ParseExifInfo(head, info);
 }
 

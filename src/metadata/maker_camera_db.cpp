@@ -13,26 +13,34 @@ namespace lumidrop {
 namespace {
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<char>(y - 'A' + 'a');
+    if (x != y)
+      return false;
   }
   return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return false;
+  if (!fd)
+    return false;
   data.clear();
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
     data.append(buffer, static_cast<size_t>(got));
   }
 }
@@ -47,7 +55,8 @@ MakerCameraEntry ParseEntryLine(const std::string& line) {
       if (open) {
         open = false;
       } else {
-        if (field == 1) break;  // a third field would open: the rest is ignored
+        if (field == 1)
+          break;  // a third field would open: the rest is ignored
         ++field;
         open = true;
       }
@@ -67,19 +76,24 @@ void AppendEntryLines(std::string& out, const std::vector<MakerCameraEntry>& tab
 
 bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db) {
   std::string raw;
-  if (!ReadWholeFile(path, raw)) return false;
+  if (!ReadWholeFile(path, raw))
+    return false;
   std::string text = IsValidUtf8(raw) ? raw : Cp932ToUtf8(raw);
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte-order mark of an editor
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    text.erase(0, 3);  // a byte-order mark of an editor
 
   std::vector<MakerCameraEntry>* section = nullptr;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos)
+      end = text.size();
     std::string line = text.substr(start, end - start);
     start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty() || line[0] == '#')
+      continue;
     if (EqualsIgnoringAsciiCase(line, "Makers")) {
       section = &db.Makers;
     } else if (EqualsIgnoringAsciiCase(line, "Cameras")) {
@@ -126,29 +140,35 @@ std::string FormatMakerCameraDb(const MakerCameraDb& db) {
 bool SaveMakerCameraDb(const std::string& path, const MakerCameraDb& db) {
   const std::string text = FormatMakerCameraDb(db);
   std::string bytes;
-  if (!Utf8ToCp932(text, bytes)) bytes = text;
+  if (!Utf8ToCp932(text, bytes))
+    bytes = text;
   std::string tempPath;
   int rawFd = -1;
   // The file is the user's to edit: created as any new file of theirs.
-  if (CreateTemporaryBeside(path, tempPath, rawFd, 0666)) return false;
+  if (CreateTemporaryBeside(path, tempPath, rawFd, 0666))
+    return false;
   UniqueFd out(rawFd);
   bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t wrote = ::write(out.get(), bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && errno == EINTR)
+      continue;
     ok = wrote > 0;
-    if (ok) done += static_cast<size_t>(wrote);
+    if (ok)
+      done += static_cast<size_t>(wrote);
   }
   ok = ::close(out.release()) == 0 && ok;
   ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tempPath.c_str());
+  if (!ok)
+    ::unlink(tempPath.c_str());
   return ok;
 }
 
 std::optional<std::string> FindSortName(const std::vector<MakerCameraEntry>& table,
                                         const std::string& text) {
   for (const auto& entry : table)
-    if (EqualsIgnoringAsciiCase(entry.ExifName, text)) return entry.SortName;
+    if (EqualsIgnoringAsciiCase(entry.ExifName, text))
+      return entry.SortName;
   return std::nullopt;
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 // One decimal digit of a number; values beyond the printed width keep only their last digit,
 // so a template never yields anything but digits where a number stands.
-char Digit(unsigned value) { return static_cast<char>('0' + value % 10); }
+char Digit(unsigned value) {
+  return static_cast<char>('0' + value % 10);
+}
 
 void AppendTwoDigits(std::string& out, unsigned value) {
   out += Digit(value / 10);
@@ -26,7 +28,8 @@ struct Era {
 Era EraOf(const PictureTime& time) {
   if (std::tie(time.Year, time.Month, time.Day) >= std::make_tuple(2019u, 5u, 1u))
     return {"令和", "R", time.Year - 2018u};
-  if (time.Year >= 1989) return {"平成", "H", time.Year - 1988u};
+  if (time.Year >= 1989)
+    return {"平成", "H", time.Year - 1988u};
   return {"昭和", "S", time.Year - 1925u};  // unsigned: years before 1925 wrap
 }
 
@@ -72,8 +75,7 @@ void AppendDateCode(std::string& out, char code, const PictureTime& time) {
   }
 }
 
-void AppendNameCode(std::string& out, char code, std::string_view maker,
-                    std::string_view camera) {
+void AppendNameCode(std::string& out, char code, std::string_view maker, std::string_view camera) {
   switch (code) {
     case 'M':
       out += maker;
@@ -104,7 +106,8 @@ std::string ExpandNameTemplate(std::string_view nameTemplate, const PictureTime&
       i += length;
       continue;
     }
-    if (i + 1 >= nameTemplate.size()) break;
+    if (i + 1 >= nameTemplate.size())
+      break;
     const unsigned char code = static_cast<unsigned char>(nameTemplate[i + 1]);
     if (mark == '@')
       AppendDateCode(out, static_cast<char>(code), time);

@@ -17,8 +17,8 @@ struct NewNameTexts {
 
 inline NewNameTexts TextsFor(NewNameKind kind) {
   if (kind == NewNameKind::kMaker)
-    return {"新しいカメラメーカーの情報を検出しました.", "メーカーの検出", "カメラメーカーの新規登録",
-            "EXIF内のメーカー名", "振り分け用のメーカー名"};
+    return {"新しいカメラメーカーの情報を検出しました.", "メーカーの検出",
+            "カメラメーカーの新規登録", "EXIF内のメーカー名", "振り分け用のメーカー名"};
   return {"新しいカメラ機種の情報を検出しました.", "機種の検出", "カメラ機種の新規登録",
           "EXIF内のカメラ機種名", "振り分け用のカメラ機種名"};
 }

@@ -3,7 +3,8 @@
 namespace lumidrop {
 
 std::string PathSafeName(std::string_view name) {
-  if (name == "." || name == "..") return "_";
+  if (name == "." || name == "..")
+    return "_";
   std::string safe;
   safe.reserve(name.size());
   for (char c : name) {

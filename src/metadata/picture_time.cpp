@@ -10,19 +10,20 @@ namespace lumidrop {
 
 std::optional<PictureTime> GetFileWriteTime(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0)
+    return std::nullopt;
   struct tm local;
-  if (!::localtime_r(&st.st_mtime, &local)) return std::nullopt;
-  return PictureTime{static_cast<unsigned>(local.tm_year + 1900),
-                     static_cast<unsigned>(local.tm_mon + 1),
-                     static_cast<unsigned>(local.tm_mday),
-                     static_cast<unsigned>(local.tm_hour),
-                     static_cast<unsigned>(local.tm_min),
-                     static_cast<unsigned>(local.tm_sec)};
+  if (!::localtime_r(&st.st_mtime, &local))
+    return std::nullopt;
+  return PictureTime{
+      static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
+      static_cast<unsigned>(local.tm_mday),        static_cast<unsigned>(local.tm_hour),
+      static_cast<unsigned>(local.tm_min),         static_cast<unsigned>(local.tm_sec)};
 }
 
 std::optional<PictureTime> GetPictureTime(const std::string& path) {
-  if (auto time = ReadExifDateTime(path)) return time;
+  if (auto time = ReadExifDateTime(path))
+    return time;
   return GetFileWriteTime(path);
 }
 

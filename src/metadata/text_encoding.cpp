@@ -13,7 +13,8 @@ class IconvHandle {
  public:
   IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~IconvHandle() {
-    if (ok()) iconv_close(cd_);
+    if (ok())
+      iconv_close(cd_);
   }
   IconvHandle(const IconvHandle&) = delete;
   IconvHandle& operator=(const IconvHandle&) = delete;
@@ -37,18 +38,24 @@ ConvertStop ConvertSome(iconv_t cd, std::string_view& in, std::string& out) {
   const int error = errno;
   out.append(buffer.data(), buffer.size() - outLeft);
   in.remove_prefix(in.size() - inLeft);
-  if (rc != static_cast<size_t>(-1)) return ConvertStop::kDone;
-  if (error == EILSEQ || error == EINVAL) return ConvertStop::kInvalid;
+  if (rc != static_cast<size_t>(-1))
+    return ConvertStop::kDone;
+  if (error == EILSEQ || error == EINVAL)
+    return ConvertStop::kInvalid;
   return ConvertStop::kFailed;
 }
 
 }  // namespace
 
 size_t Utf8CharLength(unsigned char lead) {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  if (lead < 0xF8) return 4;
+  if (lead < 0xC0)
+    return 1;
+  if (lead < 0xE0)
+    return 2;
+  if (lead < 0xF0)
+    return 3;
+  if (lead < 0xF8)
+    return 4;
   return 1;
 }
 
@@ -74,10 +81,12 @@ bool IsValidUtf8(std::string_view bytes) {
     } else {
       return false;
     }
-    if (i + length > bytes.size()) return false;
+    if (i + length > bytes.size())
+      return false;
     for (size_t k = 1; k < length; ++k) {
       const unsigned char next = bytes[i + k];
-      if ((next & 0xC0) != 0x80) return false;
+      if ((next & 0xC0) != 0x80)
+        return false;
       codePoint = (codePoint << 6) | (next & 0x3F);
     }
     if ((length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000) ||
@@ -98,7 +107,8 @@ std::string Cp932ToUtf8(std::string_view bytes) {
   }
   while (!bytes.empty()) {
     const ConvertStop stop = ConvertSome(cd.get(), bytes, out);
-    if (stop == ConvertStop::kDone) break;
+    if (stop == ConvertStop::kDone)
+      break;
     out += "\xEF\xBF\xBD";
     bytes.remove_prefix(1);
     iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
@@ -109,12 +119,14 @@ std::string Cp932ToUtf8(std::string_view bytes) {
 bool Utf8ToCp932(std::string_view text, std::string& out) {
   out.clear();
   IconvHandle cd("CP932", "UTF-8");
-  if (!cd.ok()) return false;
+  if (!cd.ok())
+    return false;
   return ConvertSome(cd.get(), text, out) == ConvertStop::kDone;
 }
 
 std::string DecodeForeignText(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return std::string(bytes);
+  if (IsValidUtf8(bytes))
+    return std::string(bytes);
   return Cp932ToUtf8(bytes);
 }
 

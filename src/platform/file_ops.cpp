@@ -16,12 +16,16 @@
 namespace lumidrop {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
   return path.substr(0, slash);
 }
 
@@ -34,7 +38,8 @@ std::error_code WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(fd, data, size);
     if (done < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return LastError();
     }
     data += done;
@@ -48,11 +53,14 @@ std::error_code CopyByReadWrite(int in, int out) {
   for (;;) {
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return LastError();
     }
-    if (got == 0) return {};
-    if (auto ec = WriteAll(out, buffer.data(), static_cast<size_t>(got))) return ec;
+    if (got == 0)
+      return {};
+    if (auto ec = WriteAll(out, buffer.data(), static_cast<size_t>(got)))
+      return ec;
   }
 }
 
@@ -67,8 +75,10 @@ std::error_code CopyContents(int in, int out, std::uint64_t size) {
       copied += static_cast<std::uint64_t>(done);
       continue;
     }
-    if (done == 0) break;  // the source shrank; the rest is read below
-    if (errno == EINTR) continue;
+    if (done == 0)
+      break;  // the source shrank; the rest is read below
+    if (errno == EINTR)
+      continue;
     if (copied > 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
                        errno != EOPNOTSUPP && errno != EPERM))
       return LastError();
@@ -80,9 +90,12 @@ std::error_code CopyContents(int in, int out, std::uint64_t size) {
       copied += static_cast<std::uint64_t>(done);
       continue;
     }
-    if (done == 0) break;
-    if (errno == EINTR) continue;
-    if (copied > 0 || (errno != EINVAL && errno != ENOSYS)) return LastError();
+    if (done == 0)
+      break;
+    if (errno == EINTR)
+      continue;
+    if (copied > 0 || (errno != EINVAL && errno != ENOSYS))
+      return LastError();
     break;
   }
   // Whatever is left (a filesystem without kernel copy, or a file that grew) goes through a
@@ -96,7 +109,8 @@ PathKind LookUpPath(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     // A dangling link is still an entry of that name.
-    if (::lstat(path.c_str(), &st) == 0) return PathKind::kFile;
+    if (::lstat(path.c_str(), &st) == 0)
+      return PathKind::kFile;
     return PathKind::kNone;
   }
   return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
@@ -104,7 +118,8 @@ PathKind LookUpPath(const std::string& path) {
 
 std::error_code GetFileSize(const std::string& path, std::uint64_t& size) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return LastError();
+  if (::stat(path.c_str(), &st) != 0)
+    return LastError();
   size = static_cast<std::uint64_t>(st.st_size);
   return {};
 }
@@ -122,50 +137,67 @@ std::error_code CreateTemporaryBeside(const std::string& dest, std::string& temp
     // Keep the temporary name short enough for any filesystem whatever the final name.
     tempPath = folder + "/." + name.substr(0, 200) + suffix;
     fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return {};
-    if (errno != EEXIST) return LastError();
+    if (fd >= 0)
+      return {};
+    if (errno != EEXIST)
+      return LastError();
   }
   return std::make_error_code(std::errc::file_exists);
 }
 
 std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
-  if (::fchmod(destFd, source.st_mode & 07777) != 0) return LastError();
+  if (::fchmod(destFd, source.st_mode & 07777) != 0)
+    return LastError();
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  if (::futimens(destFd, times) != 0) return LastError();
+  if (::futimens(destFd, times) != 0)
+    return LastError();
   return {};
 }
 
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest) {
   UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return LastError();
+  if (!in)
+    return LastError();
   struct stat st;
-  if (::fstat(in.get(), &st) != 0) return LastError();
-  if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (::fstat(in.get(), &st) != 0)
+    return LastError();
+  if (S_ISDIR(st.st_mode))
+    return std::make_error_code(std::errc::is_a_directory);
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::string tempPath;
   int rawFd = -1;
-  if (auto ec = CreateTemporaryBeside(dest, tempPath, rawFd)) return ec;
+  if (auto ec = CreateTemporaryBeside(dest, tempPath, rawFd))
+    return ec;
   UniqueFd out(rawFd);
   std::error_code ec = CopyContents(in.get(), out.get(), static_cast<std::uint64_t>(st.st_size));
-  if (!ec) ec = CopyFileAttributes(st, out.get());
-  if (!ec && ::close(out.release()) != 0) ec = LastError();
-  if (!ec && ::rename(tempPath.c_str(), dest.c_str()) != 0) ec = LastError();
-  if (ec) ::unlink(tempPath.c_str());
+  if (!ec)
+    ec = CopyFileAttributes(st, out.get());
+  if (!ec && ::close(out.release()) != 0)
+    ec = LastError();
+  if (!ec && ::rename(tempPath.c_str(), dest.c_str()) != 0)
+    ec = LastError();
+  if (ec)
+    ::unlink(tempPath.c_str());
   return ec;
 }
 
 std::error_code RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return LastError();
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return {};
+  if (errno != EINVAL && errno != ENOSYS)
+    return LastError();
   // The filesystem cannot refuse to replace by itself: look first.
-  if (LookUpPath(to) != PathKind::kNone) return std::make_error_code(std::errc::file_exists);
-  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  if (LookUpPath(to) != PathKind::kNone)
+    return std::make_error_code(std::errc::file_exists);
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    return LastError();
   return {};
 }
 
 std::error_code MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) != 0) return LastError();
+  if (::mkdir(path.c_str(), 0777) != 0)
+    return LastError();
   return {};
 }
 

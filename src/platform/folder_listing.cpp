@@ -10,13 +10,16 @@ namespace lumidrop {
 FolderListing::FolderListing(const std::string& folder) : dir_(::opendir(folder.c_str())) {}
 
 FolderListing::~FolderListing() {
-  if (dir_) ::closedir(dir_);
+  if (dir_)
+    ::closedir(dir_);
 }
 
 bool FolderListing::Next(Entry& entry) {
-  if (!dir_) return false;
+  if (!dir_)
+    return false;
   while (const struct dirent* item = ::readdir(dir_)) {
-    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
+      continue;
     entry.name = item->d_name;
     if (item->d_type != DT_UNKNOWN) {
       entry.isFolder = item->d_type == DT_DIR;

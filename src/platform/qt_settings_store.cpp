@@ -12,14 +12,18 @@ std::unique_ptr<QSettings> OpenStore() {
                                      QStringLiteral("Quillet"), QStringLiteral("Lumidrop"));
 }
 
-QString Key(const std::string& name) { return QString::fromStdString(name); }
+QString Key(const std::string& name) {
+  return QString::fromStdString(name);
+}
 
 }  // namespace
 
 QtSettingsStore::QtSettingsStore() = default;
 QtSettingsStore::~QtSettingsStore() = default;
 
-QString QtSettingsStore::FilePath() { return OpenStore()->fileName(); }
+QString QtSettingsStore::FilePath() {
+  return OpenStore()->fileName();
+}
 
 bool QtSettingsStore::OpenForReading() {
   writing_ = false;
@@ -40,16 +44,20 @@ bool QtSettingsStore::OpenForWriting() {
 }
 
 void QtSettingsStore::ReadNumber(const std::string& name, int& value) {
-  if (!settings_) return;
+  if (!settings_)
+    return;
   const QVariant stored = settings_->value(Key(name));
-  if (!stored.isValid() || stored.typeId() == QMetaType::QStringList) return;
+  if (!stored.isValid() || stored.typeId() == QMetaType::QStringList)
+    return;
   bool ok = false;
   const int number = stored.toInt(&ok);
-  if (ok) value = number;
+  if (ok)
+    value = number;
 }
 
 void QtSettingsStore::ReadText(const std::string& name, std::string& value) {
-  if (!settings_) return;
+  if (!settings_)
+    return;
   const QVariant stored = settings_->value(Key(name));
   // An unquoted text with commas reads as a list: not a text, so it counts as missing.
   if (!stored.isValid() || !stored.canConvert<QString>() ||
@@ -59,15 +67,18 @@ void QtSettingsStore::ReadText(const std::string& name, std::string& value) {
 }
 
 void QtSettingsStore::WriteNumber(const std::string& name, int value) {
-  if (writing_) settings_->setValue(Key(name), value);
+  if (writing_)
+    settings_->setValue(Key(name), value);
 }
 
 void QtSettingsStore::WriteText(const std::string& name, const std::string& value) {
-  if (writing_) settings_->setValue(Key(name), QString::fromStdString(value));
+  if (writing_)
+    settings_->setValue(Key(name), QString::fromStdString(value));
 }
 
 bool QtSettingsStore::Close() {
-  if (!settings_) return false;
+  if (!settings_)
+    return false;
   settings_->sync();
   const bool ok = settings_->status() == QSettings::NoError;
   settings_.reset();
@@ -77,14 +88,16 @@ bool QtSettingsStore::Close() {
 
 bool QtSettingsStore::ReadPicturesFolderValue(std::string& value) {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  if (folder.isEmpty()) return false;
+  if (folder.isEmpty())
+    return false;
   value = folder.toStdString();
   return true;
 }
 
 bool QtSettingsStore::ReadEnvironment(const std::string& name, std::string& value) {
   const char* text = std::getenv(name.c_str());
-  if (!text) return false;
+  if (!text)
+    return false;
   value = text;
   return true;
 }

@@ -64,12 +64,14 @@ bool LoadSettings(SettingsStore& store, AppSettings& app) {
   app.FilenameFormat = ReadTextOrEmpty(store, "FilenameFormat");
   app.ExeFileName = ReadTextOrEmpty(store, "ExeFileName");
   app.Exts = ReadTextOrEmpty(store, "Exts");
-  if (app.Exts.empty()) app.Exts = kDefaultExts;
+  if (app.Exts.empty())
+    app.Exts = kDefaultExts;
   return store.Close();
 }
 
 bool SaveSettings(SettingsStore& store, const AppSettings& app) {
-  if (!store.OpenForWriting()) return false;
+  if (!store.OpenForWriting())
+    return false;
   store.WriteNumber("ChangeFilename", app.ChangeFilename);
   store.WriteNumber("DirTransfer", app.DirTransfer);
   store.WriteNumber("WatchDrive", app.WatchDrive);
@@ -93,12 +95,14 @@ bool SaveSettings(SettingsStore& store, const AppSettings& app) {
 
 bool GetMyPicturesFolder(SettingsStore& store, std::string& folder) {
   std::string value;
-  if (!store.ReadPicturesFolderValue(value)) return false;
+  if (!store.ReadPicturesFolderValue(value))
+    return false;
   const std::string pattern = "%USERPROFILE%";
   if (value.find(pattern) != std::string::npos) {
     std::string profile;
     // Without the variable the recorded folder cannot be resolved: treat as not found.
-    if (!store.ReadEnvironment("USERPROFILE", profile)) return false;
+    if (!store.ReadEnvironment("USERPROFILE", profile))
+      return false;
     value = ReplaceAll(value, pattern, profile);
   }
   folder = value;
@@ -107,7 +111,8 @@ bool GetMyPicturesFolder(SettingsStore& store, std::string& folder) {
 
 std::string ReplaceAll(const std::string& text, const std::string& pattern,
                        const std::string& replacement) {
-  if (pattern.empty()) return text;
+  if (pattern.empty())
+    return text;
   std::string result;
   result.reserve(text.size());
   size_t pos = 0;
@@ -124,14 +129,17 @@ std::string ReplaceAll(const std::string& text, const std::string& pattern,
 
 void ApplyTextDefaults(SettingsStore& store, std::string& saveDir, std::string& dirFormat,
                        std::string& filenameFormat, std::string& exts) {
-  if (dirFormat.empty()) dirFormat = kDefaultDirFormat;
-  if (filenameFormat.empty()) filenameFormat = kDefaultFilenameFormat;
+  if (dirFormat.empty())
+    dirFormat = kDefaultDirFormat;
+  if (filenameFormat.empty())
+    filenameFormat = kDefaultFilenameFormat;
   if (saveDir.empty()) {
     std::string pictures;
     GetMyPicturesFolder(store, pictures);
     saveDir = pictures;
   }
-  if (exts.empty()) exts = kDefaultExts;
+  if (exts.empty())
+    exts = kDefaultExts;
 }
 
 }  // namespace lumidrop

@@ -8,11 +8,14 @@ std::string& StartFolderValue() {
 }
 }  // namespace
 
-const std::string& StartFolder() { return StartFolderValue(); }
+const std::string& StartFolder() {
+  return StartFolderValue();
+}
 
 void SetStartFolder(const std::string& folder) {
   std::string value = folder;
-  if (value.empty() || value.back() != '/') value += '/';
+  if (value.empty() || value.back() != '/')
+    value += '/';
   StartFolderValue() = value;
 }
 

@@ -8,7 +8,7 @@ namespace lumidrop {
 
 // What the drive watcher remembers of one mounted filesystem.
 struct DriveState {
-  int DriveType = 0;  // 1 when the filesystem sits on removable media, else 0
+  int DriveType = 0;             // 1 when the filesystem sits on removable media, else 0
   std::uint64_t TotalBytes = 0;  // 0 when no medium was readable
   std::uint64_t FreeBytes = 0;   // recorded, never consulted
 };

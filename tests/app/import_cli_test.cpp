@@ -24,9 +24,8 @@ class ImportCliTest : public ::testing::Test {
   std::string card() const { return dir.str() + "/card/DCIM"; }
   std::string save() const { return dir.str() + "/save"; }
   std::map<std::string, std::string> Env() const {
-    return {{"HOME", dir.str() + "/home"},
-            {"XDG_CONFIG_HOME", dir.str() + "/config"},
-            {"TZ", "UTC"}};
+    return {
+        {"HOME", dir.str() + "/home"}, {"XDG_CONFIG_HOME", dir.str() + "/config"}, {"TZ", "UTC"}};
   }
   testing::ProcessResult Import(std::vector<std::string> args) {
     args.insert(args.begin(), LUMIDROP_IMPORT_BINARY);
@@ -103,7 +102,9 @@ TEST_F(ImportCliTest, NewMakerAndModelAreFiledUnderTheirEnteredNamesAndKept) {
   testing::WriteText(dir / "MakerAndCameraDB.txt", edited);
   Picture("101CANON/IMG_0003.JPG", "2006:01:02 03:04:07");
   ASSERT_EQ(Import({"--save-dir", save(), "--min-size", "0", "--dir-format", "%M\\%C",
-                    "--filename-format", "%C_@h@m@s", card() + "/101CANON"}).status, 0);
+                    "--filename-format", "%C_@h@m@s", card() + "/101CANON"})
+                .status,
+            0);
   EXPECT_TRUE(fs::exists(save() + "/Canon/A85/A85_030407.JPG"));
 }
 
@@ -117,8 +118,8 @@ TEST_F(ImportCliTest, DeletionFollowsOnlyACleanRun) {
 
   result = Import({"--save-dir", save(), "--min-size", "0", "--delete", "2", card()});
   ASSERT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("1 中 1 のファイルの転送をスキップしました.\nファイルの削除  " + card() +
-                            "/100CANON/IMG_0001.JPG\nファイルを削除しました.\n"),
+  EXPECT_NE(result.out.find("1 中 1 のファイルの転送をスキップしました.\nファイルの削除  " +
+                            card() + "/100CANON/IMG_0001.JPG\nファイルを削除しました.\n"),
             std::string::npos)
       << result.out;
   EXPECT_FALSE(fs::exists(card() + "/100CANON/IMG_0001.JPG"));

@@ -54,10 +54,10 @@ TEST(NumberedName, WidthFollowsFigure) {
     int figure;
     unsigned number;
     const char* expected;
-  } cases[] = {{0, 0, "/d/IMG_0001_0.JPG"},    {0, 12, "/d/IMG_0001_12.JPG"},
-               {1, 1, "/d/IMG_0001_1.JPG"},    {2, 1, "/d/IMG_0001_01.JPG"},
-               {3, 12, "/d/IMG_0001_012.JPG"}, {4, 12, "/d/IMG_0001_0012.JPG"},
-               {5, 12, "/d/IMG_0001_00012.JPG"}, {9, 12, "/d/IMG_0001_00012.JPG"},
+  } cases[] = {{0, 0, "/d/IMG_0001_0.JPG"},       {0, 12, "/d/IMG_0001_12.JPG"},
+               {1, 1, "/d/IMG_0001_1.JPG"},       {2, 1, "/d/IMG_0001_01.JPG"},
+               {3, 12, "/d/IMG_0001_012.JPG"},    {4, 12, "/d/IMG_0001_0012.JPG"},
+               {5, 12, "/d/IMG_0001_00012.JPG"},  {9, 12, "/d/IMG_0001_00012.JPG"},
                {-1, 12, "/d/IMG_0001_00012.JPG"}, {2, 123, "/d/IMG_0001_123.JPG"}};
   for (const Case& c : cases)
     EXPECT_EQ(NumberedName("/d/IMG_0001.JPG", c.number, c.figure), c.expected) << c.figure;
@@ -110,7 +110,8 @@ TEST(MakeUniqueName, IdenticalFileUnderThePlainNameIsSkippedWithoutRenaming) {
 TEST(MakeUniqueName, FigureZeroGoesPastNine) {
   testing::TempDir dir;
   testing::WriteText(dir / "src", "new");
-  for (int i = 0; i <= 9; ++i) testing::WriteText(dir / ("A_" + std::to_string(i) + ".JPG"), "old" + std::to_string(i));
+  for (int i = 0; i <= 9; ++i)
+    testing::WriteText(dir / ("A_" + std::to_string(i) + ".JPG"), "old" + std::to_string(i));
   std::string dest = (dir / "A.JPG").string();
   EXPECT_EQ(MakeUniqueName(dest, (dir / "src").string(), 0), 1);
   EXPECT_EQ(dest, (dir / "A_10.JPG").string());

@@ -23,12 +23,26 @@ DecodedPicture TurnUpright(const DecodedPicture& in, unsigned orientation) {
     for (int x = 0; x < out.width; ++x) {
       int sx = x, sy = y;
       switch (orientation) {
-        case 2: sx = in.width - 1 - x; break;
-        case 3: sx = in.width - 1 - x; sy = in.height - 1 - y; break;
-        case 4: sy = in.height - 1 - y; break;
-        case 6: sx = y; sy = in.height - 1 - x; break;
-        case 8: sx = in.width - 1 - y; sy = x; break;
-        default: break;
+        case 2:
+          sx = in.width - 1 - x;
+          break;
+        case 3:
+          sx = in.width - 1 - x;
+          sy = in.height - 1 - y;
+          break;
+        case 4:
+          sy = in.height - 1 - y;
+          break;
+        case 6:
+          sx = y;
+          sy = in.height - 1 - x;
+          break;
+        case 8:
+          sx = in.width - 1 - y;
+          sy = x;
+          break;
+        default:
+          break;
       }
       for (int c = 0; c < 3; ++c)
         out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
@@ -39,7 +53,8 @@ DecodedPicture TurnUpright(const DecodedPicture& in, unsigned orientation) {
 
 // Largest difference of one colour value; the decoders may round a turned block apart by one.
 int MaxDifference(const DecodedPicture& a, const DecodedPicture& b) {
-  if (a.width != b.width || a.height != b.height) return 256;
+  if (a.width != b.width || a.height != b.height)
+    return 256;
   int worst = 0;
   for (size_t i = 0; i < a.rgb.size(); ++i) worst = std::max(worst, std::abs(a.rgb[i] - b.rgb[i]));
   return worst;
@@ -48,8 +63,8 @@ int MaxDifference(const DecodedPicture& a, const DecodedPicture& b) {
 TEST(RotateJpegLossless, EveryOrientationTurnsOutUprightWithItsExifBlock) {
   testing::TempDir dir;
   for (unsigned orientation = 0; orientation <= 9; ++orientation) {
-    testing::ExifFields f{orientation % 2 == 0, "Canon", "IXY", static_cast<std::uint16_t>(orientation),
-                          "2006:01:02 03:04:05"};
+    testing::ExifFields f{orientation % 2 == 0, "Canon", "IXY",
+                          static_cast<std::uint16_t>(orientation), "2006:01:02 03:04:05"};
     const auto source = testing::MakeJpeg(64, 40, &f, 0, false, /*fullChroma=*/true);
     const std::string src = (dir / "src.jpg").string(), dest = (dir / "dest.jpg").string();
     testing::WriteBytes(src, source);
@@ -58,8 +73,9 @@ TEST(RotateJpegLossless, EveryOrientationTurnsOutUprightWithItsExifBlock) {
     const auto result = testing::ReadBytes(dest);
     EXPECT_EQ(testing::ExifSegmentOf(result), testing::ExifSegmentOf(source)) << orientation;
     // 5 and 7 are left as they are, like 0, 1 and anything unknown.
-    const unsigned expectedTurn = orientation >= 2 && orientation <= 8 && orientation != 5 &&
-                                          orientation != 7 ? orientation : 1;
+    const unsigned expectedTurn =
+        orientation >= 2 && orientation <= 8 && orientation != 5 && orientation != 7 ? orientation
+                                                                                     : 1;
     const DecodedPicture expected = TurnUpright(testing::DecodeJpeg(source), expectedTurn);
     EXPECT_LE(MaxDifference(testing::DecodeJpeg(result), expected), 2) << orientation;
     if (expectedTurn != 1) {

@@ -33,8 +33,9 @@ class SourceDeletionTest : public ::testing::Test {
   }
   std::string card() const { return dir.str() + "/DCIM"; }
   void Picture(const std::string& relative, int second) {
-    testing::ExifFields f{true, "Canon", "IXY", 1,
-                          "2006:01:02 03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second)};
+    testing::ExifFields f{
+        true, "Canon", "IXY", 1,
+        "2006:01:02 03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second)};
     fs::create_directories(fs::path(card() + "/" + relative).parent_path());
     testing::WriteBytes(card() + "/" + relative, testing::MakeJpeg(128, 128, &f, second));
   }
@@ -93,7 +94,8 @@ TEST_F(SourceDeletionTest, OnlyFilesWhoseBytesAreSafelyAtTheDestinationGo) {
   // While the second folder is walked, a new picture appears in the first one.
   const std::string late = card() + "/" + folders[0] + "/IMG_0009.JPG";
   job.Log.SetObserver([&](const std::string& line) {
-    if (line.find("/" + folders[1] + "/") != std::string::npos && !fs::exists(late)) Picture(folders[0] + "/IMG_0009.JPG", 9);
+    if (line.find("/" + folders[1] + "/") != std::string::npos && !fs::exists(late))
+      Picture(folders[0] + "/IMG_0009.JPG", 9);
   });
   Run();
   ASSERT_EQ(job.TransferredCount, 3);

@@ -14,14 +14,22 @@ TEST(MatchesTransferExtension, Table) {
     const char* name;
     bool target;
   } cases[] = {
-      {kDefault, "MVI_0001.MOV", true},   {kDefault, "IMG_0001.jpg", true},
-      {kDefault, "IMG_0001.THM", false},  {"", "a.JPG", true},
-      {"", "a.Tif", true},                {"", "a.MOV", false},
-      {" MOV ,\tAVI", "a.avi", true},     {"JPEG", "a.jpeg", false},
-      {".MOV", "a.MOV", false},           {"PEG", "a.jpeg", true},
-      {"JPG", "IMGJPG", true},            {"MOV", "MOV", true},
-      {"MO", "MO", false},                {"MOV,,AVI", "x.AVI", true},
-      {"ＪＰ", "写真.ＪＰ", false},       {"真.Ｍ", "写真.Ｍ", true},
+      {kDefault, "MVI_0001.MOV", true},
+      {kDefault, "IMG_0001.jpg", true},
+      {kDefault, "IMG_0001.THM", false},
+      {"", "a.JPG", true},
+      {"", "a.Tif", true},
+      {"", "a.MOV", false},
+      {" MOV ,\tAVI", "a.avi", true},
+      {"JPEG", "a.jpeg", false},
+      {".MOV", "a.MOV", false},
+      {"PEG", "a.jpeg", true},
+      {"JPG", "IMGJPG", true},
+      {"MOV", "MOV", true},
+      {"MO", "MO", false},
+      {"MOV,,AVI", "x.AVI", true},
+      {"ＪＰ", "写真.ＪＰ", false},
+      {"真.Ｍ", "写真.Ｍ", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesTransferExtension(c.exts, c.name), c.target) << c.exts << " " << c.name;
@@ -32,9 +40,9 @@ TEST(CountTargetFiles, CountsAtAnyDepthButNotHiddenFolders) {
   std::filesystem::create_directories(dir / "DCIM/100CANON");
   std::filesystem::create_directories(dir / "DCIM/101CANON/deep");
   std::filesystem::create_directories(dir / "DCIM/.trash");
-  for (const char* name : {"DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/MVI_0002.MOV",
-                           "DCIM/100CANON/IMG_0001.THM", "DCIM/101CANON/deep/x.tif",
-                           "DCIM/.trash/IMG_0009.JPG", "DCIM/.hidden.JPG"})
+  for (const char* name :
+       {"DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/MVI_0002.MOV", "DCIM/100CANON/IMG_0001.THM",
+        "DCIM/101CANON/deep/x.tif", "DCIM/.trash/IMG_0009.JPG", "DCIM/.hidden.JPG"})
     testing::WriteText(dir / name, "x");
   EXPECT_EQ(CountTargetFiles((dir / "DCIM").string(), "JPG,TIF,MOV,MPG,AVI,MP4"), 4);
   EXPECT_EQ(CountTargetFiles((dir / "missing").string(), "JPG"), 0);

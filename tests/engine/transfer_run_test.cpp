@@ -1,7 +1,7 @@
 #include "engine/transfer_run.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "engine/transfer_filter.h"
@@ -180,7 +180,8 @@ TEST_F(TransferRunTest, FolderThatCannotBeCreatedIsErrorFour) {
   fs::create_directories(save());
   testing::WriteText(save() + "/2006年", "a file in the way");
   Run();
-  EXPECT_EQ(Log()[2], "ディレクトリの作成に失敗しました. [ " + save() + "/2006年/2006年01月/2006-01-02/ ]");
+  EXPECT_EQ(Log()[2],
+            "ディレクトリの作成に失敗しました. [ " + save() + "/2006年/2006年01月/2006-01-02/ ]");
   EXPECT_EQ(ui.errors, std::vector<int>{4});
   EXPECT_EQ(job.ProcessedCount, 0);
   EXPECT_EQ(job.RunFailed, 1);
@@ -192,7 +193,8 @@ TEST_F(TransferRunTest, CancelCompletesTheFileInHand) {
     Picture("IMG_" + std::to_string(i) + ".JPG", "2006:01:02 03:04:0" + std::to_string(i), 1, i);
   int copies = 0;
   job.Log.SetObserver([&](const std::string& line) {
-    if (line.rfind("ファイル転送", 0) == 0 && ++copies == 2) job.CancelRequested = 1;
+    if (line.rfind("ファイル転送", 0) == 0 && ++copies == 2)
+      job.CancelRequested = 1;
   });
   Run();
   const auto& log = Log();
@@ -210,7 +212,8 @@ TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
     int autoRotate;
     std::uint16_t orientation;
     bool rotating;
-  } cases[] = {{0, 6, false}, {1, 6, true}, {1, 1, false}, {1, 9, false}, {1, 0, true}, {1, 5, true}};
+  } cases[] = {{0, 6, false}, {1, 6, true}, {1, 1, false},
+               {1, 9, false}, {1, 0, true}, {1, 5, true}};
   for (const Case& c : cases) {
     fs::remove_all(source());
     fs::remove_all(save());
@@ -226,7 +229,8 @@ TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
 TEST_F(TransferRunTest, BrokenJpegToTurnIsErrorFiveAndNothingIsLeft) {
   ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
   auto bytes = testing::MakeExifPayload(f);
-  bytes.insert(bytes.begin(), {0xFF, 0xD8, 0xFF, 0xE1, 0, static_cast<std::uint8_t>(bytes.size() + 2)});
+  bytes.insert(bytes.begin(),
+               {0xFF, 0xD8, 0xFF, 0xE1, 0, static_cast<std::uint8_t>(bytes.size() + 2)});
   bytes.insert(bytes.end(), 500, 0x55);  // no picture follows the EXIF block
   testing::WriteBytes(source() + "/IMG_0001.JPG", bytes);
   job.Params.AutoRotate = 1;

@@ -1,8 +1,8 @@
 #include "metadata/destination_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -64,7 +64,7 @@ TEST(MakeDestinationNames, SortingNamesNeverAddOrClimbFolderLevels) {
   struct Case {
     const char* maker;
     const char* expected;
-  } cases[] = {{"../../x", ".._.._x"}, {"a/b", "a_b"}, {"..", "_"}, {".", "_"},
+  } cases[] = {{"../../x", ".._.._x"}, {"a/b", "a_b"},       {"..", "_"},         {".", "_"},
                {"a\\b", "a_b"},        {"t\tab\n", "t_ab_"}, {"ソニー", "ソニー"}};
   for (const Case& c : cases) {
     RenamingResolver names(c.maker, c.maker);

@@ -113,7 +113,8 @@ TEST(ExifReader, ValuesBeyondTheBytesReadCountAsNotFound) {
 }
 
 TEST(ExifReader, MakerTextInCp932OrUtf8) {
-  ExifFields sjis{true, std::string("\x83\x5c\x83\x6a\x81\x5b"), "\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9", 1, std::nullopt};
+  ExifFields sjis{true, std::string("\x83\x5c\x83\x6a\x81\x5b"),
+                  "\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9", 1, std::nullopt};
   ExifInfo info;
   ParseExifInfo(testing::MakeJpeg(8, 8, &sjis), info);
   EXPECT_EQ(info.Maker, "ソニー");
@@ -128,12 +129,16 @@ TEST(ExifReader, RealCameraFiles) {
     int orientation;
     std::optional<PictureTime> date;
   } cases[] = {
-      {"Canon PowerShot S330.jpg", "Canon", "Canon PowerShot S330", 1, PictureTime{2002, 11, 16, 15, 27, 1}},
-      {"Casio EX-S1.jpg", "CASIO COMPUTER CO.,LTD.", "EX-S1", 1, PictureTime{2002, 7, 13, 0, 7, 18}},
+      {"Canon PowerShot S330.jpg", "Canon", "Canon PowerShot S330", 1,
+       PictureTime{2002, 11, 16, 15, 27, 1}},
+      {"Casio EX-S1.jpg", "CASIO COMPUTER CO.,LTD.", "EX-S1", 1,
+       PictureTime{2002, 7, 13, 0, 7, 18}},
       {"FujiFilm DX-5.jpg", "FUJIFILM", "DX-5", 1, PictureTime{}},
       {"Nikon E885.jpg", "NIKON", "E885", 1, PictureTime{}},
-      {"Pentax Optio S4.jpg", "PENTAX Corporation", "PENTAX Optio S4", 1, PictureTime{2004, 9, 4, 19, 52, 6}},
-      {"Samsung GT-I9000 (Galaxy S).jpg", "SAMSUNG", "GT-I9000", 6, PictureTime{2011, 4, 2, 18, 30, 10}},
+      {"Pentax Optio S4.jpg", "PENTAX Corporation", "PENTAX Optio S4", 1,
+       PictureTime{2004, 9, 4, 19, 52, 6}},
+      {"Samsung GT-I9000 (Galaxy S).jpg", "SAMSUNG", "GT-I9000", 6,
+       PictureTime{2011, 4, 2, 18, 30, 10}},
       {"Nikon D40 (first 20000 bytes).jpg", "NIKON CORPORATION", "NIKON D40", 6, std::nullopt},
       {"Casio QV-7000SX.jpg", kUnknownMaker, kUnknownCamera, 1, std::nullopt},
   };

@@ -5,16 +5,18 @@
 namespace lumidrop {
 namespace {
 
-PictureTime Date(unsigned y, unsigned mo = 1, unsigned d = 2) { return {y, mo, d, 3, 4, 5}; }
+PictureTime Date(unsigned y, unsigned mo = 1, unsigned d = 2) {
+  return {y, mo, d, 3, 4, 5};
+}
 
 TEST(ExpandNameTemplate, DateCodes) {
   struct Case {
     const char* code;
     const char* expected;
-  } cases[] = {{"@Y", "2006"}, {"@y", "06"}, {"@M", "01"}, {"@D", "02"}, {"@h", "03"},
-               {"@m", "04"}, {"@s", "05"}, {"@G", "平成"}, {"@g", "H"}, {"@e", "18"},
-               {"@@", "@"}, {"%%", "%"}, {"@x", ""}, {"@d", ""}, {"@H", ""}, {"%x", ""},
-               {"a@", "a"}, {"a%", "a"}, {"@年", ""}};
+  } cases[] = {{"@Y", "2006"}, {"@y", "06"}, {"@M", "01"},   {"@D", "02"}, {"@h", "03"},
+               {"@m", "04"},   {"@s", "05"}, {"@G", "平成"}, {"@g", "H"},  {"@e", "18"},
+               {"@@", "@"},    {"%%", "%"},  {"@x", ""},     {"@d", ""},   {"@H", ""},
+               {"%x", ""},     {"a@", "a"},  {"a%", "a"},    {"@年", ""}};
   for (const Case& c : cases)
     EXPECT_EQ(ExpandNameTemplate(c.code, Date(2006), "Canon", "IXY"), c.expected) << c.code;
 }

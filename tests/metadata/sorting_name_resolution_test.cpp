@@ -12,7 +12,8 @@ class ScriptedPrompt : public NewNamePrompt {
  public:
   void NotifyNewName(NewNameKind kind) override {
     events.push_back(kind == NewNameKind::kMaker ? "notice maker" : "notice camera");
-    if (onNotice) onNotice(kind);
+    if (onNotice)
+      onNotice(kind);
   }
   std::string AskSortName(NewNameKind kind, const std::string& path,
                           const std::string& exifName) override {
@@ -52,7 +53,8 @@ TEST(ResolveSortingNames, NewMakerAndModelAreAskedSavedAndNotAskedAgain) {
   // When the camera is announced, the maker has already been written, alone.
   std::vector<std::string> makersOnDiskAtCameraNotice;
   prompt.onNotice = [&](NewNameKind kind) {
-    if (kind != NewNameKind::kCamera) return;
+    if (kind != NewNameKind::kCamera)
+      return;
     MakerCameraDb onDisk;
     ASSERT_TRUE(LoadMakerCameraDb(dbPath, onDisk));
     EXPECT_TRUE(onDisk.Cameras.empty());
@@ -64,7 +66,7 @@ TEST(ResolveSortingNames, NewMakerAndModelAreAskedSavedAndNotAskedAgain) {
   ResolveSortingNames(prompt, dbPath, "/card/1.JPG", first, db);
   EXPECT_EQ(makersOnDiskAtCameraNotice, std::vector<std::string>{"ソニー"});
   const std::vector<std::string> expected = {
-      "notice maker", "hide", "ask maker SONY for /card/1.JPG", "show",
+      "notice maker",  "hide", "ask maker SONY for /card/1.JPG",    "show",
       "notice camera", "hide", "ask camera DSC-W1 for /card/1.JPG", "show"};
   EXPECT_EQ(prompt.events, expected);
   EXPECT_EQ(first.Maker, "ソニー");

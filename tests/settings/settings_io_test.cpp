@@ -42,8 +42,8 @@ TEST(LoadSettings, MissingValuesOfAnExistingStoreTakeFallbacksAndAreNotWritten) 
   EXPECT_EQ(store.writes_, 0);
   EXPECT_EQ(app.SaveDir, "/data/photos");
   for (int value : {app.ChangeFilename, app.DirTransfer, app.WatchDrive, app.OnlyDCF,
-                    app.ShowSplash, app.ShowConfirm, app.ShowResult, app.AutoRotate,
-                    app.FileDelete, app.Finalize, app.MinFileSize})
+                    app.ShowSplash, app.ShowConfirm, app.ShowResult, app.AutoRotate, app.FileDelete,
+                    app.Finalize, app.MinFileSize})
     EXPECT_EQ(value, 0);
   EXPECT_EQ(app.OverWrite, 2);
   EXPECT_EQ(app.Figure, 2);
@@ -97,7 +97,8 @@ TEST(GetMyPicturesFolder, ExpandsOnlyTheExactProfilePattern) {
   for (const Case& c : cases) {
     MemorySettingsStore store;
     store.picturesFolder_ = c.stored;
-    if (c.hasProfile) store.environment_["USERPROFILE"] = "C:\\Users\\ken";
+    if (c.hasProfile)
+      store.environment_["USERPROFILE"] = "C:\\Users\\ken";
     std::string folder = "unchanged";
     EXPECT_EQ(GetMyPicturesFolder(store, folder), c.found) << c.stored;
     EXPECT_EQ(folder, c.expected) << c.stored;

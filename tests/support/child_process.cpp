@@ -23,7 +23,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     ::dup2(inPipe[0], 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
+      ::_exit(126);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -35,7 +36,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   // Small inputs fit the pipe; the child reads them when it asks.
-  if (!input.empty()) [[maybe_unused]] auto written = ::write(inPipe[1], input.data(), input.size());
+  if (!input.empty()) [[maybe_unused]]
+    auto written = ::write(inPipe[1], input.data(), input.size());
   ::close(inPipe[1]);
   outFd_ = outPipe[0];
   errFd_ = errPipe[0];
@@ -49,15 +51,18 @@ ChildProcess::~ChildProcess() {
 }
 
 int ChildProcess::Wait() {
-  if (waited_) return status_;
+  if (waited_)
+    return status_;
   pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
   std::string* sinks[2] = {&out_, &err_};
   int open = 2;
   char buffer[4096];
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) continue;
+    if (::poll(fds, 2, -1) < 0)
+      continue;
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(got));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace lumidrop::testing {
@@ -38,7 +38,7 @@ struct ProcessResult {
   std::string out, err;
 };
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::map<std::string, std::string>& env,
-                         const std::string& cwd = "", const std::string& input = "");
+                         const std::map<std::string, std::string>& env, const std::string& cwd = "",
+                         const std::string& input = "");
 
 }  // namespace lumidrop::testing

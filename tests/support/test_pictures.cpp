@@ -89,7 +89,8 @@ void WriteIfd(TiffWriter& w, const std::vector<Entry>& entries, bool le) {
   for (auto& [at, e] : outOfLine) {
     w.bytes.resize(at);
     w.bytes.insert(w.bytes.end(), e->value.begin(), e->value.end());
-    if (e->value.size() & 1) w.bytes.push_back(0);
+    if (e->value.size() & 1)
+      w.bytes.push_back(0);
   }
 }
 
@@ -102,12 +103,16 @@ std::vector<std::uint8_t> MakeExifPayload(const ExifFields& f) {
   w.U16(42);
   w.U32(8);
   std::vector<Entry> ifd0;
-  if (f.make) ifd0.push_back(Ascii(0x010F, *f.make));
-  if (f.model) ifd0.push_back(Ascii(0x0110, *f.model));
+  if (f.make)
+    ifd0.push_back(Ascii(0x010F, *f.make));
+  if (f.model)
+    ifd0.push_back(Ascii(0x0110, *f.model));
   if (f.orientation)
-    ifd0.push_back({0x0112, 3, {std::uint8_t(*f.orientation & 0xFF), std::uint8_t(*f.orientation >> 8)}, 1});
+    ifd0.push_back(
+        {0x0112, 3, {std::uint8_t(*f.orientation & 0xFF), std::uint8_t(*f.orientation >> 8)}, 1});
   const bool hasExifIfd = f.dateTimeOriginal.has_value();
-  if (hasExifIfd) ifd0.push_back({0x8769, 4, {0, 0, 0, 0}, 1});
+  if (hasExifIfd)
+    ifd0.push_back({0x8769, 4, {0, 0, 0, 0}, 1});
   WriteIfd(w, ifd0, f.littleEndian);
   if (hasExifIfd) {
     // Point the Exif IFD pointer (the last entry of IFD0) at the IFD written next.
@@ -135,8 +140,7 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
   if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size,
-                  fullChroma ? TJSAMP_444 : TJSAMP_420, 90,
-                  0) != 0)
+                  fullChroma ? TJSAMP_444 : TJSAMP_420, 90, 0) != 0)
     throw std::runtime_error(tjGetErrorStr2(handle));
   std::vector<std::uint8_t> out(jpeg, jpeg + size);
   tjFree(jpeg);
@@ -145,8 +149,10 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif
   size_t afterSoi = 2;
   if (out[2] == 0xFF && out[3] == 0xE0) {
     const size_t app0Length = (out[4] << 8 | out[5]) + 2;
-    if (!jfifFirst) out.erase(out.begin() + 2, out.begin() + 2 + app0Length);
-    else afterSoi = 2 + app0Length;
+    if (!jfifFirst)
+      out.erase(out.begin() + 2, out.begin() + 2 + app0Length);
+    else
+      afterSoi = 2 + app0Length;
   }
   if (exif) {
     const auto payload = MakeExifPayload(*exif);
@@ -166,7 +172,8 @@ std::vector<std::uint8_t> ExifSegmentOf(const std::vector<std::uint8_t>& jpeg) {
     if (jpeg[at + 1] == 0xE1 && at + 10 <= jpeg.size() &&
         std::equal(jpeg.begin() + at + 4, jpeg.begin() + at + 8, "Exif"))
       return std::vector<std::uint8_t>(jpeg.begin() + at, jpeg.begin() + at + 2 + length);
-    if (jpeg[at + 1] == 0xDA) break;
+    if (jpeg[at + 1] == 0xDA)
+      break;
     at += 2 + length;
   }
   return {};
@@ -190,8 +197,10 @@ DecodedPicture DecodeJpeg(const std::vector<std::uint8_t>& jpeg) {
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out)
+    throw std::runtime_error("cannot write " + path.string());
 }
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
@@ -205,7 +214,8 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "lumidrop-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
@@ -219,6 +229,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::filesystem::path TestDataDir() { return LUMIDROP_TEST_DATA_DIR; }
+std::filesystem::path TestDataDir() {
+  return LUMIDROP_TEST_DATA_DIR;
+}
 
 }  // namespace lumidrop::testing
