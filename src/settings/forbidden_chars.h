@@ -4,8 +4,9 @@
 
 namespace lumidrop {
 
-// Characters refused in the text fields of the settings (all ASCII marks).
-inline constexpr std::string_view ForbiddenPathChars = "/,;*?\"<>|";
+// Characters refused in the text fields of the settings (all ASCII marks). Full paths (the save
+// folder, the program) let their separator through, here the slash.
+inline constexpr std::string_view ForbiddenPathChars = ",;*?\"<>|";
 inline constexpr std::string_view ForbiddenDirFormatChars = "/:,;*?\"<>|";
 inline constexpr std::string_view ForbiddenFileFormatChars = "\\/:,;*?\"<>|";
 inline constexpr std::string_view ForbiddenExtsChars = "\\/:;*?\"<>|";

@@ -1,0 +1,179 @@
+#include "dialogs/dialog_services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSortFilterProxyModel>
+
+#include "platform/desktop_services.h"
+#include "settings/forbidden_chars.h"
+
+#ifndef LUMIDROP_DATA_DIR
+#define LUMIDROP_DATA_DIR "/usr/local/share/lumidrop"
+#endif
+
+namespace lumidrop {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Shows folders and the files that may be run, for the executables filter.
+class ExecutablesOnly : public QSortFilterProxyModel {
+ public:
+  bool active = true;
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    if (!active) return true;
+    const QModelIndex index = sourceModel()->index(row, 0, parent);
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!files) return true;
+    const QFileInfo info = files->fileInfo(index);
+    return info.isDir() || info.isExecutable();
+  }
+};
+
+}  // namespace
+
+void FieldExchange::Check(QCheckBox* box, int& value) {
+  writers_.push_back([box, &value] {
+    if (value < 0 || value > 2) value = 0;
+    box->setChecked(value == 1);
+  });
+  readers_.push_back([box, &value](QWidget*) {
+    value = box->isChecked() ? 1 : 0;
+    return true;
+  });
+}
+
+void FieldExchange::Choice(QComboBox* list, int& value) {
+  writers_.push_back([list, &value] { list->setCurrentIndex(value < list->count() ? value : -1); });
+  readers_.push_back([list, &value](QWidget*) {
+    value = list->currentIndex();
+    return true;
+  });
+}
+
+void FieldExchange::Text(QLineEdit* field, std::string& value) {
+  writers_.push_back([field, &value] { field->setText(Q(value)); });
+  readers_.push_back([field, &value](QWidget*) {
+    value = field->text().toStdString();
+    return true;
+  });
+}
+
+void FieldExchange::Number(QLineEdit* field, int& value) {
+  writers_.push_back([field, &value] { field->setText(QString::number(static_cast<unsigned>(value))); });
+  readers_.push_back([field, &value](QWidget* owner) {
+    const auto number = ParseNumberField(field->text());
+    if (!number) {
+      QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                      QString::fromUtf8(kNumberFieldMessage), QMessageBox::Ok, owner);
+      box.exec();
+      field->setFocus();
+      field->selectAll();
+      return false;
+    }
+    value = static_cast<int>(*number);
+    return true;
+  });
+}
+
+void FieldExchange::Write() {
+  for (auto& write : writers_) write();
+}
+
+bool FieldExchange::Read(QWidget* owner) {
+  for (auto& read : readers_)
+    if (!read(owner)) return false;
+  return true;
+}
+
+std::optional<unsigned> ParseNumberField(const QString& text) {
+  const QString head = text.left(63);
+  qsizetype i = 0;
+  while (i < head.size() && (head[i] == u' ' || head[i] == u'\t')) ++i;
+  if (i < head.size() && head[i] == u'+') ++i;
+  if (i >= head.size() || head[i] < u'0' || head[i] > u'9') return std::nullopt;
+  unsigned value = 0;
+  for (; i < head.size() && head[i] >= u'0' && head[i] <= u'9'; ++i)
+    value = value * 10u + static_cast<unsigned>(head[i].unicode() - u'0');
+  return value;
+}
+
+void ShowErrorBox(QWidget* owner, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), text, QMessageBox::Ok, owner);
+  box.exec();
+}
+
+int CheckForbiddenChars(QWidget* owner, const CheckedFields& fields) {
+  struct Step {
+    const std::string& text;
+    std::string_view set;
+    const char* message;
+  } steps[] = {
+      {fields.SaveDir, ForbiddenPathChars, kFolderFieldMessage},
+      {fields.DirFormat, ForbiddenDirFormatChars, kFolderFieldMessage},
+      {fields.FilenameFormat, ForbiddenFileFormatChars, kNameFieldMessage},
+      {fields.Exts, ForbiddenExtsChars, kNameFieldMessage},
+      {fields.ExeFileName, ForbiddenPathChars, kFolderFieldMessage},
+  };
+  for (int i = 0; i < 5; ++i) {
+    if (HasNoForbiddenChars(steps[i].set, steps[i].text)) continue;
+    ShowErrorBox(owner, QString::fromUtf8(steps[i].message));
+    return i + 1;
+  }
+  return 0;
+}
+
+QString BrowseForFolderPath(QWidget* owner, const QString& title, const QString& current) {
+  const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : QString();
+  return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+}
+
+std::optional<QString> BrowseForProgram(QWidget* owner) {
+  QFileDialog dialog(owner, QStringLiteral("ファイルを開く"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QString executables = QStringLiteral("実行ファイル(*)");
+  const QString all = QStringLiteral("すべてのファイル(*)");
+  dialog.setNameFilters({executables, all});
+  auto* proxy = new ExecutablesOnly;
+  dialog.setProxyModel(proxy);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [proxy, executables](const QString& f) {
+    proxy->active = f == executables;
+    proxy->invalidate();
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+QString FindManual() {
+  const QString relative = QStringLiteral("マニュアル/index.htm");
+  const QStringList candidates = {
+      QDir::current().filePath(relative),
+      QDir(QCoreApplication::applicationDirPath()).filePath(relative),
+      QDir(QStringLiteral(LUMIDROP_DATA_DIR)).filePath(relative),
+  };
+  for (const QString& candidate : candidates)
+    if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).absoluteFilePath();
+  return {};
+}
+
+void ShowManual() {
+  const QString manual = FindManual();
+  if (!manual.isEmpty()) DesktopServices::OpenPath(manual);
+}
+
+void BringToFrontOnShow(QWidget* dialog) {
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+}  // namespace lumidrop

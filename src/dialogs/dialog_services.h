@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace lumidrop {
+
+// Moves a dialog's values into its controls (Write) and back (Read), in the order the dialog
+// lists them. A number field that holds no number stops the read with a message.
+class FieldExchange {
+ public:
+  void Check(QCheckBox* box, int& value);
+  void Choice(QComboBox* list, int& value);
+  void Text(QLineEdit* field, std::string& value);
+  void Number(QLineEdit* field, int& value);
+
+  void Write();
+  // False at the first number field that holds no number (its message has been shown, the
+  // focus put on it); the values before it have been taken, the others are unchanged.
+  bool Read(QWidget* owner);
+
+ private:
+  std::vector<std::function<void()>> writers_;
+  std::vector<std::function<bool(QWidget*)>> readers_;
+};
+
+// A number field's text read as the dialogs read it: leading blanks, an optional plus sign and
+// the digits that follow (at most the first 63 characters looked at), modulo 2^32. Nothing when
+// no digit comes first.
+std::optional<unsigned> ParseNumberField(const QString& text);
+
+inline constexpr const char* kNumberFieldMessage = "正の整数を入力してください。";
+
+// The box "エラー" with the error icon and one OK button.
+void ShowErrorBox(QWidget* owner, const QString& text);
+
+// Checks the five path and name fields in their fixed order; at the first that holds a refused
+// character its group's message is shown. Returns the failed step (1 to 5), or 0.
+struct CheckedFields {
+  std::string SaveDir, DirFormat, FilenameFormat, Exts, ExeFileName;
+};
+int CheckForbiddenChars(QWidget* owner, const CheckedFields& fields);
+
+// The folder chooser: folders only, current preselected when it is an existing folder. Empty
+// when the user cancels.
+QString BrowseForFolderPath(QWidget* owner, const QString& title, const QString& current);
+
+// The program chooser ("ファイルを開く", executables first, then all files; the file must
+// exist). Nothing when the user cancels.
+std::optional<QString> BrowseForProgram(QWidget* owner);
+
+// Where the manual is: "./マニュアル/index.htm" under the current folder first, then beside the
+// program, then in the installed data folder. Empty when it is nowhere.
+QString FindManual();
+// Opens the manual; nothing happens when it cannot be found or opened.
+void ShowManual();
+
+// What a dialog does when it is shown: comes to the foreground.
+void BringToFrontOnShow(QWidget* dialog);
+
+}  // namespace lumidrop

@@ -1,0 +1,48 @@
+#include "dialogs/splash_dlg.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+
+#include "dialogs/artwork.h"
+#include "ui_splash_dlg.h"
+
+namespace lumidrop {
+
+CSplashDlg::CSplashDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      ui_(std::make_unique<Ui::SplashDlg>()) {
+  ui_->setupUi(this);
+  timer_.setSingleShot(true);
+  timer_.setInterval(kShowMilliseconds);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    timedOut_ = true;
+    done(QDialog::Accepted);
+  });
+  timer_.start();
+}
+
+CSplashDlg::~CSplashDlg() = default;
+
+void CSplashDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const QPixmap picture = SplashPixmap();
+  ui_->picture->setPixmap(picture);
+  ui_->picture->setGeometry(0, 0, picture.width(), picture.height());
+  // Centred on the screen, then shrunk to the picture around the same centre.
+  QRect area = geometry();
+  if (const QScreen* screen = this->screen()) {
+    area.moveCenter(screen->availableGeometry().center());
+  }
+  const int x = area.left() + area.width() / 2 - picture.width() / 2;
+  const int y = area.top() + area.height() / 2 - picture.height() / 2;
+  setFixedSize(picture.size());
+  move(x, y);
+  raise();
+  activateWindow();
+}
+
+void CSplashDlg::closeEvent(QCloseEvent* event) {
+  if (!timedOut_) event->ignore();
+}
+
+}  // namespace lumidrop

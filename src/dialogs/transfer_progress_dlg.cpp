@@ -1,0 +1,202 @@
+#include "dialogs/transfer_progress_dlg.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QThread>
+
+#include "dialogs/artwork.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/new_data_dlg.h"
+#include "engine/source_deletion.h"
+#include "engine/transfer_filter.h"
+#include "engine/transfer_run.h"
+#include "settings/shell_state.h"
+#include "ui_transfer_progress_dlg.h"
+
+namespace lumidrop {
+
+CTransferProgressDlg::CTransferProgressDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint),
+      ui_(std::make_unique<Ui::TransferProgressDlg>()) {
+  ui_->setupUi(this);
+  setFixedSize(size());
+  setWindowModality(Qt::ApplicationModal);
+  ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &CTransferProgressDlg::reject);
+  timer_.setInterval(100);
+  connect(&timer_, &QTimer::timeout, this, &CTransferProgressDlg::OnTimer);
+}
+
+CTransferProgressDlg::~CTransferProgressDlg() {
+  if (worker_.joinable()) {
+    // Never leave a run behind: ask it to stop and serve it until it has.
+    job_.CancelRequested = 1;
+    WaitUntil([this] { return job_.Finished == 1; });
+    worker_.join();
+  }
+}
+
+void CTransferProgressDlg::SetTransferParams(const TransferParams& params) {
+  job_.Params = params;
+  job_.TotalCount = CountTargetFiles(params.SourceDir, params.Exts);
+  job_.ProcessedCount = 0;
+}
+
+int CTransferProgressDlg::RunProgressDialog() {
+  job_.TransferredCount = 0;
+  job_.SkippedCount = 0;
+  job_.DestFolders.clear();
+  job_.Log.Clear();
+  job_.SafeToDelete.clear();
+  job_.Finished = 0;
+  job_.SetLabels("転送元：", "転送先：");
+
+  ui_->progressBar->setRange(0, job_.TotalCount);
+  ui_->progressBar->setValue(0);
+  RefreshProgress();
+  job_.CancelRequested = 0;
+  timer_.start();
+  job_.MakerCameraDb = {};
+  LoadMakerCameraDb(StartFolder() + kMakerCameraDbFileName, job_.MakerCameraDb);
+  sortingNames_ = std::make_unique<DatabaseSortingNames>(
+      job_.MakerCameraDb, StartFolder() + kMakerCameraDbFileName, static_cast<NewNamePrompt&>(*this));
+  job_.Ui = this;
+  job_.SortingNames = sortingNames_.get();
+  worker_ = std::thread([this] { RunTransfer(job_); });
+
+  // A loop of its own rather than exec(): the window is hidden while a question is open, and
+  // hiding would end exec().
+  QEventLoop modalLoop;
+  connect(this, &QDialog::finished, &modalLoop, &QEventLoop::quit);
+  show();
+  modalLoop.exec();
+  const int result = this->result();
+  // The window may close on the count before the worker has written its summary.
+  WaitUntil([this] { return job_.Finished == 1; });
+  worker_.join();
+  return result == kDone && job_.RunFailed == 1 ? kFailed : result;
+}
+
+void CTransferProgressDlg::CopyTransferResult(TransferResult& result) const {
+  result.Transferred = job_.TransferredCount;
+  result.Total = job_.TotalCount;
+  result.Skipped = job_.SkippedCount;
+  result.DestFolders = job_.DestFolders;
+  result.Log = job_.Log.Lines();
+}
+
+int CTransferProgressDlg::DeleteSourceFiles(const std::string& folder) {
+  return lumidrop::DeleteSourceFiles(job_, folder);
+}
+
+void CTransferProgressDlg::RefreshProgress() {
+  ui_->progressBar->setValue(std::min(job_.ProcessedCount.load(), ui_->progressBar->maximum()));
+  const auto [source, dest] = job_.Labels();
+  const auto elided = [](QLabel* label, const std::string& text) {
+    label->setText(label->fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
+                                                   label->width()));
+    label->setToolTip(QString::fromStdString(text));
+  };
+  elided(ui_->sourceLabel, source);
+  elided(ui_->destLabel, dest);
+}
+
+void CTransferProgressDlg::OnTimer() {
+  RefreshProgress();
+  if (job_.Finished == 1 || static_cast<unsigned>(job_.ProcessedCount.load()) >=
+                                static_cast<unsigned>(job_.TotalCount.load())) {
+    timer_.stop();
+    done(kDone);
+  }
+}
+
+void CTransferProgressDlg::reject() {
+  if (cancelling_) return;
+  cancelling_ = true;
+  timer_.stop();
+  job_.CancelRequested = 1;
+  // The worker completes the file in hand, writes its summary and then clears the request.
+  WaitUntil([this] { return job_.CancelRequested == 0 || job_.Finished == 1; });
+  RefreshProgress();
+  cancelling_ = false;
+  done(kCancelled);
+}
+
+void CTransferProgressDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  BringToFrontOnShow(this);
+}
+
+void CTransferProgressDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();  // no close box: the run ends by itself or by the cancel button
+}
+
+void CTransferProgressDlg::OnWindowThread(const std::function<void()>& f) {
+  if (QThread::currentThread() == thread()) {
+    f();
+    return;
+  }
+  QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+}
+
+void CTransferProgressDlg::WaitUntil(const std::function<bool()>& done) {
+  if (done()) return;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(100);
+  connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start();
+  loop.exec();
+}
+
+void CTransferProgressDlg::ShowTransferError(int code) {
+  OnWindowThread([this, code] {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー%1").arg(code),
+                    QStringLiteral("エラー"), QMessageBox::Ok, this);
+    box.exec();
+  });
+}
+
+void CTransferProgressDlg::ShowProgressWindow() {
+  // Called before every entry: only a window hidden for a question needs the window thread.
+  if (!hiddenForQuestion_.exchange(false)) return;
+  OnWindowThread([this] { show(); });
+}
+
+void CTransferProgressDlg::HideProgressWindow() {
+  hiddenForQuestion_ = true;
+  OnWindowThread([this] { hide(); });
+}
+
+void CTransferProgressDlg::NotifyNewName(NewNameKind kind) {
+  OnWindowThread([this, kind] {
+    const NewNameTexts texts = TextsFor(kind);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts.messageCaption),
+                    QString::fromUtf8(texts.message), QMessageBox::Ok, this);
+    box.exec();
+  });
+}
+
+std::string CTransferProgressDlg::AskSortName(NewNameKind kind, const std::string& sourcePath,
+                                              const std::string& exifName) {
+  std::string answer;
+  OnWindowThread([&] {
+    const NewNameTexts texts = TextsFor(kind);
+    CNewDataDlg dialog;
+    dialog.Caption = texts.dialogCaption;
+    dialog.ExifLabel = texts.exifLabel;
+    dialog.SortLabel = texts.sortLabel;
+    dialog.FilePath = sourcePath;
+    dialog.ExifName = exifName;
+    dialog.SortName = exifName;
+    dialog.exec();
+    answer = dialog.SortName;
+  });
+  return answer;
+}
+
+}  // namespace lumidrop

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "engine/transfer_job.h"
+#include "metadata/sorting_name_resolution.h"
+
+namespace Ui {
+class TransferProgressDlg;
+}
+
+namespace lumidrop {
+
+// The window in front of a running transfer and the owner of the run: it holds the job, loads
+// the maker and camera database, runs the transfer on a worker thread, shows its progress every
+// 100 ms and passes a cancel on. The worker's questions and error boxes come to this window and
+// are served by the window thread, also while it waits for the worker.
+class CTransferProgressDlg : public QDialog, private TransferUi, private NewNamePrompt {
+  Q_OBJECT
+
+ public:
+  explicit CTransferProgressDlg(QWidget* parent = nullptr);
+  ~CTransferProgressDlg() override;
+
+  // Stores the run's parameters and counts its target files.
+  void SetTransferParams(const TransferParams& params);
+  // Runs the window and the worker to their end: 1 done, 2 cancelled, 7 ended with an error.
+  int RunProgressDialog();
+  void CopyTransferResult(TransferResult& result) const;
+  // Deletes the sources the finished run may delete, logging each (on the window thread).
+  int DeleteSourceFiles(const std::string& folder);
+
+  TransferJob& Job() { return job_; }
+
+  // The cancel button and Escape: stops the run after the file in hand, then ends with 2.
+  void reject() override;
+
+  static constexpr int kDone = 1;
+  static constexpr int kCancelled = 2;
+  static constexpr int kFailed = 7;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnTimer();
+  void RefreshProgress();
+  // Runs f on the window thread and returns when it is done.
+  void OnWindowThread(const std::function<void()>& f);
+  // Serves events (the worker's requests among them), checking every 100 ms until done.
+  void WaitUntil(const std::function<bool()>& done);
+
+  // TransferUi and NewNamePrompt: called on the worker.
+  void ShowTransferError(int code) override;
+  void ShowProgressWindow() override;
+  void NotifyNewName(NewNameKind kind) override;
+  std::string AskSortName(NewNameKind kind, const std::string& sourcePath,
+                          const std::string& exifName) override;
+  void HideProgressWindow() override;
+
+  std::unique_ptr<Ui::TransferProgressDlg> ui_;
+  TransferJob job_;
+  std::unique_ptr<DatabaseSortingNames> sortingNames_;
+  std::thread worker_;
+  QTimer timer_;
+  std::atomic<bool> hiddenForQuestion_{false};
+  bool cancelling_ = false;
+};
+
+}  // namespace lumidrop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class TransferResultDlg;
+}
+
+namespace lumidrop {
+
+// Shows the log of a finished transfer: read-only, not wrapped, scrollable and copyable.
+class CTransferResultDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CTransferResultDlg(QWidget* parent = nullptr);
+  ~CTransferResultDlg() override;
+
+  // Every line of the log followed by "\r\n".
+  std::string LogText;
+  void AppendLog(const std::vector<std::string>& lines);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::TransferResultDlg> ui_;
+  bool filled_ = false;
+};
+
+}  // namespace lumidrop

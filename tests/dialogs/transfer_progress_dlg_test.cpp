@@ -1,0 +1,146 @@
+#include "dialogs/transfer_progress_dlg.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include "dialogs/japanese_ui.h"
+#include "dialogs/new_data_dlg.h"
+#include "engine/transfer_filter.h"
+#include "settings/shell_state.h"
+#include "support/modal_answerer.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+
+namespace fs = std::filesystem;
+
+class TransferProgressDlgTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testing::TempDir> dir_;
+  std::string Card() const { return dir_->str() + "/card"; }
+  std::string Save() const { return dir_->str() + "/save"; }
+
+  void Pictures(int count, const char* maker = "Canon") {
+    fs::create_directories(Card());
+    for (int i = 0; i < count; ++i) {
+      testing::ExifFields f{true, maker, "IXY", 1, "2006:01:02 03:04:" + std::to_string(10 + i)};
+      testing::WriteBytes(Card() + "/IMG_" + std::to_string(i) + ".JPG",
+                          testing::MakeJpeg(64, 64, &f, i));
+    }
+  }
+  TransferParams Params() const {
+    TransferParams p;
+    p.SourceDir = Card();
+    p.SaveDir = Save();
+    p.DirFormat = "%M\\@Y";
+    p.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
+    p.Exts = "JPG";
+    p.DirTransfer = p.ChangeFilename = 1;
+    p.OverWrite = 2;
+    return p;
+  }
+  void KnownCamera() {
+    testing::WriteText(dir_->path() / "MakerAndCameraDB.txt",
+                       "Makers\r\n\"Canon\",\t\"キヤノン\"\r\nCameras\r\n\"IXY\",\t\"IXY\"\r\n");
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<testing::TempDir>();
+    SetStartFolder(dir_->str());
+  }
+  void cleanup() { dir_.reset(); }
+
+  void runsARealTransferToItsEnd() {
+    Pictures(3);
+    KnownCamera();
+    CTransferProgressDlg dialog;
+    dialog.SetTransferParams(Params());
+    QCOMPARE(dialog.Job().TotalCount.load(), 3);
+    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kDone);
+    TransferResult result;
+    dialog.CopyTransferResult(result);
+    QCOMPARE(result.Transferred, 3);
+    QCOMPARE(result.Total, 3);
+    QCOMPARE(result.Log.back(), std::string("3 中 0 のファイルの転送をスキップしました."));
+    QCOMPARE(result.DestFolders, std::vector<std::string>{Save() + "/キヤノン/2006/"});
+    QVERIFY(fs::exists(Save() + "/キヤノン/2006/2006-01-02_03-04-12.JPG"));
+    QCOMPARE(dialog.Job().Finished.load(), 1);
+  }
+
+  void cancelCompletesTheFileInHand() {
+    Pictures(6);
+    KnownCamera();
+    CTransferProgressDlg dialog;
+    dialog.SetTransferParams(Params());
+    // At the first copy, press cancel and let the worker go on only once the window took it.
+    bool pressed = false;
+    dialog.Job().Log.SetObserver([&](const std::string& line) {
+      if (pressed || line.rfind("ファイル転送", 0) != 0) return;
+      pressed = true;
+      QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.reject(); }, Qt::QueuedConnection);
+      for (int i = 0; i < 500 && dialog.Job().CancelRequested == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kCancelled);
+    TransferResult result;
+    dialog.CopyTransferResult(result);
+    QCOMPARE(result.Transferred, 1);
+    const std::vector<std::string> tail(result.Log.end() - 4, result.Log.end());
+    QCOMPARE(tail[0], std::string("ファイルの転送に成功しました."));
+    QCOMPARE(tail[1], std::string("処理がキャンセルされました."));
+    QCOMPARE(tail[2], std::string("6 中 1 のファイルを転送しました."));
+    QCOMPARE(dialog.Job().Finished.load(), 1);
+  }
+
+  void failedRunShowsItsBoxesAndReturnsSeven() {
+    Pictures(2);
+    KnownCamera();
+    fs::create_directories(Save());
+    testing::WriteText(Save() + "/キヤノン", "a file where a folder must go");
+    testing::ModalAnswerer answerer;
+    CTransferProgressDlg dialog;
+    dialog.SetTransferParams(Params());
+    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kFailed);
+    QCOMPARE(answerer.boxes, QStringList{"エラー4|エラー"});
+    TransferResult result;
+    dialog.CopyTransferResult(result);
+    QVERIFY(result.Log[2].rfind("ディレクトリの作成に失敗しました.", 0) == 0);
+  }
+
+  void newMakerIsAskedWhileTheProgressWindowIsHidden() {
+    Pictures(2, "SONY");
+    CTransferProgressDlg dialog;
+    QStringList questions;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      auto* question = qobject_cast<CNewDataDlg*>(window);
+      if (!question) return;
+      questions << question->windowTitle() + (dialog.isVisible() ? " over progress" : "");
+      auto* field = question->findChild<QLineEdit*>("sortName");
+      field->setText(questions.size() == 1 ? "ソニー" : field->text());
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+    dialog.SetTransferParams(Params());
+    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kDone);
+    QCOMPARE(questions, (QStringList{"カメラメーカーの新規登録", "カメラ機種の新規登録"}));
+    QCOMPARE(answerer.boxes, (QStringList{"メーカーの検出|新しいカメラメーカーの情報を検出しました.",
+                                          "機種の検出|新しいカメラ機種の情報を検出しました."}));
+    QVERIFY(fs::exists(Save() + "/ソニー/2006/2006-01-02_03-04-11.JPG"));
+    QVERIFY(fs::exists(dir_->path() / "MakerAndCameraDB.txt"));
+  }
+};
+
+}  // namespace lumidrop
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::TransferProgressDlgTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "transfer_progress_dlg_test.moc"

@@ -1,0 +1,132 @@
+// The new-name question, the result window and the splash window.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextBlock>
+
+#include "dialogs/japanese_ui.h"
+#include "dialogs/new_data_dlg.h"
+#include "dialogs/splash_dlg.h"
+#include "dialogs/transfer_result_dlg.h"
+#include "support/modal_answerer.h"
+
+namespace lumidrop {
+
+class WindowsTest : public QObject {
+  Q_OBJECT
+
+  static void Prepare(CNewDataDlg& dialog) {
+    dialog.Caption = "カメラメーカーの新規登録";
+    dialog.ExifLabel = "EXIF内のメーカー名";
+    dialog.SortLabel = "振り分け用のメーカー名";
+    dialog.FilePath = "/media/card/DCIM/100MSDCF/DSC00001.JPG";
+    dialog.ExifName = dialog.SortName = "SONY";
+  }
+
+ private slots:
+  void newNameRefusesASlashAndAcceptsJapanese() {
+    CNewDataDlg dialog;
+    Prepare(dialog);
+    int step = 0;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      if (window != &dialog) return;
+      auto* field = dialog.findChild<QLineEdit*>("sortName");
+      if (step == 0) {
+        QCOMPARE(dialog.windowTitle(), QString("カメラメーカーの新規登録"));
+        QCOMPARE(field->text(), QString("SONY"));
+        field->setText("ソニー/α");
+        ++step;
+        dialog.findChild<QPushButton*>("okButton")->click();
+      } else if (step == 1 && !answerer.boxes.isEmpty()) {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(field->text(), QString("ソニー/α"));
+        field->setText("ソニー");
+        ++step;
+        dialog.findChild<QPushButton*>("okButton")->click();
+      }
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(answerer.boxes, QStringList{"エラー|次の文字は使えません.\n\\ / : , ; * ? \" < > |"});
+    QCOMPARE(dialog.SortName, std::string("ソニー"));
+  }
+
+  void escapeKeepsTheProposalEvenAfterARefusedAnswer() {
+    CNewDataDlg dialog;
+    Prepare(dialog);
+    int step = 0;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      if (window != &dialog) return;
+      auto* field = dialog.findChild<QLineEdit*>("sortName");
+      if (step == 0) {
+        field->setText("a:b");
+        ++step;
+        dialog.findChild<QPushButton*>("okButton")->click();
+      } else if (step == 1 && !answerer.boxes.isEmpty()) {
+        ++step;
+        QTest::keyClick(field, Qt::Key_Escape);
+      }
+    });
+    dialog.exec();
+    QCOMPARE(dialog.SortName, std::string("SONY"));
+  }
+
+  void resultShowsTheLogUnwrappedFromTheTop() {
+    CTransferResultDlg dialog;
+    dialog.AppendLog({"画像ファイルの転送を開始します.", "3 の転送対象ファイルがあります.",
+                      "ファイル転送  " + std::string(300, 'x') + "  -->  /save/a.JPG"});
+    QCOMPARE(dialog.LogText, std::string("画像ファイルの転送を開始します.\r\n"
+                                         "3 の転送対象ファイルがあります.\r\n"
+                                         "ファイル転送  ") +
+                                 std::string(300, 'x') + "  -->  /save/a.JPG\r\n");
+    dialog.show();
+    auto* field = dialog.findChild<QPlainTextEdit*>("logField");
+    QCOMPARE(field->blockCount(), 3);
+    QCOMPARE(field->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(field->isReadOnly());
+    QCOMPARE(field->document()->firstBlock().text(), QString("画像ファイルの転送を開始します."));
+    QCOMPARE(dialog.windowTitle(), QString("転送処理結果"));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+
+    CTransferResultDlg empty;
+    empty.AppendLog({});
+    empty.show();
+    QCOMPARE(empty.findChild<QPlainTextEdit*>("logField")->toPlainText(), QString());
+  }
+
+  void splashIsItsPictureCentredAndClosesAfterThreeSeconds() {
+    QElapsedTimer clock;
+    clock.start();
+    CSplashDlg splash;
+    qint64 closedAt = -1;
+    bool checked = false;
+    QTimer::singleShot(1000, &splash, [&] {
+      QTest::keyClick(&splash, Qt::Key_Escape);
+      QTest::keyClick(&splash, Qt::Key_Return);
+      splash.close();
+      checked = splash.isVisible();
+      QCOMPARE(splash.size(), QSize(400, 100));
+      const QPoint screenCentre = splash.screen()->availableGeometry().center();
+      QVERIFY((splash.geometry().center() - screenCentre).manhattanLength() <= 2);
+    });
+    splash.exec();
+    closedAt = clock.elapsed();
+    QVERIFY(checked);
+    QVERIFY2(closedAt >= 2990 && closedAt < 4500, QByteArray::number(closedAt));
+  }
+};
+
+}  // namespace lumidrop
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::WindowsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "windows_test.moc"

@@ -1,0 +1,42 @@
+#include "support/modal_answerer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace lumidrop::testing {
+
+ModalAnswerer::ModalAnswerer(Handler handler) : handler_(std::move(handler)) {
+  timer_.setInterval(20);
+  connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Look);
+  timer_.start();
+}
+
+void ModalAnswerer::Look() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+      boxes << box->windowTitle() + "|" + box->text();
+      box->button(QMessageBox::Ok)->click();
+      return;  // one window per look: the next may only appear after this one closed
+    }
+  }
+  if (!handler_ || handlerPending_) return;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || !window->isModal()) continue;
+    // Posted, not called: an answer may open a nested loop, and a timer is not fired again
+    // while its own slot still runs.
+    handlerPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = QPointer<QWidget>(window)] {
+          handlerPending_ = false;
+          if (target) handler_(target);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+}
+
+}  // namespace lumidrop::testing
