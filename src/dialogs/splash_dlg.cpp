@@ -13,6 +13,7 @@ CSplashDlg::CSplashDlg(QWidget* parent)
       ui_(std::make_unique<Ui::SplashDlg>()) {
   ui_->setupUi(this);
   timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);  // three seconds, not a coarse five percent less
   timer_.setInterval(kShowMilliseconds);
   connect(&timer_, &QTimer::timeout, this, [this] {
     timedOut_ = true;
