@@ -92,6 +92,7 @@ int CTransferProgressDlg::DeleteSourceFiles(const std::string& folder) {
 }
 
 void CTransferProgressDlg::RefreshProgress() {
+  ui_->progressBar->setMaximum(std::max(job_.TotalCount.load(), 0));
   ui_->progressBar->setValue(std::min(job_.ProcessedCount.load(), ui_->progressBar->maximum()));
   const auto [source, dest] = job_.Labels();
   const auto elided = [](QLabel* label, const std::string& text) {

@@ -36,6 +36,8 @@ class CTransferProgressDlg : public QDialog, private TransferUi, private NewName
   int DeleteSourceFiles(const std::string& folder);
 
   TransferJob& Job() { return job_; }
+  // Shows the job's progress and labels now (the timer does it every 100 ms).
+  void RefreshProgress();
 
   // The cancel button and Escape: stops the run after the file in hand, then ends with 2.
   void reject() override;
@@ -50,7 +52,6 @@ class CTransferProgressDlg : public QDialog, private TransferUi, private NewName
 
  private:
   void OnTimer();
-  void RefreshProgress();
   // Runs f on the window thread and returns when it is done.
   void OnWindowThread(const std::function<void()>& f);
   // Serves events (the worker's requests among them), checking every 100 ms until done.
