@@ -22,12 +22,14 @@ void Save(QWidget& window, const QString& name) {
   window.show();
   QApplication::processEvents();
   const QString path = g_out.filePath(name + ".png");
-  if (!window.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  if (!window.grab().save(path))
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
   std::printf("%s\n", qPrintable(path));
   window.hide();
 }
 
-void SaveBox(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& name) {
+void SaveBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+             const QString& name) {
   QMessageBox box(icon, title, text, QMessageBox::Ok);
   Save(box, name);
 }
@@ -55,8 +57,9 @@ int main(int argc, char** argv) {
     auto& job = progress.Job();
     job.TotalCount = 248;
     job.ProcessedCount = 97;
-    job.SetLabels("転送元：/media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0097.JPG",
-                  "転送先：/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-42-07.JPG");
+    job.SetLabels(
+        "転送元：/media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0097.JPG",
+        "転送先：/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-42-07.JPG");
     progress.RefreshProgress();
     Save(progress, "progress");
   }

@@ -5,7 +5,9 @@
 #include <mutex>
 
 // The pictures live in a resource file of a static library, which must be registered by hand.
-static void RegisterLumidropResources() { Q_INIT_RESOURCE(lumidrop); }
+static void RegisterLumidropResources() {
+  Q_INIT_RESOURCE(lumidrop);
+}
 
 namespace lumidrop {
 namespace {
@@ -40,6 +42,8 @@ QIcon TrayIcon(bool watching) {
   return watching ? on : off;
 }
 
-QPixmap SplashPixmap() { return Render(QStringLiteral(":/icons/splash.svg"), QSize(400, 100)); }
+QPixmap SplashPixmap() {
+  return Render(QStringLiteral(":/icons/splash.svg"), QSize(400, 100));
+}
 
 }  // namespace lumidrop

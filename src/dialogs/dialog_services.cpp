@@ -21,7 +21,9 @@
 namespace lumidrop {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // Shows folders and the files that may be run, for the executables filter.
 class ExecutablesOnly : public QSortFilterProxyModel {
@@ -30,10 +32,12 @@ class ExecutablesOnly : public QSortFilterProxyModel {
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-    if (!active) return true;
+    if (!active)
+      return true;
     const QModelIndex index = sourceModel()->index(row, 0, parent);
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (!files) return true;
+    if (!files)
+      return true;
     const QFileInfo info = files->fileInfo(index);
     return info.isDir() || info.isExecutable();
   }
@@ -43,7 +47,8 @@ class ExecutablesOnly : public QSortFilterProxyModel {
 
 void FieldExchange::Check(QCheckBox* box, int& value) {
   writers_.push_back([box, &value] {
-    if (value < 0 || value > 2) value = 0;
+    if (value < 0 || value > 2)
+      value = 0;
     box->setChecked(value == 1);
   });
   readers_.push_back([box, &value](QWidget*) {
@@ -69,7 +74,8 @@ void FieldExchange::Text(QLineEdit* field, std::string& value) {
 }
 
 void FieldExchange::Number(QLineEdit* field, int& value) {
-  writers_.push_back([field, &value] { field->setText(QString::number(static_cast<unsigned>(value))); });
+  writers_.push_back(
+      [field, &value] { field->setText(QString::number(static_cast<unsigned>(value))); });
   readers_.push_back([field, &value](QWidget* owner) {
     const auto number = ParseNumberField(field->text());
     if (!number) {
@@ -91,7 +97,8 @@ void FieldExchange::Write() {
 
 bool FieldExchange::Read(QWidget* owner) {
   for (auto& read : readers_)
-    if (!read(owner)) return false;
+    if (!read(owner))
+      return false;
   return true;
 }
 
@@ -99,8 +106,10 @@ std::optional<unsigned> ParseNumberField(const QString& text) {
   const QString head = text.left(63);
   qsizetype i = 0;
   while (i < head.size() && (head[i] == u' ' || head[i] == u'\t')) ++i;
-  if (i < head.size() && head[i] == u'+') ++i;
-  if (i >= head.size() || head[i] < u'0' || head[i] > u'9') return std::nullopt;
+  if (i < head.size() && head[i] == u'+')
+    ++i;
+  if (i >= head.size() || head[i] < u'0' || head[i] > u'9')
+    return std::nullopt;
   unsigned value = 0;
   for (; i < head.size() && head[i] >= u'0' && head[i] <= u'9'; ++i)
     value = value * 10u + static_cast<unsigned>(head[i].unicode() - u'0');
@@ -125,7 +134,8 @@ int CheckForbiddenChars(QWidget* owner, const CheckedFields& fields) {
       {fields.ExeFileName, ForbiddenPathChars, kFolderFieldMessage},
   };
   for (int i = 0; i < 5; ++i) {
-    if (HasNoForbiddenChars(steps[i].set, steps[i].text)) continue;
+    if (HasNoForbiddenChars(steps[i].set, steps[i].text))
+      continue;
     ShowErrorBox(owner, QString::fromUtf8(steps[i].message));
     return i + 1;
   }
@@ -146,11 +156,13 @@ std::optional<QString> BrowseForProgram(QWidget* owner) {
   dialog.setNameFilters({executables, all});
   auto* proxy = new ExecutablesOnly;
   dialog.setProxyModel(proxy);
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [proxy, executables](const QString& f) {
-    proxy->active = f == executables;
-    proxy->invalidate();
-  });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [proxy, executables](const QString& f) {
+                     proxy->active = f == executables;
+                     proxy->invalidate();
+                   });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
   return dialog.selectedFiles().first();
 }
 
@@ -162,13 +174,15 @@ QString FindManual() {
       QDir(QStringLiteral(LUMIDROP_DATA_DIR)).filePath(relative),
   };
   for (const QString& candidate : candidates)
-    if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).absoluteFilePath();
+    if (QFileInfo(candidate).isFile())
+      return QFileInfo(candidate).absoluteFilePath();
   return {};
 }
 
 void ShowManual() {
   const QString manual = FindManual();
-  if (!manual.isEmpty()) DesktopServices::OpenPath(manual);
+  if (!manual.isEmpty())
+    DesktopServices::OpenPath(manual);
 }
 
 void BringToFrontOnShow(QWidget* dialog) {

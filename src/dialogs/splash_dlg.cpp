@@ -43,7 +43,8 @@ void CSplashDlg::showEvent(QShowEvent* event) {
 }
 
 void CSplashDlg::closeEvent(QCloseEvent* event) {
-  if (!timedOut_) event->ignore();
+  if (!timedOut_)
+    event->ignore();
 }
 
 }  // namespace lumidrop

@@ -27,6 +27,8 @@ CTransferProgressDlg::CTransferProgressDlg(QWidget* parent)
   connect(ui_->cancelButton, &QPushButton::clicked, this, &CTransferProgressDlg::reject);
   timer_.setInterval(100);
   connect(&timer_, &QTimer::timeout, this, &CTransferProgressDlg::OnTimer);
+  requestPoll_.setInterval(20);
+  connect(&requestPoll_, &QTimer::timeout, this, &CTransferProgressDlg::ServeWindowRequest);
 }
 
 CTransferProgressDlg::~CTransferProgressDlg() {
@@ -60,10 +62,12 @@ int CTransferProgressDlg::RunProgressDialog() {
   timer_.start();
   job_.MakerCameraDb = {};
   LoadMakerCameraDb(StartFolder() + kMakerCameraDbFileName, job_.MakerCameraDb);
-  sortingNames_ = std::make_unique<DatabaseSortingNames>(
-      job_.MakerCameraDb, StartFolder() + kMakerCameraDbFileName, static_cast<NewNamePrompt&>(*this));
+  sortingNames_ = std::make_unique<DatabaseSortingNames>(job_.MakerCameraDb,
+                                                         StartFolder() + kMakerCameraDbFileName,
+                                                         static_cast<NewNamePrompt&>(*this));
   job_.Ui = this;
   job_.SortingNames = sortingNames_.get();
+  requestPoll_.start();
   worker_ = std::thread([this] { RunTransfer(job_); });
 
   // A loop of its own rather than exec(): the window is hidden while a question is open, and
@@ -76,6 +80,7 @@ int CTransferProgressDlg::RunProgressDialog() {
   // The window may close on the count before the worker has written its summary.
   WaitUntil([this] { return job_.Finished == 1; });
   worker_.join();
+  requestPoll_.stop();
   return result == kDone && job_.RunFailed == 1 ? kFailed : result;
 }
 
@@ -114,7 +119,8 @@ void CTransferProgressDlg::OnTimer() {
 }
 
 void CTransferProgressDlg::reject() {
-  if (cancelling_) return;
+  if (cancelling_)
+    return;
   cancelling_ = true;
   timer_.stop();
   job_.CancelRequested = 1;
@@ -139,16 +145,37 @@ void CTransferProgressDlg::OnWindowThread(const std::function<void()>& f) {
     f();
     return;
   }
-  QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+  std::unique_lock<std::mutex> lock(requestMutex_);
+  pendingRequest_ = &f;
+  requestServed_ = false;
+  requestDone_.wait(lock, [this] { return requestServed_; });
+}
+
+void CTransferProgressDlg::ServeWindowRequest() {
+  const std::function<void()>* request = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(requestMutex_);
+    request = std::exchange(pendingRequest_, nullptr);
+  }
+  if (!request)
+    return;
+  (*request)();
+  {
+    std::lock_guard<std::mutex> lock(requestMutex_);
+    requestServed_ = true;
+  }
+  requestDone_.notify_one();
 }
 
 void CTransferProgressDlg::WaitUntil(const std::function<bool()>& done) {
-  if (done()) return;
+  if (done())
+    return;
   QEventLoop loop;
   QTimer poll;
   poll.setInterval(100);
   connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
+    if (done())
+      loop.quit();
   });
   poll.start();
   loop.exec();
@@ -164,7 +191,8 @@ void CTransferProgressDlg::ShowTransferError(int code) {
 
 void CTransferProgressDlg::ShowProgressWindow() {
   // Called before every entry: only a window hidden for a question needs the window thread.
-  if (!hiddenForQuestion_.exchange(false)) return;
+  if (!hiddenForQuestion_.exchange(false))
+    return;
   OnWindowThread([this] { show(); });
 }
 

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/transfer_job.h"
@@ -19,7 +21,8 @@ namespace lumidrop {
 // The window in front of a running transfer and the owner of the run: it holds the job, loads
 // the maker and camera database, runs the transfer on a worker thread, shows its progress every
 // 100 ms and passes a cancel on. The worker's questions and error boxes come to this window and
-// are served by the window thread, also while it waits for the worker.
+// are served by the window thread, also while it waits for the worker: the worker leaves a
+// request and sleeps; the window thread looks for requests every 20 ms, runs them and wakes it.
 class CTransferProgressDlg : public QDialog, private TransferUi, private NewNamePrompt {
   Q_OBJECT
 
@@ -54,6 +57,8 @@ class CTransferProgressDlg : public QDialog, private TransferUi, private NewName
   void OnTimer();
   // Runs f on the window thread and returns when it is done.
   void OnWindowThread(const std::function<void()>& f);
+  // On the window thread: runs the worker's pending request, if any.
+  void ServeWindowRequest();
   // Serves events (the worker's requests among them), checking every 100 ms until done.
   void WaitUntil(const std::function<bool()>& done);
 
@@ -70,6 +75,11 @@ class CTransferProgressDlg : public QDialog, private TransferUi, private NewName
   std::unique_ptr<DatabaseSortingNames> sortingNames_;
   std::thread worker_;
   QTimer timer_;
+  QTimer requestPoll_;
+  std::mutex requestMutex_;
+  std::condition_variable requestDone_;
+  const std::function<void()>* pendingRequest_ = nullptr;
+  bool requestServed_ = false;
   std::atomic<bool> hiddenForQuestion_{false};
   bool cancelling_ = false;
 };

@@ -28,7 +28,8 @@ void CTransferResultDlg::showEvent(QShowEvent* event) {
     filled_ = true;
     QString text = QString::fromStdString(LogText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(u'\n')) text.chop(1);  // the field shows lines, not a last empty one
+    if (text.endsWith(u'\n'))
+      text.chop(1);  // the field shows lines, not a last empty one
     ui_->logField->setPlainText(text);
     ui_->logField->verticalScrollBar()->setValue(0);
     if (const QScreen* screen = this->screen())

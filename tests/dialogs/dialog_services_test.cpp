@@ -19,7 +19,7 @@ class DialogServicesTest : public QObject {
  private slots:
   void numberFieldsReadLikeTheDialogs() {
     const std::vector<std::pair<QString, std::optional<unsigned>>> cases = {
-        {"  7", 7u},     {"12abc", 12u}, {"+5", 5u},          {"", std::nullopt},
+        {"  7", 7u},          {"12abc", 12u},       {"+5", 5u},         {"", std::nullopt},
         {"x1", std::nullopt}, {"-5", std::nullopt}, {"4294967297", 1u}, {"\t3", 3u}};
     for (const auto& [text, expected] : cases) QCOMPARE(ParseNumberField(text), expected);
   }
@@ -80,7 +80,8 @@ class DialogServicesTest : public QObject {
     for (const Case& c : cases) {
       testing::ModalAnswerer answerer;
       QCOMPARE(CheckForbiddenChars(nullptr, c.fields), c.step);
-      QCOMPARE(answerer.boxes, c.message ? QStringList{QString("エラー|") + c.message} : QStringList{});
+      QCOMPARE(answerer.boxes,
+               c.message ? QStringList{QString("エラー|") + c.message} : QStringList{});
     }
   }
 
@@ -91,13 +92,13 @@ class DialogServicesTest : public QObject {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir.str()));
     QStringList opened;
-    DesktopServices::SetObserverForTests([&](const QString& kind, const QString& target) {
-      opened << kind + " " + target;
-    });
+    DesktopServices::SetObserverForTests(
+        [&](const QString& kind, const QString& target) { opened << kind + " " + target; });
     ShowManual();
     QDir::setCurrent(previous);
     DesktopServices::SetObserverForTests({});
-    QCOMPARE(opened, QStringList{"path " + QString::fromStdString(dir.str()) + "/マニュアル/index.htm"});
+    QCOMPARE(opened,
+             QStringList{"path " + QString::fromStdString(dir.str()) + "/マニュアル/index.htm"});
   }
 };
 

@@ -80,9 +80,11 @@ class TransferProgressDlgTest : public QObject {
     // At the first copy, press cancel and let the worker go on only once the window took it.
     bool pressed = false;
     dialog.Job().Log.SetObserver([&](const std::string& line) {
-      if (pressed || line.rfind("ファイル転送", 0) != 0) return;
+      if (pressed || line.rfind("ファイル転送", 0) != 0)
+        return;
       pressed = true;
-      QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.reject(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &dialog, [&dialog] { dialog.reject(); }, Qt::QueuedConnection);
       for (int i = 0; i < 500 && dialog.Job().CancelRequested == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
@@ -118,7 +120,8 @@ class TransferProgressDlgTest : public QObject {
     QStringList questions;
     testing::ModalAnswerer answerer([&](QWidget* window) {
       auto* question = qobject_cast<CNewDataDlg*>(window);
-      if (!question) return;
+      if (!question)
+        return;
       questions << question->windowTitle() + (dialog.isVisible() ? " over progress" : "");
       auto* field = question->findChild<QLineEdit*>("sortName");
       field->setText(questions.size() == 1 ? "ソニー" : field->text());
@@ -127,8 +130,9 @@ class TransferProgressDlgTest : public QObject {
     dialog.SetTransferParams(Params());
     QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kDone);
     QCOMPARE(questions, (QStringList{"カメラメーカーの新規登録", "カメラ機種の新規登録"}));
-    QCOMPARE(answerer.boxes, (QStringList{"メーカーの検出|新しいカメラメーカーの情報を検出しました.",
-                                          "機種の検出|新しいカメラ機種の情報を検出しました."}));
+    QCOMPARE(answerer.boxes,
+             (QStringList{"メーカーの検出|新しいカメラメーカーの情報を検出しました.",
+                          "機種の検出|新しいカメラ機種の情報を検出しました."}));
     QVERIFY(fs::exists(Save() + "/ソニー/2006/2006-01-02_03-04-11.JPG"));
     QVERIFY(fs::exists(dir_->path() / "MakerAndCameraDB.txt"));
   }

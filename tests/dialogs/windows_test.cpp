@@ -33,7 +33,8 @@ class WindowsTest : public QObject {
     Prepare(dialog);
     int step = 0;
     testing::ModalAnswerer answerer([&](QWidget* window) {
-      if (window != &dialog) return;
+      if (window != &dialog)
+        return;
       auto* field = dialog.findChild<QLineEdit*>("sortName");
       if (step == 0) {
         QCOMPARE(dialog.windowTitle(), QString("カメラメーカーの新規登録"));
@@ -59,7 +60,8 @@ class WindowsTest : public QObject {
     Prepare(dialog);
     int step = 0;
     testing::ModalAnswerer answerer([&](QWidget* window) {
-      if (window != &dialog) return;
+      if (window != &dialog)
+        return;
       auto* field = dialog.findChild<QLineEdit*>("sortName");
       if (step == 0) {
         field->setText("a:b");

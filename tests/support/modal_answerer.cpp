@@ -15,16 +15,19 @@ ModalAnswerer::ModalAnswerer(Handler handler) : handler_(std::move(handler)) {
 
 void ModalAnswerer::Look() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->isVisible()) continue;
+    if (!window->isVisible())
+      continue;
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
       boxes << box->windowTitle() + "|" + box->text();
       box->button(QMessageBox::Ok)->click();
       return;  // one window per look: the next may only appear after this one closed
     }
   }
-  if (!handler_ || handlerPending_) return;
+  if (!handler_ || handlerPending_)
+    return;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->isVisible() || !window->isModal()) continue;
+    if (!window->isVisible() || !window->isModal())
+      continue;
     // Posted, not called: an answer may open a nested loop, and a timer is not fired again
     // while its own slot still runs.
     handlerPending_ = true;
@@ -32,7 +35,8 @@ void ModalAnswerer::Look() {
         this,
         [this, target = QPointer<QWidget>(window)] {
           handlerPending_ = false;
-          if (target) handler_(target);
+          if (target)
+            handler_(target);
         },
         Qt::QueuedConnection);
     return;
