@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
 #include "dialogs/artwork.h"
 #include "dialogs/japanese_ui.h"
 #include "dialogs/new_data_dlg.h"
+#include "dialogs/setting_sheet_dlg.h"
 #include "dialogs/splash_dlg.h"
+#include "dialogs/transfer_confirm_dlgs.h"
 #include "dialogs/transfer_progress_dlg.h"
 #include "dialogs/transfer_result_dlg.h"
 
@@ -97,6 +100,53 @@ int main(int argc, char** argv) {
   {
     lumidrop::CSplashDlg splash;
     Save(splash, "splash");
+  }
+  const lumidrop::AppSettings settings{1,
+                                       1,
+                                       1,
+                                       1,
+                                       1,
+                                       1,
+                                       1,
+                                       1,
+                                       2,
+                                       1,
+                                       2,
+                                       3,
+                                       50,
+                                       "/home/ken/ピクチャ",
+                                       "@Y年\\@Y年@M月\\@Y-@M-@D",
+                                       "@Y-@M-@D_@h-@m-@s",
+                                       "/usr/bin/gwenview",
+                                       "JPG,TIF,MOV,MPG,AVI,MP4"};
+  {
+    lumidrop::CTransferConfirmSimpleDlg simple;
+    simple.Caption = lumidrop::kDetectedCardCaption;
+    simple.HeadlineText = lumidrop::DetectedCardHeadline("EOS_DIGITAL");
+    simple.CountText = lumidrop::ConfirmCountText(248);
+    Save(simple, "confirm-simple");
+  }
+  {
+    lumidrop::CTransferConfirmDlg extended;
+    extended.Settings = settings;
+    extended.Caption = lumidrop::kImportCaption;
+    extended.HeadlineText = lumidrop::kImportHeadline;
+    extended.CountText = lumidrop::ConfirmCountText(248);
+    Save(extended, "confirm-extended");
+  }
+  {
+    lumidrop::CSettingSheetDlg sheet(QStringLiteral("Lumidropの設定"), 0);
+    sheet.Settings = settings;
+    auto* tabs = sheet.findChild<QTabWidget*>(QStringLiteral("tabs"));
+    const char* names[] = {"settings-1-folders", "settings-2-file-names", "settings-3-transfer",
+                           "settings-4-watching", "settings-5-about"};
+    sheet.show();
+    for (int page = 0; page < tabs->count(); ++page) {
+      tabs->setCurrentIndex(page);
+      Save(sheet, names[page]);
+      sheet.show();
+    }
+    sheet.hide();
   }
   SaveBox(QMessageBox::Critical, "エラー5", "エラー", "error-box");
   SaveBox(QMessageBox::NoIcon, "メーカーの検出", "新しいカメラメーカーの情報を検出しました.",

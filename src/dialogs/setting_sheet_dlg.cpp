@@ -1,0 +1,80 @@
+#include "dialogs/setting_sheet_dlg.h"
+
+#include <QPushButton>
+
+#include "ui_setting_sheet_dlg.h"
+
+namespace lumidrop {
+
+CSettingSheetDlg::CSettingSheetDlg(const QString& caption, int firstPage, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
+      ui_(std::make_unique<Ui::SettingSheetDlg>()),
+      firstPage_(firstPage) {
+  ui_->setupUi(this);
+  setWindowTitle(caption);
+  pages_ = {new CFolderSettingPage(Settings), new CFileSettingPage(Settings),
+            new CTransferSettingPage(Settings), new COvserveSettingPage(Settings),
+            new CAboutPage(Settings)};
+  for (SettingPage* page : pages_) ui_->tabs->addTab(page, page->windowTitle());
+  connect(ui_->tabs, &QTabWidget::currentChanged, this, &CSettingSheetDlg::OnPageChanged);
+  connect(ui_->buttons, &QDialogButtonBox::accepted, this, &CSettingSheetDlg::accept);
+  connect(ui_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+CSettingSheetDlg::~CSettingSheetDlg() = default;
+
+int CSettingSheetDlg::CurrentPage() const {
+  return ui_->tabs->currentIndex();
+}
+
+int CSettingSheetDlg::RunSheet() {
+  for (;;) {
+    shown_ = {};
+    switching_ = true;
+    ui_->tabs->setCurrentIndex(firstPage_);
+    switching_ = false;
+    current_ = firstPage_;
+    if (exec() != QDialog::Accepted)
+      return 2;
+    CheckedFields fields{Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
+                         Settings.Exts, Settings.ExeFileName};
+    // The sheet has closed: the message stands alone, then the sheet opens on the bad field.
+    const int failed = CheckForbiddenChars(nullptr, fields);
+    if (failed == 0)
+      return 1;
+    static constexpr int kPageOfStep[] = {0, kFolders, kFolders, kFileNames, kFileNames, kTransfer};
+    firstPage_ = kPageOfStep[failed];
+  }
+}
+
+void CSettingSheetDlg::showEvent(QShowEvent* event) {
+  if (!shown_[current_]) {
+    shown_[current_] = true;
+    pages_[current_]->WriteFields();
+  }
+  QDialog::showEvent(event);
+  BringToFrontOnShow(this);
+}
+
+void CSettingSheetDlg::OnPageChanged(int index) {
+  if (switching_)
+    return;
+  // Leaving a page reads it; a number field without a number keeps the user there.
+  if (shown_[current_] && !pages_[current_]->ReadFields()) {
+    switching_ = true;
+    ui_->tabs->setCurrentIndex(current_);
+    switching_ = false;
+    return;
+  }
+  current_ = index;
+  shown_[index] = true;
+  pages_[index]->WriteFields();
+}
+
+void CSettingSheetDlg::accept() {
+  if (shown_[current_] && !pages_[current_]->ReadFields())
+    return;
+  QDialog::accept();
+}
+
+}  // namespace lumidrop

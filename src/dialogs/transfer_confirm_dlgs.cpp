@@ -1,0 +1,117 @@
+#include "dialogs/transfer_confirm_dlgs.h"
+
+#include <QScreen>
+
+#include "dialogs/artwork.h"
+#include "dialogs/number_arrows.h"
+#include "ui_transfer_confirm_dlg.h"
+#include "ui_transfer_confirm_simple_dlg.h"
+
+namespace lumidrop {
+namespace {
+constexpr Qt::WindowFlags kConfirmFlags =
+    Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint;
+}
+
+std::string ConfirmCountText(int count) {
+  return "転送対象のファイルが " + std::to_string(count) + " あります.";
+}
+
+std::string DetectedCardHeadline(const std::string& volume) {
+  return volume + "ドライブにデジタルカメラ（リムーバブルディスク）を検出しました.";
+}
+
+void ConfirmDialogBase::showEvent(QShowEvent* event) {
+  if (!filled_) {
+    filled_ = true;
+    WriteFields();
+    adjustSize();
+    if (const QScreen* screen = this->screen())
+      move(screen->availableGeometry().center() - rect().center());
+  }
+  QDialog::showEvent(event);
+  setWindowTitle(QString::fromStdString(Caption));
+  BringToFrontOnShow(this);
+}
+
+CTransferConfirmSimpleDlg::CTransferConfirmSimpleDlg(QWidget* parent)
+    : ConfirmDialogBase(parent, kConfirmFlags),
+      ui_(std::make_unique<Ui::TransferConfirmSimpleDlg>()) {
+  ui_->setupUi(this);
+  ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  connect(ui_->startButton, &QPushButton::clicked, this, [this] { done(kStart); });
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
+  connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
+}
+
+CTransferConfirmSimpleDlg::~CTransferConfirmSimpleDlg() = default;
+
+void CTransferConfirmSimpleDlg::WriteFields() {
+  ui_->headline->setText(QString::fromStdString(HeadlineText));
+  ui_->countLine->setText(QString::fromStdString(CountText));
+}
+
+CTransferConfirmDlg::CTransferConfirmDlg(QWidget* parent)
+    : ConfirmDialogBase(parent, kConfirmFlags), ui_(std::make_unique<Ui::TransferConfirmDlg>()) {
+  ui_->setupUi(this);
+  ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  exchange_.Text(ui_->saveDir, Settings.SaveDir);
+  exchange_.Check(ui_->dirTransfer, Settings.DirTransfer);
+  exchange_.Text(ui_->dirFormat, Settings.DirFormat);
+  exchange_.Check(ui_->changeFilename, Settings.ChangeFilename);
+  exchange_.Text(ui_->filenameFormat, Settings.FilenameFormat);
+  exchange_.Text(ui_->exts, Settings.Exts);
+  exchange_.Choice(ui_->overWrite, Settings.OverWrite);
+  exchange_.Number(ui_->figure, Settings.Figure);
+  exchange_.Number(ui_->minFileSize, Settings.MinFileSize);
+  exchange_.Choice(ui_->fileDelete, Settings.FileDelete);
+  exchange_.Choice(ui_->finalize, Settings.Finalize);
+  exchange_.Text(ui_->exeFileName, Settings.ExeFileName);
+  exchange_.Check(ui_->showResult, Settings.ShowResult);
+  exchange_.Check(ui_->autoRotate, Settings.AutoRotate);
+  AttachNumberArrows(ui_->figure);
+  AttachNumberArrows(ui_->minFileSize);
+  connect(ui_->startButton, &QPushButton::clicked, this, &CTransferConfirmDlg::accept);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
+  connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
+  connect(ui_->browseSaveDir, &QPushButton::clicked, this, [this] {
+    exchange_.Read(this);
+    const QString chosen = BrowseForFolderPath(this, QStringLiteral("保存フォルダの選択"),
+                                               QString::fromStdString(Settings.SaveDir));
+    if (!chosen.isEmpty())
+      Settings.SaveDir = chosen.toStdString();
+    exchange_.Write();
+  });
+  connect(ui_->browseProgram, &QPushButton::clicked, this, [this] {
+    exchange_.Read(this);
+    if (const auto program = BrowseForProgram(this))
+      Settings.ExeFileName = program->toStdString();
+    exchange_.Write();
+  });
+}
+
+CTransferConfirmDlg::~CTransferConfirmDlg() = default;
+
+void CTransferConfirmDlg::WriteFields() {
+  ui_->headline->setText(QString::fromStdString(HeadlineText));
+  ui_->countLine->setText(QString::fromStdString(CountText));
+  exchange_.Write();
+}
+
+void CTransferConfirmDlg::accept() {
+  // The caller's values stay untouched unless the transfer is started with clean fields.
+  const AppSettings before = Settings;
+  if (!exchange_.Read(this)) {
+    Settings = before;
+    return;
+  }
+  const CheckedFields fields{Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
+                             Settings.Exts, Settings.ExeFileName};
+  if (CheckForbiddenChars(this, fields) != 0) {
+    Settings = before;
+    return;
+  }
+  done(kStart);
+}
+
+}  // namespace lumidrop

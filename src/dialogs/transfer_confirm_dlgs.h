@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "dialogs/dialog_services.h"
+#include "settings/app_settings.h"
+
+namespace Ui {
+class TransferConfirmSimpleDlg;
+class TransferConfirmDlg;
+}  // namespace Ui
+
+namespace lumidrop {
+
+// The texts the caller puts into a confirmation dialog.
+std::string ConfirmCountText(int count);  // "転送対象のファイルが 3 あります."
+std::string DetectedCardHeadline(const std::string& volume);
+inline constexpr const char* kDetectedCardCaption = "デジタルカメラ（リムーバブルディスク）の検出";
+inline constexpr const char* kImportCaption = "任意フォルダからの取り込み";
+inline constexpr const char* kImportHeadline = "任意のフォルダから画像ファイルを取り込みます.";
+
+// Shared behaviour of both confirmation windows: topmost, centred, the caller's caption as title
+// when shown, to the foreground; "転送開始" gives 1, "キャンセル", Escape and the close box 2.
+class ConfirmDialogBase : public QDialog {
+  Q_OBJECT
+ public:
+  using QDialog::QDialog;
+  std::string Caption;
+  std::string HeadlineText;
+  std::string CountText;
+
+  static constexpr int kStart = 1;
+  static constexpr int kCancel = 2;
+  void reject() override { done(kCancel); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  virtual void WriteFields() = 0;
+
+ private:
+  bool filled_ = false;
+};
+
+class CTransferConfirmSimpleDlg : public ConfirmDialogBase {
+  Q_OBJECT
+ public:
+  explicit CTransferConfirmSimpleDlg(QWidget* parent = nullptr);
+  ~CTransferConfirmSimpleDlg() override;
+
+ protected:
+  void WriteFields() override;
+
+ private:
+  std::unique_ptr<Ui::TransferConfirmSimpleDlg> ui_;
+};
+
+// The extended window: every transfer setting editable for this one transfer. Settings holds
+// the values in and, after 1, out; its watching and splash fields are not shown.
+class CTransferConfirmDlg : public ConfirmDialogBase {
+  Q_OBJECT
+ public:
+  explicit CTransferConfirmDlg(QWidget* parent = nullptr);
+  ~CTransferConfirmDlg() override;
+
+  AppSettings Settings;
+
+  void accept() override;
+
+ protected:
+  void WriteFields() override;
+
+ private:
+  std::unique_ptr<Ui::TransferConfirmDlg> ui_;
+  FieldExchange exchange_;
+};
+
+}  // namespace lumidrop
