@@ -18,7 +18,7 @@ void DesktopServices::SetObserverForTests(Observer observer) {
 
 bool DesktopServices::OpenPath(const QString& path) {
   if (TestObserver()) {
-    TestObserver()(QStringLiteral("path"), path);
+    TestObserver()(QStringLiteral("path"), path, {});
     return true;
   }
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -26,7 +26,7 @@ bool DesktopServices::OpenPath(const QString& path) {
 
 bool DesktopServices::OpenUrl(const QString& url) {
   if (TestObserver()) {
-    TestObserver()(QStringLiteral("url"), url);
+    TestObserver()(QStringLiteral("url"), url, {});
     return true;
   }
   return QDesktopServices::openUrl(QUrl(url));
@@ -34,7 +34,7 @@ bool DesktopServices::OpenUrl(const QString& url) {
 
 bool DesktopServices::StartProgram(const QString& program, const QStringList& arguments) {
   if (TestObserver()) {
-    TestObserver()(QStringLiteral("program"), program);
+    TestObserver()(QStringLiteral("program"), program, arguments);
     return true;
   }
   return QProcess::startDetached(program, arguments);

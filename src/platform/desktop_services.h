@@ -18,7 +18,8 @@ class DesktopServices {
   static bool StartProgram(const QString& program, const QStringList& arguments = {});
 
   // Tests watch what would be opened instead of opening it.
-  using Observer = std::function<void(const QString& kind, const QString& target)>;
+  using Observer =
+      std::function<void(const QString& kind, const QString& target, const QStringList& arguments)>;
   static void SetObserverForTests(Observer observer);
 };
 

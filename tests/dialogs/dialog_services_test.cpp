@@ -93,7 +93,9 @@ class DialogServicesTest : public QObject {
     QDir::setCurrent(QString::fromStdString(dir.str()));
     QStringList opened;
     DesktopServices::SetObserverForTests(
-        [&](const QString& kind, const QString& target) { opened << kind + " " + target; });
+        [&](const QString& kind, const QString& target, const QStringList&) {
+          opened << kind + " " + target;
+        });
     ShowManual();
     QDir::setCurrent(previous);
     DesktopServices::SetObserverForTests({});

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumidrop {
+
+// A mounted filesystem as the drive watcher sees it.
+struct MountedVolume {
+  std::string mountPoint;
+  std::string deviceNumber;  // "major:minor"
+  std::string source;        // the mounted device or filesystem name
+  bool removable = false;
+};
+
+// Where the watcher learns which filesystems are mounted and how large they are.
+class MediaSource {
+ public:
+  virtual ~MediaSource() = default;
+  // Every mounted filesystem; empty when the mount table cannot be read.
+  virtual std::vector<MountedVolume> ListVolumes() = 0;
+  // Total size in bytes of the filesystem that holds path; 0 when the path does not exist.
+  virtual std::uint64_t TotalBytes(const std::string& path) = 0;
+  // The name a user knows the volume by: its label, else its mount point.
+  virtual std::string VolumeName(const MountedVolume& volume) = 0;
+};
+
+// The mount table of /proc/self/mountinfo and the devices of sysfs. A filesystem is removable
+// when its block device, or a device above it, reports removable media or sits on a USB or
+// MMC/SD bus. Both places can be moved for tests.
+class LinuxMediaSource : public MediaSource {
+ public:
+  explicit LinuxMediaSource(std::string mountInfoPath = "/proc/self/mountinfo",
+                            std::string sysfsRoot = "/sys",
+                            std::string labelFolder = "/dev/disk/by-label");
+  std::vector<MountedVolume> ListVolumes() override;
+  std::uint64_t TotalBytes(const std::string& path) override;
+  std::string VolumeName(const MountedVolume& volume) override;
+
+  // Parses the text of a mountinfo file (without classifying the devices).
+  static std::vector<MountedVolume> ParseMountInfo(const std::string& text);
+
+ private:
+  bool IsRemovable(const std::string& deviceNumber) const;
+
+  std::string mountInfoPath_;
+  std::string sysfsRoot_;
+  std::string labelFolder_;
+};
+
+}  // namespace lumidrop

@@ -1,0 +1,112 @@
+#include "shell/main_frame.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include "dialogs/artwork.h"
+#include "settings/settings_io.h"
+#include "shell/transfer_app.h"
+#include "shell/tray_commands.h"
+
+namespace lumidrop {
+
+CMainFrame::CMainFrame(CTransferApp& app) : app_(app) {
+  iconTimer_.setInterval(1000);
+  connect(&iconTimer_, &QTimer::timeout, this, &CMainFrame::UpdateTrayIcon);
+  connect(&watchTimer_, &QTimer::timeout, &app_, &CTransferApp::CheckDrives);
+  // Either mouse button opens the menu; the menu is never attached, so that it opens only
+  // while the shell is idle.
+  connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) ShowTrayMenu();
+  });
+}
+
+CMainFrame::~CMainFrame() {
+  iconTimer_.stop();
+  watchTimer_.stop();
+  RemoveTrayIcon();
+  lock_.Release();
+}
+
+bool CMainFrame::Create() {
+  if (!lock_.Acquire()) return false;
+  shownWatchState_ = 0;
+  UpdateTrayIcon();
+  iconTimer_.start();
+  return true;
+}
+
+void CMainFrame::UpdateTrayIcon() {
+  if (shownWatchState_ != app_.Settings.WatchDrive) {
+    shownWatchState_ = app_.Settings.WatchDrive;
+    RemoveTrayIcon();
+  }
+  const bool watching = shownWatchState_ == 1;
+  tray_.setIcon(lumidrop::TrayIcon(watching));
+  tray_.setToolTip(watching ? QStringLiteral("Lumidrop デジタルカメラ接続監視 ON")
+                            : QStringLiteral("Lumidrop デジタルカメラ接続監視 OFF"));
+  if (!iconAdded_ || !tray_.isVisible()) {
+    tray_.show();
+    iconAdded_ = true;
+  }
+}
+
+void CMainFrame::RemoveTrayIcon() {
+  tray_.hide();
+  iconAdded_ = false;
+}
+
+std::unique_ptr<QMenu> CMainFrame::BuildTrayMenu() const {
+  const AppSettings& s = app_.Settings;
+  auto menu = std::make_unique<QMenu>();
+  const auto item = [](QMenu* to, const char* text, int command, int checked = -1) {
+    QAction* action = to->addAction(QString::fromUtf8(text));
+    action->setData(command);
+    if (checked >= 0) {
+      action->setCheckable(true);
+      action->setChecked(checked == 1);
+    }
+  };
+  item(menu.get(), "Lumidropについて", kCmdAbout);
+  menu->addSeparator();
+  item(menu.get(), "メーカー・カメラ機種情報データベースの編集", kCmdEditDatabase);
+  menu->addSeparator();
+  item(menu.get(), "任意フォルダからの取り込み", kCmdImport);
+  menu->addSeparator();
+  QMenu* confirm = menu->addMenu(QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"));
+  item(confirm, "表示しない", kCmdConfirmNone, s.ShowConfirm == 0);
+  item(confirm, "表示する", kCmdConfirmSimple, s.ShowConfirm == 1);
+  item(confirm, "拡張ウインドウを表示する", kCmdConfirmExtended, s.ShowConfirm == 2);
+  item(menu.get(), "転送結果ウインドウを表示する", kCmdShowResult, s.ShowResult == 1);
+  menu->addSeparator();
+  item(menu.get(), "デジタルカメラ（リムーバブルドライブ）の接続を監視する", kCmdWatchDrive,
+       s.WatchDrive == 1);
+  item(menu.get(), "検出・転送はDCFメディアのみとする", kCmdOnlyDcf, s.OnlyDCF == 1);
+  item(menu.get(), "フォルダの振り分けを行なう", kCmdDirTransfer, s.DirTransfer == 1);
+  item(menu.get(), "ファイル名を変更する", kCmdChangeFilename, s.ChangeFilename == 1);
+  item(menu.get(), "画像の自動回転（JPEGのみ）", kCmdAutoRotate, s.AutoRotate == 1);
+  menu->addSeparator();
+  item(menu.get(), "Lumidropの設定", kCmdSettings);
+  menu->addSeparator();
+  item(menu.get(), "マニュアルを表示する", kCmdManual);
+  menu->addSeparator();
+  item(menu.get(), "終了", kCmdExit);
+  return menu;
+}
+
+void CMainFrame::ShowTrayMenu() {
+  if (app_.State.Ready == 0) return;
+  const std::unique_ptr<QMenu> menu = BuildTrayMenu();
+  QAction* chosen = menu->exec(QCursor::pos());
+  const int command = chosen ? chosen->data().toInt() : 0;
+  SaveSettings(app_.Store(), app_.Settings);
+  if (command != 0) app_.RunCommand(command);
+}
+
+void CMainFrame::StartWatchTimer(int milliseconds) {
+  watchTimer_.start(milliseconds);
+}
+
+void CMainFrame::StopWatchTimer() { watchTimer_.stop(); }
+
+}  // namespace lumidrop

@@ -1,0 +1,159 @@
+#include "shell/transfer_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include "dialogs/dialog_services.h"
+#include "dialogs/setting_sheet_dlg.h"
+#include "dialogs/splash_dlg.h"
+#include "dialogs/transfer_confirm_dlgs.h"
+#include "metadata/maker_camera_db.h"
+#include "platform/desktop_services.h"
+#include "platform/text_editor.h"
+#include "settings/settings_io.h"
+#include "shell/drive_watcher.h"
+#include "shell/main_frame.h"
+#include "shell/transfer_sequence.h"
+#include "shell/tray_commands.h"
+
+namespace lumidrop {
+
+CTransferApp::CTransferApp(SettingsStore& store, MediaSource& media)
+    : store_(store), media_(media), frame_(std::make_unique<CMainFrame>(*this)) {
+  ChooseImportFolder = [] {
+    return BrowseForFolderPath(nullptr, QStringLiteral("取り込み元のフォルダを選択してください."), {});
+  };
+}
+
+CTransferApp::~CTransferApp() = default;
+
+bool CTransferApp::InitInstance() {
+  if (!frame_->Create()) return false;
+  TakeDriveSnapshot(State, media_);
+  LoadSettings(store_, Settings);
+  if (Settings.ShowSplash == 1) {
+    CSplashDlg splash;
+    splash.exec();
+  }
+  State.DriveCheckBusy = 0;
+  State.WatchIntervalSeconds = 2;
+  State.WatchTimerSet = 0;
+  if (Settings.WatchDrive == 1) {
+    frame_->StartWatchTimer(2000);
+    State.WatchTimerSet = frame_->WatchTimerRunning() ? 1 : 0;
+  }
+  SetStartFolder(QDir::currentPath().toStdString());
+  State.Ready = 1;
+  return true;
+}
+
+void CTransferApp::CheckDrives() {
+  lumidrop::CheckDrives(State, Settings, media_,
+                        [this](const std::string& sourceDir, const std::string& volumeName) {
+                          RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir,
+                                              Settings.ShowConfirm,
+                                              DetectedCardHeadline(volumeName));
+                        });
+}
+
+void CTransferApp::Toggle(int& field) {
+  field = (field + 1) % 2;
+  SaveSettings(store_, Settings);
+}
+
+void CTransferApp::RestartWatchTimer() {
+  if (State.WatchTimerSet != 0) {
+    frame_->StopWatchTimer();
+    State.WatchTimerSet = 0;
+  }
+  if (Settings.WatchDrive == 1) {
+    frame_->StartWatchTimer(State.WatchIntervalSeconds * 1000);
+    State.WatchTimerSet = frame_->WatchTimerRunning() ? 1 : 0;
+  }
+}
+
+void CTransferApp::RunCommand(int command) {
+  switch (command) {
+    case kCmdAbout:
+    case kCmdSettings:
+      if (State.Ready != 1) return;
+      State.Ready = 0;
+      OpenSettingsSheet(command == kCmdAbout ? CSettingSheetDlg::kAbout : CSettingSheetDlg::kFolders);
+      State.Ready = 1;
+      return;
+    case kCmdWatchDrive:
+      Settings.WatchDrive = (Settings.WatchDrive + 1) % 2;
+      if (Settings.WatchDrive == 1) {
+        frame_->StartWatchTimer(State.WatchIntervalSeconds * 1000);
+        State.WatchTimerSet = frame_->WatchTimerRunning() ? 1 : 0;
+      } else {
+        frame_->StopWatchTimer();
+        State.WatchTimerSet = 0;
+      }
+      SaveSettings(store_, Settings);
+      return;
+    case kCmdChangeFilename:
+      return Toggle(Settings.ChangeFilename);
+    case kCmdDirTransfer:
+      return Toggle(Settings.DirTransfer);
+    case kCmdOnlyDcf:
+      return Toggle(Settings.OnlyDCF);
+    case kCmdShowResult:
+      return Toggle(Settings.ShowResult);
+    case kCmdAutoRotate:
+      return Toggle(Settings.AutoRotate);
+    case kCmdConfirmNone:
+    case kCmdConfirmSimple:
+    case kCmdConfirmExtended:
+      Settings.ShowConfirm = command - kCmdConfirmNone;
+      SaveSettings(store_, Settings);
+      return;
+    case kCmdImport:
+      return ImportFromFolder();
+    case kCmdEditDatabase:
+      OpenInTextEditor(QString::fromStdString(StartFolder() + kMakerCameraDbFileName));
+      return;
+    case kCmdManual:
+      ShowManual();
+      return;
+    case kCmdExit:
+      QCoreApplication::quit();
+      return;
+    default:
+      return;
+  }
+}
+
+void CTransferApp::OpenSettingsSheet(int firstPage) {
+  CSettingSheetDlg sheet(QStringLiteral("Lumidropの設定"), firstPage);
+  sheet.Settings = Settings;
+  if (sheet.RunSheet() != 1) return;
+  Settings = sheet.Settings;
+  ApplyTextDefaults(store_, Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
+                    Settings.Exts);
+  SaveSettings(store_, Settings);
+  RestartWatchTimer();
+}
+
+void CTransferApp::ImportFromFolder() {
+  if (State.Ready != 1) return;
+  State.Ready = 0;
+  const QString folder = ChooseImportFolder();
+  if (!folder.isEmpty()) {
+    const int fileDelete = Settings.FileDelete;
+    Settings.FileDelete = 1;  // an import always offers to ask before deleting
+    const bool found = RunTransferSequence(Settings, store_, kImportCaption, folder.toStdString(),
+                                           2, kImportHeadline);
+    Settings.FileDelete = fileDelete;
+    if (!found) {
+      QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kImportCaption),
+                      QStringLiteral("指定されたフォルダには転送対象のファイルが存在しませんでした."),
+                      QMessageBox::Ok);
+      box.exec();
+    }
+  }
+  State.Ready = 1;
+}
+
+}  // namespace lumidrop

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/removable_media.h"
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "settings/shell_state.h"
+
+namespace lumidrop {
+
+class CMainFrame;
+
+// The resident program: its settings, the shell's state, start-up, the drive poll and the
+// commands of the tray menu.
+class CTransferApp : public QObject {
+  Q_OBJECT
+
+ public:
+  CTransferApp(SettingsStore& store, MediaSource& media);
+  ~CTransferApp() override;
+
+  // Start-up: single instance, drive snapshot, settings, splash, watching, start folder.
+  // False when another instance runs (nothing was shown).
+  bool InitInstance();
+
+  // One drive poll (the watch timer's tick).
+  void CheckDrives();
+  // Carries out a command of the tray menu.
+  void RunCommand(int command);
+  void OpenSettingsSheet(int firstPage);
+  void ImportFromFolder();
+
+  AppSettings Settings;
+  ShellState State;
+  CMainFrame& Frame() { return *frame_; }
+  SettingsStore& Store() { return store_; }
+
+  // The folder chooser of the import command (tests answer it themselves).
+  std::function<QString()> ChooseImportFolder;
+
+ private:
+  void Toggle(int& field);
+  void RestartWatchTimer();
+
+  SettingsStore& store_;
+  MediaSource& media_;
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+}  // namespace lumidrop

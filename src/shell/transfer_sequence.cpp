@@ -1,0 +1,121 @@
+#include "shell/transfer_sequence.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "dialogs/transfer_confirm_dlgs.h"
+#include "dialogs/transfer_progress_dlg.h"
+#include "dialogs/transfer_result_dlg.h"
+#include "engine/transfer_filter.h"
+#include "platform/desktop_services.h"
+#include "settings/settings_io.h"
+
+namespace lumidrop {
+namespace {
+
+void ShowOkBox(const char* text, const char* title) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(text),
+                  QMessageBox::Ok);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.exec();
+}
+
+bool AskDeletion() {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("画像ファイルの削除"),
+                  QStringLiteral("転送元の画像ファイルを削除します. \nよろしいですか？"),
+                  QMessageBox::Yes | QMessageBox::No);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  return box.exec() == QMessageBox::Yes;
+}
+
+// "Shell-open" of a file: a program is started, anything else opened with its program.
+void OpenOrRun(const std::string& path) {
+  const QString target = QString::fromStdString(path);
+  const QFileInfo info(target);
+  if (info.isFile() && info.isExecutable())
+    DesktopServices::StartProgram(target);
+  else
+    DesktopServices::OpenPath(target);
+}
+
+TransferParams ParamsFrom(const AppSettings& values, const std::string& sourceDir) {
+  TransferParams params;
+  params.SourceDir = sourceDir;
+  params.SaveDir = values.SaveDir;
+  params.DirFormat = values.DirFormat;
+  params.FilenameFormat = values.FilenameFormat;
+  params.Exts = values.Exts;
+  params.DirTransfer = values.DirTransfer;
+  params.ChangeFilename = values.ChangeFilename;
+  params.AutoRotate = values.AutoRotate;
+  params.OverWrite = values.OverWrite;
+  params.Figure = values.Figure;
+  params.MinFileSize = values.MinFileSize;
+  return params;
+}
+
+}  // namespace
+
+bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
+                         const std::string& sourceDir, int mode, const std::string& headline) {
+  CTransferProgressDlg progress;
+  const int count = CountTargetFiles(sourceDir, app.Exts);
+  if (count == 0) return false;
+
+  // The extended dialog's values are the working copy of the settings for this transfer.
+  CTransferConfirmDlg extended;
+  CTransferConfirmSimpleDlg simple;
+  extended.Settings = app;
+  for (ConfirmDialogBase* dialog : {static_cast<ConfirmDialogBase*>(&extended),
+                                    static_cast<ConfirmDialogBase*>(&simple)}) {
+    dialog->Caption = caption;
+    dialog->HeadlineText = headline;
+    dialog->CountText = ConfirmCountText(count);
+  }
+  if (mode == 1 && simple.exec() != ConfirmDialogBase::kStart) return true;
+  if (mode == 2 && extended.exec() != ConfirmDialogBase::kStart) return true;
+  if (mode < 0 || mode > 2) return true;
+  const AppSettings& values = extended.Settings;
+
+  TransferParams params = ParamsFrom(values, sourceDir);
+  ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
+  progress.SetTransferParams(params);
+  const int outcome = progress.RunProgressDialog();
+  TransferResult result;
+  progress.CopyTransferResult(result);
+
+  if (outcome == CTransferProgressDlg::kDone) {
+    if (values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion())) {
+      progress.DeleteSourceFiles(sourceDir);
+      progress.CopyTransferResult(result);
+    }
+  } else if (outcome == CTransferProgressDlg::kCancelled) {
+    ShowOkBox("画像の転送を中止しました.", "画像の転送中止");
+  } else if (outcome == CTransferProgressDlg::kFailed) {
+    ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");
+  }
+
+  if (values.ShowResult == 1) {
+    CTransferResultDlg resultWindow;
+    resultWindow.AppendLog(result.Log);
+    resultWindow.exec();
+  }
+
+  switch (values.Finalize) {
+    case 1:
+      DesktopServices::OpenPath(QString::fromStdString(app.SaveDir));
+      break;
+    case 2:
+      if (!app.ExeFileName.empty()) OpenOrRun(app.ExeFileName);
+      break;
+    case 3:
+      for (const std::string& folder : result.DestFolders)
+        DesktopServices::OpenPath(QString::fromStdString(folder));
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace lumidrop
