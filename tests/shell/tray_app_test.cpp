@@ -1,0 +1,227 @@
+// The tray menu and every one of its commands, on the real application object.
+#include <stdlib.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+#include "dialogs/japanese_ui.h"
+#include "dialogs/setting_sheet_dlg.h"
+#include "platform/desktop_services.h"
+#include "settings/memory_settings_store.h"
+#include "shell/main_frame.h"
+#include "shell/transfer_app.h"
+#include "shell/tray_commands.h"
+#include "support/modal_answerer.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+
+namespace {
+class NoMedia : public MediaSource {
+ public:
+  std::vector<MountedVolume> ListVolumes() override { return {}; }
+  std::uint64_t TotalBytes(const std::string&) override { return 0; }
+  std::string VolumeName(const MountedVolume& v) override { return v.mountPoint; }
+};
+
+int Number(const MemorySettingsStore& store, const char* name) {
+  return std::get<int>(store.values_.at(name));
+}
+}  // namespace
+
+class TrayAppTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testing::TempDir> dir_;
+  std::unique_ptr<MemorySettingsStore> store_;
+  NoMedia media_;
+  std::unique_ptr<CTransferApp> app_;
+  QStringList opened_;
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<testing::TempDir>();
+    QDir::setCurrent(QString::fromStdString(dir_->str()));
+    store_ = std::make_unique<MemorySettingsStore>();
+    store_->picturesFolder_ = dir_->str() + "/Pictures";
+    store_->exists_ = true;
+    store_->values_ = {{"ShowSplash", 0},     {"WatchDrive", 1}, {"ShowConfirm", 1},
+                       {"ChangeFilename", 2}, {"FileDelete", 0}, {"Exts", std::string("JPG")}};
+    app_ = std::make_unique<CTransferApp>(*store_, media_);
+    QVERIFY(app_->InitInstance());
+    opened_.clear();
+    DesktopServices::SetObserverForTests(
+        [this](const QString& kind, const QString& target, const QStringList& arguments) {
+          opened_ << (kind + " " + target + (arguments.isEmpty() ? "" : " " + arguments.join(' ')));
+        });
+  }
+  void cleanup() {
+    DesktopServices::SetObserverForTests({});
+    app_.reset();
+    dir_.reset();
+  }
+
+  void startUpLeavesTheShellIdleAndWatching() {
+    QCOMPARE(app_->State.Ready, 1);
+    QCOMPARE(app_->State.WatchIntervalSeconds, 2);
+    QVERIFY(app_->Frame().WatchTimerRunning());
+    QCOMPARE(QString::fromStdString(StartFolder()), QString::fromStdString(dir_->str() + "/"));
+    app_->Frame().UpdateTrayIcon();
+    QCOMPARE(app_->Frame().TrayIcon().toolTip(), QString("Lumidrop デジタルカメラ接続監視 ON"));
+  }
+
+  void togglesFlipTheirSettingAndStoreIt() {
+    const std::pair<int, const char*> toggles[] = {{kCmdChangeFilename, "ChangeFilename"},
+                                                   {kCmdDirTransfer, "DirTransfer"},
+                                                   {kCmdOnlyDcf, "OnlyDCF"},
+                                                   {kCmdShowResult, "ShowResult"},
+                                                   {kCmdAutoRotate, "AutoRotate"}};
+    const AppSettings before = app_->Settings;
+    for (const auto& [command, name] : toggles) {
+      app_->RunCommand(command);
+      QCOMPARE(Number(*store_, name), command == kCmdChangeFilename ? 1 : 1);
+      app_->RunCommand(command);
+      QCOMPARE(Number(*store_, name), command == kCmdChangeFilename ? 0 : 0);
+    }
+    QCOMPARE(before.ChangeFilename, 2);  // a stored 2 toggles to 1
+  }
+
+  void watchToggleStopsAndStartsThePollAndTheIcon() {
+    app_->RunCommand(kCmdWatchDrive);
+    QCOMPARE(Number(*store_, "WatchDrive"), 0);
+    QVERIFY(!app_->Frame().WatchTimerRunning());
+    QCOMPARE(app_->State.WatchTimerSet, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(app_->Frame().TrayIcon().toolTip(),
+                              QString("Lumidrop デジタルカメラ接続監視 OFF"), 1500);
+    auto menu = app_->Frame().BuildTrayMenu();
+    for (QAction* action : menu->actions())
+      if (action->data().toInt() == kCmdWatchDrive)
+        QVERIFY(!action->isChecked());
+    app_->RunCommand(kCmdWatchDrive);
+    QVERIFY(app_->Frame().WatchTimerRunning());
+  }
+
+  void confirmationModesAreCheckedInTheSubmenu() {
+    for (int command : {kCmdConfirmExtended, kCmdConfirmNone, kCmdConfirmSimple}) {
+      app_->RunCommand(command);
+      QCOMPARE(Number(*store_, "ShowConfirm"), command - kCmdConfirmNone);
+      auto menu = app_->Frame().BuildTrayMenu();
+      QMenu* sub = nullptr;
+      for (QAction* action : menu->actions())
+        if (action->menu())
+          sub = action->menu();
+      QVERIFY(sub);
+      for (QAction* action : sub->actions())
+        QCOMPARE(action->isChecked(), action->data().toInt() == command);
+    }
+  }
+
+  void closingTheMenuSavesEverySetting() {
+    store_->values_.erase("Figure");
+    QTimer::singleShot(100, [] {
+      if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    });
+    app_->Frame().ShowTrayMenu();
+    QCOMPARE(store_->values_.size(), size_t(18));
+    QCOMPARE(Number(*store_, "Figure"), 2);
+
+    // While the shell is busy the menu does not open at all.
+    store_->values_.clear();
+    app_->State.Ready = 0;
+    app_->Frame().ShowTrayMenu();
+    QVERIFY(store_->values_.empty());
+  }
+
+  void settingsSheetOkStoresWithDefaultsAndCancelDropsEdits() {
+    {
+      testing::ModalAnswerer answerer([](QWidget* window) {
+        auto* sheet = qobject_cast<CSettingSheetDlg*>(window);
+        if (!sheet)
+          return;
+        QCOMPARE(sheet->CurrentPage(), int(CSettingSheetDlg::kFolders));
+        sheet->findChild<QLineEdit*>("dirFormat")->setText("");
+        sheet->accept();
+      });
+      app_->RunCommand(kCmdSettings);
+      QCOMPARE(app_->State.Ready, 1);
+      QCOMPARE(std::get<std::string>(store_->values_.at("DirFormat")),
+               std::string("@Y年\\@Y年@M月\\@Y-@M-@D"));
+      QCOMPARE(std::get<std::string>(store_->values_.at("SaveDir")), dir_->str() + "/Pictures");
+    }
+
+    const int writes = store_->writes_;
+    testing::ModalAnswerer cancel([](QWidget* window) {
+      auto* sheet = qobject_cast<CSettingSheetDlg*>(window);
+      if (!sheet)
+        return;
+      QCOMPARE(sheet->CurrentPage(), int(CSettingSheetDlg::kAbout));
+      sheet->findChild<QCheckBox*>("showSplash")->setChecked(true);
+      sheet->reject();
+    });
+    app_->RunCommand(kCmdAbout);
+    QCOMPARE(store_->writes_, writes);
+    QCOMPARE(app_->Settings.ShowSplash, 0);
+  }
+
+  void importOfAFolderWithoutTargetsSaysSo() {
+    fs_create(dir_->str() + "/empty");
+    app_->ChooseImportFolder = [this] { return QString::fromStdString(dir_->str() + "/empty"); };
+    testing::ModalAnswerer answerer;
+    app_->RunCommand(kCmdImport);
+    QCOMPARE(answerer.boxes,
+             QStringList{"任意フォルダからの取り込み|"
+                         "指定されたフォルダには転送対象のファイルが存在しませんでした."});
+    QCOMPARE(app_->Settings.FileDelete, 0);
+    QCOMPARE(app_->State.Ready, 1);
+    app_->ChooseImportFolder = [] { return QString(); };  // the chooser cancelled: nothing
+    app_->RunCommand(kCmdImport);
+    QCOMPARE(answerer.boxes.size(), 1);
+  }
+
+  void databaseAndManualAreOpened() {
+    // A desktop text editor stands on the PATH.
+    const std::string bin = dir_->str() + "/bin";
+    fs_create(bin);
+    testing::WriteText(bin + "/gedit", "#!/bin/sh\n");
+    std::filesystem::permissions(bin + "/gedit", std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+    app_->RunCommand(kCmdEditDatabase);
+    qputenv("PATH", path);
+    QVERIFY2(opened_.last().endsWith("gedit " + QString::fromStdString(dir_->str()) +
+                                     "/MakerAndCameraDB.txt"),
+             qPrintable(opened_.join('\n')));
+    QVERIFY(!std::filesystem::exists(dir_->path() / "MakerAndCameraDB.txt"));
+
+    fs_create(dir_->str() + "/マニュアル");
+    testing::WriteText(dir_->path() / "マニュアル/index.htm", "<html></html>");
+    app_->RunCommand(kCmdManual);
+    QVERIFY2(opened_.last().startsWith("path ") && opened_.last().endsWith("/index.htm"),
+             qPrintable(opened_.join('\n')));
+  }
+
+  void exitEndsTheEventLoop() {
+    QTimer::singleShot(0, [this] { app_->RunCommand(kCmdExit); });
+    QCOMPARE(QApplication::exec(), 0);
+  }
+
+ private:
+  static void fs_create(const std::string& path) { std::filesystem::create_directories(path); }
+};
+
+}  // namespace lumidrop
+
+int main(int argc, char** argv) {
+  lumidrop::testing::TempDir runtime;
+  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+  QApplication app(argc, argv);
+  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::TrayAppTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tray_app_test.moc"
