@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -16,6 +17,9 @@
 #include "dialogs/transfer_confirm_dlgs.h"
 #include "dialogs/transfer_progress_dlg.h"
 #include "dialogs/transfer_result_dlg.h"
+#include "settings/memory_settings_store.h"
+#include "shell/main_frame.h"
+#include "shell/transfer_app.h"
 
 namespace {
 
@@ -147,6 +151,29 @@ int main(int argc, char** argv) {
       sheet.show();
     }
     sheet.hide();
+  }
+  {
+    // The tray menu as it opens with the settings above.
+    struct NoMedia : lumidrop::MediaSource {
+      std::vector<lumidrop::MountedVolume> ListVolumes() override { return {}; }
+      std::uint64_t TotalBytes(const std::string&) override { return 0; }
+      std::string VolumeName(const lumidrop::MountedVolume& v) override { return v.mountPoint; }
+    } media;
+    lumidrop::MemorySettingsStore store;
+    lumidrop::CTransferApp tray(store, media);
+    tray.Settings = settings;
+    auto menu = tray.Frame().BuildTrayMenu();
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    SavePixmap(menu->grab(), "tray-menu");
+    for (QAction* action : menu->actions()) {
+      if (!action->menu()) continue;
+      action->menu()->popup(QPoint(0, 0));
+      QApplication::processEvents();
+      SavePixmap(action->menu()->grab(), "tray-menu-detection-window");
+      action->menu()->close();
+    }
+    menu->close();
   }
   SaveBox(QMessageBox::Critical, "エラー5", "エラー", "error-box");
   SaveBox(QMessageBox::NoIcon, "メーカーの検出", "新しいカメラメーカーの情報を検出しました.",

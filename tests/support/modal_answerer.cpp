@@ -19,7 +19,10 @@ void ModalAnswerer::Look() {
       continue;
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
       boxes << box->windowTitle() + "|" + box->text();
-      box->button(QMessageBox::Ok)->click();
+      // A question is answered yes; anything else with its OK.
+      QAbstractButton* answer = box->button(QMessageBox::Yes);
+      if (!answer) answer = box->button(QMessageBox::Ok);
+      answer->click();
       return;  // one window per look: the next may only appear after this one closed
     }
   }

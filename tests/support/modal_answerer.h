@@ -11,7 +11,7 @@ class QWidget;
 namespace lumidrop::testing {
 
 // Plays the user in front of modal windows: every 20 ms it looks for a visible message box and
-// presses its OK, recording "title|text"; any other visible top-level window is handed to the
+// presses its Yes or else its OK, recording "title|text"; any other visible top-level window is handed to the
 // given handler (which may answer it), one window per look.
 class ModalAnswerer : public QObject {
  public:
