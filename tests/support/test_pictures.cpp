@@ -165,6 +165,36 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif
   return out;
 }
 
+std::vector<std::uint8_t> MakeNoisyJpeg(int width, int height, const ExifFields* exif,
+                                        unsigned seed) {
+  std::vector<std::uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (auto& byte : rgb) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<std::uint8_t>(state);
+  }
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 95,
+                  0) != 0)
+    throw std::runtime_error(tjGetErrorStr2(handle));
+  std::vector<std::uint8_t> out(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  if (exif) {
+    const auto payload = MakeExifPayload(*exif);
+    const size_t length = payload.size() + 2;
+    std::vector<std::uint8_t> segment = {0xFF, 0xE1, std::uint8_t(length >> 8),
+                                         std::uint8_t(length & 0xFF)};
+    segment.insert(segment.end(), payload.begin(), payload.end());
+    out.insert(out.begin() + 2, segment.begin(), segment.end());
+  }
+  return out;
+}
+
 std::vector<std::uint8_t> ExifSegmentOf(const std::vector<std::uint8_t>& jpeg) {
   size_t at = 2;
   while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {

@@ -32,6 +32,10 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif
 // The APP1 EXIF segment of a JPEG (marker to end), or nothing.
 std::vector<std::uint8_t> ExifSegmentOf(const std::vector<std::uint8_t>& jpeg);
 
+// A JPEG of noise, which compresses badly: large files from small sizes.
+std::vector<std::uint8_t> MakeNoisyJpeg(int width, int height, const ExifFields* exif,
+                                        unsigned seed = 1);
+
 // Decodes a JPEG to RGB pixels; empty when it cannot be decoded.
 struct DecodedPicture {
   int width = 0;

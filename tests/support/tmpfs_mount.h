@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace lumidrop::testing {
+
+// A small tmpfs mounted for one test (a full or read-only disk, a card); unmounted at the end.
+// Mounting needs root: ok() is false elsewhere and the test skips.
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& path, const std::string& options);
+  ~TmpfsMount();
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  bool ok() const { return mounted_; }
+  // Remounts read-only.
+  bool MakeReadOnly();
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+bool RunningAsRoot();
+
+// Removes a tree of any depth (paths longer than the system's limit included).
+void RemoveTree(const std::string& path);
+
+}  // namespace lumidrop::testing
