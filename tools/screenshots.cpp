@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     SavePixmap(menu->grab(), "tray-menu");
     for (QAction* action : menu->actions()) {
-      if (!action->menu()) continue;
+      if (!action->menu())
+        continue;
       action->menu()->popup(QPoint(0, 0));
       QApplication::processEvents();
       SavePixmap(action->menu()->grab(), "tray-menu-detection-window");

@@ -23,9 +23,10 @@ bool HasDesktopSession() {
 
 int main(int argc, char** argv) {
   if (!HasDesktopSession()) {
-    std::fputs("lumidrop: デスクトップ環境が見つかりません (DISPLAY が設定されていません). "
-               "ウインドウなしで取り込むには lumidrop-import を使ってください.\n",
-               stderr);
+    std::fputs(
+        "lumidrop: デスクトップ環境が見つかりません (DISPLAY が設定されていません). "
+        "ウインドウなしで取り込むには lumidrop-import を使ってください.\n",
+        stderr);
     return 1;
   }
   QApplication app(argc, argv);
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
   lumidrop::QtSettingsStore store;
   lumidrop::LinuxMediaSource media;
   lumidrop::CTransferApp lumidrop(store, media);
-  if (!lumidrop.InitInstance()) return 0;  // another instance runs: end silently
+  if (!lumidrop.InitInstance())
+    return 0;  // another instance runs: end silently
   lumidrop::QuitOnTerminationSignals();
   return QApplication::exec();
 }

@@ -89,7 +89,8 @@ std::string TextOfValue(std::span<const std::uint8_t> value) {
   // Control characters have no place in a maker or model name; they would break the lines of
   // the database file and the dialogs.
   for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '_';
   return DecodeForeignText(text);
 }
 

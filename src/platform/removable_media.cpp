@@ -65,7 +65,8 @@ std::vector<MountedVolume> LinuxMediaSource::ParseMountInfo(const std::string& t
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string id, parent, device, root, mountPoint;
-    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint))
+      continue;
     // Optional fields end with "-"; then the filesystem type and the source follow.
     std::string field, type, source;
     while (fields >> field && field != "-") {
@@ -80,13 +81,16 @@ bool LinuxMediaSource::IsRemovable(const std::string& deviceNumber) const {
   const fs::path link = fs::path(sysfsRoot_) / "dev/block" / deviceNumber;
   std::error_code ec;
   fs::path device = fs::canonical(link, ec);
-  if (ec) return false;
+  if (ec)
+    return false;
   const fs::path root = fs::canonical(sysfsRoot_, ec);
   for (; !device.empty() && device != root && device != device.root_path();
        device = device.parent_path()) {
-    if (ReadFirstLine(device / "removable") == "1") return true;
+    if (ReadFirstLine(device / "removable") == "1")
+      return true;
     const std::string name = device.filename().string();
-    if (name.rfind("usb", 0) == 0 || name.rfind("mmc", 0) == 0) return true;
+    if (name.rfind("usb", 0) == 0 || name.rfind("mmc", 0) == 0)
+      return true;
   }
   return false;
 }
@@ -102,7 +106,8 @@ std::vector<MountedVolume> LinuxMediaSource::ListVolumes() {
 
 std::uint64_t LinuxMediaSource::TotalBytes(const std::string& path) {
   struct statvfs info;
-  if (::statvfs(path.c_str(), &info) != 0) return 0;
+  if (::statvfs(path.c_str(), &info) != 0)
+    return 0;
   return static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
 }
 

@@ -13,19 +13,23 @@ namespace {
 // The command of the desktop entry that the desktop chose for plain text, if any.
 QStringList DefaultEditorCommand() {
   QProcess query;
-  query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                            QStringLiteral("text/plain")});
-  if (!query.waitForFinished(3000)) return {};
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")});
+  if (!query.waitForFinished(3000))
+    return {};
   const QString entry = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-  if (entry.isEmpty()) return {};
+  if (entry.isEmpty())
+    return {};
   const QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry);
   QFile desktopFile(file);
-  if (file.isEmpty() || !desktopFile.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  if (file.isEmpty() || !desktopFile.open(QIODevice::ReadOnly | QIODevice::Text))
+    return {};
   QTextStream in(&desktopFile);
   bool inMainGroup = false;
   while (!in.atEnd()) {
     const QString line = in.readLine().trimmed();
-    if (line.startsWith(u'[')) inMainGroup = line == QStringLiteral("[Desktop Entry]");
+    if (line.startsWith(u'['))
+      inMainGroup = line == QStringLiteral("[Desktop Entry]");
     if (inMainGroup && line.startsWith(QStringLiteral("Exec=")))
       return QProcess::splitCommand(line.mid(5));
   }
@@ -49,14 +53,17 @@ bool OpenInTextEditor(const QString& path) {
         arguments << argument;
       }
     }
-    if (!placed) arguments << path;
-    if (DesktopServices::StartProgram(program, arguments)) return true;
+    if (!placed)
+      arguments << path;
+    if (DesktopServices::StartProgram(program, arguments))
+      return true;
   }
   // Well-known desktop editors, in case the desktop named none.
   for (const char* editor : {"gnome-text-editor", "gedit", "kwrite", "kate", "mousepad", "xed",
                              "pluma", "featherpad", "leafpad"}) {
     const QString program = QStandardPaths::findExecutable(QString::fromUtf8(editor));
-    if (!program.isEmpty() && DesktopServices::StartProgram(program, {path})) return true;
+    if (!program.isEmpty() && DesktopServices::StartProgram(program, {path}))
+      return true;
   }
   return QFile::exists(path) && DesktopServices::OpenPath(path);
 }

@@ -17,14 +17,16 @@ void TakeDriveSnapshot(ShellState& state, MediaSource& media) {
     DriveState entry;
     entry.DriveType = volume.removable ? 1 : 0;
     // Only removable media are ever asked for their size: a dead network mount could hang.
-    if (volume.removable) entry.TotalBytes = media.TotalBytes(RootPath(volume));
+    if (volume.removable)
+      entry.TotalBytes = media.TotalBytes(RootPath(volume));
     state.DriveTable[volume.mountPoint] = entry;
   }
 }
 
 void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
                  const OfferMedium& offer) {
-  if (app.WatchDrive != 1 || state.DriveCheckBusy != 0 || state.Ready != 1) return;
+  if (app.WatchDrive != 1 || state.DriveCheckBusy != 0 || state.Ready != 1)
+    return;
   state.Ready = 0;
   state.DriveCheckBusy = 1;
 
@@ -32,11 +34,13 @@ void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
   for (MountedVolume& volume : media.ListVolumes()) mounted[volume.mountPoint] = volume;
   // Filesystems that went away read as empty drives.
   for (auto& [mountPoint, entry] : state.DriveTable)
-    if (!mounted.count(mountPoint)) entry = DriveState{};
+    if (!mounted.count(mountPoint))
+      entry = DriveState{};
 
   for (const auto& [mountPoint, volume] : mounted) {
     std::string path = RootPath(volume);
-    if (app.OnlyDCF == 1) path += "DCIM/";
+    if (app.OnlyDCF == 1)
+      path += "DCIM/";
     DriveState now;
     now.DriveType = volume.removable ? 1 : 0;
     if (volume.removable) {

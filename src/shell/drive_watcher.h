@@ -15,7 +15,8 @@ void TakeDriveSnapshot(ShellState& state, MediaSource& media);
 
 // Starts the transfer sequence for a newly present medium: the folder to transfer and the name
 // the user knows the volume by. It returns once the whole sequence has ended.
-using OfferMedium = std::function<void(const std::string& sourceDir, const std::string& volumeName)>;
+using OfferMedium =
+    std::function<void(const std::string& sourceDir, const std::string& volumeName)>;
 
 // One poll: every removable filesystem (in sorted order of mount points) whose size, of its
 // root or with OnlyDCF of its "DCIM/" folder, is nonzero now where the last look saw 0 is

@@ -16,9 +16,11 @@ CMainFrame::CMainFrame(CTransferApp& app) : app_(app) {
   connect(&watchTimer_, &QTimer::timeout, &app_, &CTransferApp::CheckDrives);
   // Either mouse button opens the menu; the menu is never attached, so that it opens only
   // while the shell is idle.
-  connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) ShowTrayMenu();
-  });
+  connect(&tray_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+              ShowTrayMenu();
+          });
 }
 
 CMainFrame::~CMainFrame() {
@@ -29,7 +31,8 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Create() {
-  if (!lock_.Acquire()) return false;
+  if (!lock_.Acquire())
+    return false;
   shownWatchState_ = 0;
   UpdateTrayIcon();
   iconTimer_.start();
@@ -73,7 +76,8 @@ std::unique_ptr<QMenu> CMainFrame::BuildTrayMenu() const {
   menu->addSeparator();
   item(menu.get(), "任意フォルダからの取り込み", kCmdImport);
   menu->addSeparator();
-  QMenu* confirm = menu->addMenu(QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"));
+  QMenu* confirm =
+      menu->addMenu(QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"));
   item(confirm, "表示しない", kCmdConfirmNone, s.ShowConfirm == 0);
   item(confirm, "表示する", kCmdConfirmSimple, s.ShowConfirm == 1);
   item(confirm, "拡張ウインドウを表示する", kCmdConfirmExtended, s.ShowConfirm == 2);
@@ -95,18 +99,22 @@ std::unique_ptr<QMenu> CMainFrame::BuildTrayMenu() const {
 }
 
 void CMainFrame::ShowTrayMenu() {
-  if (app_.State.Ready == 0) return;
+  if (app_.State.Ready == 0)
+    return;
   const std::unique_ptr<QMenu> menu = BuildTrayMenu();
   QAction* chosen = menu->exec(QCursor::pos());
   const int command = chosen ? chosen->data().toInt() : 0;
   SaveSettings(app_.Store(), app_.Settings);
-  if (command != 0) app_.RunCommand(command);
+  if (command != 0)
+    app_.RunCommand(command);
 }
 
 void CMainFrame::StartWatchTimer(int milliseconds) {
   watchTimer_.start(milliseconds);
 }
 
-void CMainFrame::StopWatchTimer() { watchTimer_.stop(); }
+void CMainFrame::StopWatchTimer() {
+  watchTimer_.stop();
+}
 
 }  // namespace lumidrop

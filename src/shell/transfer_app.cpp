@@ -22,14 +22,16 @@ namespace lumidrop {
 CTransferApp::CTransferApp(SettingsStore& store, MediaSource& media)
     : store_(store), media_(media), frame_(std::make_unique<CMainFrame>(*this)) {
   ChooseImportFolder = [] {
-    return BrowseForFolderPath(nullptr, QStringLiteral("取り込み元のフォルダを選択してください."), {});
+    return BrowseForFolderPath(nullptr, QStringLiteral("取り込み元のフォルダを選択してください."),
+                               {});
   };
 }
 
 CTransferApp::~CTransferApp() = default;
 
 bool CTransferApp::InitInstance() {
-  if (!frame_->Create()) return false;
+  if (!frame_->Create())
+    return false;
   TakeDriveSnapshot(State, media_);
   LoadSettings(store_, Settings);
   if (Settings.ShowSplash == 1) {
@@ -49,12 +51,11 @@ bool CTransferApp::InitInstance() {
 }
 
 void CTransferApp::CheckDrives() {
-  lumidrop::CheckDrives(State, Settings, media_,
-                        [this](const std::string& sourceDir, const std::string& volumeName) {
-                          RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir,
-                                              Settings.ShowConfirm,
-                                              DetectedCardHeadline(volumeName));
-                        });
+  lumidrop::CheckDrives(
+      State, Settings, media_, [this](const std::string& sourceDir, const std::string& volumeName) {
+        RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir, Settings.ShowConfirm,
+                            DetectedCardHeadline(volumeName));
+      });
 }
 
 void CTransferApp::Toggle(int& field) {
@@ -77,9 +78,11 @@ void CTransferApp::RunCommand(int command) {
   switch (command) {
     case kCmdAbout:
     case kCmdSettings:
-      if (State.Ready != 1) return;
+      if (State.Ready != 1)
+        return;
       State.Ready = 0;
-      OpenSettingsSheet(command == kCmdAbout ? CSettingSheetDlg::kAbout : CSettingSheetDlg::kFolders);
+      OpenSettingsSheet(command == kCmdAbout ? CSettingSheetDlg::kAbout
+                                             : CSettingSheetDlg::kFolders);
       State.Ready = 1;
       return;
     case kCmdWatchDrive:
@@ -128,7 +131,8 @@ void CTransferApp::RunCommand(int command) {
 void CTransferApp::OpenSettingsSheet(int firstPage) {
   CSettingSheetDlg sheet(QStringLiteral("Lumidropの設定"), firstPage);
   sheet.Settings = Settings;
-  if (sheet.RunSheet() != 1) return;
+  if (sheet.RunSheet() != 1)
+    return;
   Settings = sheet.Settings;
   ApplyTextDefaults(store_, Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
                     Settings.Exts);
@@ -137,7 +141,8 @@ void CTransferApp::OpenSettingsSheet(int firstPage) {
 }
 
 void CTransferApp::ImportFromFolder() {
-  if (State.Ready != 1) return;
+  if (State.Ready != 1)
+    return;
   State.Ready = 0;
   const QString folder = ChooseImportFolder();
   if (!folder.isEmpty()) {
@@ -147,9 +152,10 @@ void CTransferApp::ImportFromFolder() {
                                            2, kImportHeadline);
     Settings.FileDelete = fileDelete;
     if (!found) {
-      QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kImportCaption),
-                      QStringLiteral("指定されたフォルダには転送対象のファイルが存在しませんでした."),
-                      QMessageBox::Ok);
+      QMessageBox box(
+          QMessageBox::NoIcon, QString::fromUtf8(kImportCaption),
+          QStringLiteral("指定されたフォルダには転送対象のファイルが存在しませんでした."),
+          QMessageBox::Ok);
       box.exec();
     }
   }

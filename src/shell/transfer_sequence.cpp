@@ -60,21 +60,25 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
                          const std::string& sourceDir, int mode, const std::string& headline) {
   CTransferProgressDlg progress;
   const int count = CountTargetFiles(sourceDir, app.Exts);
-  if (count == 0) return false;
+  if (count == 0)
+    return false;
 
   // The extended dialog's values are the working copy of the settings for this transfer.
   CTransferConfirmDlg extended;
   CTransferConfirmSimpleDlg simple;
   extended.Settings = app;
-  for (ConfirmDialogBase* dialog : {static_cast<ConfirmDialogBase*>(&extended),
-                                    static_cast<ConfirmDialogBase*>(&simple)}) {
+  for (ConfirmDialogBase* dialog :
+       {static_cast<ConfirmDialogBase*>(&extended), static_cast<ConfirmDialogBase*>(&simple)}) {
     dialog->Caption = caption;
     dialog->HeadlineText = headline;
     dialog->CountText = ConfirmCountText(count);
   }
-  if (mode == 1 && simple.exec() != ConfirmDialogBase::kStart) return true;
-  if (mode == 2 && extended.exec() != ConfirmDialogBase::kStart) return true;
-  if (mode < 0 || mode > 2) return true;
+  if (mode == 1 && simple.exec() != ConfirmDialogBase::kStart)
+    return true;
+  if (mode == 2 && extended.exec() != ConfirmDialogBase::kStart)
+    return true;
+  if (mode < 0 || mode > 2)
+    return true;
   const AppSettings& values = extended.Settings;
 
   TransferParams params = ParamsFrom(values, sourceDir);
@@ -106,7 +110,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
       DesktopServices::OpenPath(QString::fromStdString(app.SaveDir));
       break;
     case 2:
-      if (!app.ExeFileName.empty()) OpenOrRun(app.ExeFileName);
+      if (!app.ExeFileName.empty())
+        OpenOrRun(app.ExeFileName);
       break;
     case 3:
       for (const std::string& folder : result.DestFolders)

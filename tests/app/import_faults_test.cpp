@@ -32,7 +32,8 @@ class ImportFaultsTest : public ::testing::Test {
   static std::vector<std::string> FilesUnder(const std::string& folder) {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-      if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+      if (entry.is_regular_file())
+        files.push_back(fs::relative(entry.path(), folder).string());
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -41,7 +42,8 @@ class ImportFaultsTest : public ::testing::Test {
 };
 
 TEST_F(ImportFaultsTest, FullDiskDuringCopyAndRotationLeavesNoPartialFileAndDeletesNothing) {
-  if (!testing::RunningAsRoot()) GTEST_SKIP() << "needs root to mount a small disk";
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a small disk";
   ExifFields turned{true, "NIKON", "D40", 6, "2006:12:16 12:42:05"};
   testing::WriteBytes(card() + "/DSC_0001.JPG", testing::MakeNoisyJpeg(400, 300, &turned));
   testing::WriteBytes(card() + "/MVI_0002.MOV", std::vector<std::uint8_t>(3 << 20, 7));
@@ -65,7 +67,8 @@ TEST_F(ImportFaultsTest, FullDiskDuringCopyAndRotationLeavesNoPartialFileAndDele
 }
 
 TEST_F(ImportFaultsTest, ReadOnlyDestinationIsErrorFourOrFive) {
-  if (!testing::RunningAsRoot()) GTEST_SKIP() << "needs root to mount a read-only disk";
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a read-only disk";
   testing::WriteBytes(card() + "/IMG_0001.JPG", testing::MakeNoisyJpeg(64, 64, nullptr));
   testing::TmpfsMount disk(save(), "size=1m");
   ASSERT_TRUE(disk.ok() && disk.MakeReadOnly());

@@ -22,7 +22,8 @@ bool StillRunning(pid_t pid) {
 
 bool WaitFor(const std::function<bool()>& condition) {
   for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
+    if (condition())
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -31,7 +32,8 @@ bool WaitFor(const std::function<bool()>& condition) {
 TEST(LumidropProgram, OneInstancePerUserAndSigtermEndsItCleanly) {
   testing::TempDir dir;
   fs::create_directories(dir / "config/Quillet");
-  testing::WriteText(dir / "config/Quillet/Lumidrop.conf", "[General]\nShowSplash=0\nWatchDrive=0\n");
+  testing::WriteText(dir / "config/Quillet/Lumidrop.conf",
+                     "[General]\nShowSplash=0\nWatchDrive=0\n");
   fs::create_directories(dir / "runtime");
   fs::permissions(dir / "runtime", fs::perms::owner_all);
   const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
@@ -63,10 +65,9 @@ TEST(LumidropProgram, OneInstancePerUserAndSigtermEndsItCleanly) {
 
 TEST(LumidropProgram, WithoutADesktopItSaysSoAndNamesTheImporter) {
   testing::TempDir dir;
-  const auto result = testing::RunProcess(
-      {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
-       LUMIDROP_BINARY},
-      {{"XDG_RUNTIME_DIR", dir.str()}}, dir.str());
+  const auto result = testing::RunProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                           "-u", "QT_QPA_PLATFORM", LUMIDROP_BINARY},
+                                          {{"XDG_RUNTIME_DIR", dir.str()}}, dir.str());
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("lumidrop-import"), std::string::npos) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);

@@ -140,3 +140,37 @@ TEST(MakerCameraDb, NamesWithoutCp932FormAreKeptInUtf8) {
 
 }  // namespace
 }  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+TEST(MakerCameraDb, LongLinesAndBinaryGarbageNeverFailAndSurviveARewrite) {
+  testing::TempDir dir;
+  const std::string path = (dir / "db.txt").string();
+  std::string garbage =
+      "Makers\n\"" + std::string(10000, 'L') + "\",\t\"" + std::string(5000, 's') + "\"\nCameras\n";
+  std::uint32_t state = 7;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245u + 12345u;
+    garbage += static_cast<char>(state >> 24);
+  }
+  testing::WriteText(path, garbage);
+  MakerCameraDb db;
+  ASSERT_TRUE(LoadMakerCameraDb(path, db));
+  ASSERT_FALSE(db.Makers.empty());
+  EXPECT_EQ(db.Makers[0].ExifName.size(), 10000u);
+  EXPECT_EQ(db.Makers[0].SortName.size(), 5000u);
+
+  ASSERT_TRUE(SaveMakerCameraDb(path, db));
+  MakerCameraDb reloaded;
+  ASSERT_TRUE(LoadMakerCameraDb(path, reloaded));
+  ASSERT_EQ(reloaded.Makers.size(), db.Makers.size());
+  ASSERT_EQ(reloaded.Cameras.size(), db.Cameras.size());
+  for (size_t i = 0; i < db.Cameras.size(); ++i) {
+    EXPECT_EQ(reloaded.Cameras[i].ExifName, db.Cameras[i].ExifName) << i;
+    EXPECT_EQ(reloaded.Cameras[i].SortName, db.Cameras[i].SortName) << i;
+  }
+}
+
+}  // namespace
+}  // namespace lumidrop

@@ -1,14 +1,14 @@
 // A card goes the whole way through the real program: a real filesystem mounted as a card,
 // found by the real drive watcher, confirmed, transferred, deleted and logged.
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <fstream>
 #include <sstream>
-#include <stdlib.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include "dialogs/japanese_ui.h"
 #include "dialogs/transfer_confirm_dlgs.h"
@@ -38,7 +38,8 @@ class CardE2eTest : public QObject {
     std::stringstream text;
     text << mountinfo.rdbuf();
     for (const MountedVolume& volume : LinuxMediaSource::ParseMountInfo(text.str())) {
-      if (volume.mountPoint != Mount().string()) continue;
+      if (volume.mountPoint != Mount().string())
+        continue;
       fs::create_directories(Sys() / "dev/block" / volume.deviceNumber);
       testing::WriteText(Sys() / "dev/block" / volume.deviceNumber / "removable", "1\n");
     }
@@ -54,7 +55,8 @@ class CardE2eTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (::geteuid() != 0) QSKIP("mounting a card needs root");
+    if (::geteuid() != 0)
+      QSKIP("mounting a card needs root");
   }
 
   void cardIsOfferedTransferredDeletedAndOfferedAgainOnlyAfterReinsertion() {
@@ -74,7 +76,8 @@ class CardE2eTest : public QObject {
                      {"ChangeFilename", 1},
                      {"SaveDir", dir_->str() + "/save"},
                      {"Exts", std::string("JPG,MOV")}};
-    LinuxMediaSource media("/proc/self/mountinfo", Sys().string(), (dir_->path() / "no-labels").string());
+    LinuxMediaSource media("/proc/self/mountinfo", Sys().string(),
+                           (dir_->path() / "no-labels").string());
     CTransferApp app(store, media);
     QVERIFY(app.InitInstance());
 
@@ -98,11 +101,13 @@ class CardE2eTest : public QObject {
 
     InsertCard(2);
     QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), 20000);
-    const QString headline = Mount().string().c_str() +
-                             QString("ドライブにデジタルカメラ（リムーバブルディスク）を検出しました.");
+    const QString headline =
+        Mount().string().c_str() +
+        QString("ドライブにデジタルカメラ（リムーバブルディスク）を検出しました.");
     QCOMPARE(confirmations, QStringList{headline + " / 転送対象のファイルが 2 あります."});
-    QCOMPARE(answerer.boxes,
-             QStringList{"画像ファイルの削除|転送元の画像ファイルを削除します. \nよろしいですか？"});
+    QCOMPARE(
+        answerer.boxes,
+        QStringList{"画像ファイルの削除|転送元の画像ファイルを削除します. \nよろしいですか？"});
     const fs::path day = dir_->path() / "save/2006年/2006年01月/2006-01-02";
     QVERIFY(fs::exists(day / "2006-01-02_03-04-01.JPG"));
     QVERIFY(fs::exists(day / "2006-01-02_03-04-02.JPG"));
@@ -110,8 +115,9 @@ class CardE2eTest : public QObject {
     QVERIFY(!fs::exists(Mount() / "DCIM/100CANON/IMG_0002.JPG"));
     QVERIFY(fs::exists(Mount() / "DCIM/100CANON/IMG_0001.THM"));
     QVERIFY(log.startsWith("画像ファイルの転送を開始します.\n2 の転送対象ファイルがあります.\n"));
-    QVERIFY(log.contains("2 中 2 のファイルを転送しました.\n2 中 0 のファイルの転送をスキップしました.\n"
-                         "ファイルの削除  "));
+    QVERIFY(log.contains(
+        "2 中 2 のファイルを転送しました.\n2 中 0 のファイルの転送をスキップしました.\n"
+        "ファイルの削除  "));
     QVERIFY(log.endsWith("ファイルを削除しました."));
 
     // The card stays in: never offered again. Taken out and put back: offered exactly once.
@@ -129,7 +135,8 @@ class CardE2eTest : public QObject {
   }
 
   void cleanupTestCase() {
-    if (dir_) ::umount2(Mount().c_str(), MNT_DETACH);
+    if (dir_)
+      ::umount2(Mount().c_str(), MNT_DETACH);
     dir_.reset();
   }
 };

@@ -12,7 +12,8 @@ class FakeMedia : public MediaSource {
  public:
   std::vector<MountedVolume> ListVolumes() override {
     std::vector<MountedVolume> out;
-    for (const auto& [mount, removable] : mounts) out.push_back({mount, "8:1", "/dev/x", removable});
+    for (const auto& [mount, removable] : mounts)
+      out.push_back({mount, "8:1", "/dev/x", removable});
     return out;
   }
   std::uint64_t TotalBytes(const std::string& path) override {
@@ -25,7 +26,8 @@ class FakeMedia : public MediaSource {
   void Insert(const std::string& mount, bool withDcim = true) {
     mounts[mount] = true;
     sizes[mount + "/"] = 1 << 20;
-    if (withDcim) sizes[mount + "/DCIM/"] = 1 << 20;
+    if (withDcim)
+      sizes[mount + "/DCIM/"] = 1 << 20;
   }
   void Remove(const std::string& mount) {
     mounts.erase(mount);
@@ -76,8 +78,9 @@ TEST_F(DriveWatcherTest, TwoCardsInOnePollAreOfferedInOrderOfMountPoints) {
   TakeDriveSnapshot(state, media);
   media.Insert("/media/ken/F_CARD");
   media.Insert("/media/ken/E_CARD");
-  EXPECT_EQ(Poll(), (std::vector<std::string>{"/media/ken/E_CARD/DCIM/ (label of /media/ken/E_CARD)",
-                                              "/media/ken/F_CARD/DCIM/ (label of /media/ken/F_CARD)"}));
+  EXPECT_EQ(Poll(),
+            (std::vector<std::string>{"/media/ken/E_CARD/DCIM/ (label of /media/ken/E_CARD)",
+                                      "/media/ken/F_CARD/DCIM/ (label of /media/ken/F_CARD)"}));
 }
 
 TEST_F(DriveWatcherTest, WithoutDcimOnlyWholeMediaModeOffersTheCard) {
@@ -97,9 +100,9 @@ TEST_F(DriveWatcherTest, WithoutDcimOnlyWholeMediaModeOffersTheCard) {
 TEST_F(DriveWatcherTest, GuardsDropThePoll) {
   TakeDriveSnapshot(state, media);
   media.Insert("/media/ken/CARD");
-  for (auto setup : {+[](AppSettings& a, ShellState&) { a.WatchDrive = 0; },
-                     +[](AppSettings&, ShellState& s) { s.Ready = 0; },
-                     +[](AppSettings&, ShellState& s) { s.DriveCheckBusy = 1; }}) {
+  for (auto setup : {+[](AppSettings&a, ShellState&) { a.WatchDrive = 0; },
+                     +[](AppSettings&, ShellState&s) { s.Ready = 0; },
+                     +[](AppSettings&, ShellState&s) { s.DriveCheckBusy = 1; }}) {
     AppSettings a = app;
     ShellState s = state;
     setup(a, s);

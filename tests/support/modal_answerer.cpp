@@ -21,7 +21,8 @@ void ModalAnswerer::Look() {
       boxes << box->windowTitle() + "|" + box->text();
       // A question is answered yes; anything else with its OK.
       QAbstractButton* answer = box->button(QMessageBox::Yes);
-      if (!answer) answer = box->button(QMessageBox::Ok);
+      if (!answer)
+        answer = box->button(QMessageBox::Ok);
       answer->click();
       return;  // one window per look: the next may only appear after this one closed
     }

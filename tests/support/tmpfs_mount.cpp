@@ -8,7 +8,9 @@
 
 namespace lumidrop::testing {
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
+bool RunningAsRoot() {
+  return ::geteuid() == 0;
+}
 
 TmpfsMount::TmpfsMount(const std::string& path, const std::string& options) : path_(path) {
   std::filesystem::create_directories(path);
@@ -16,7 +18,8 @@ TmpfsMount::TmpfsMount(const std::string& path, const std::string& options) : pa
 }
 
 TmpfsMount::~TmpfsMount() {
-  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  if (mounted_)
+    ::umount2(path_.c_str(), MNT_DETACH);
 }
 
 bool TmpfsMount::MakeReadOnly() {
