@@ -71,6 +71,28 @@ int TransformForOrientation(unsigned orientation) {
   }
 }
 
+std::optional<std::vector<unsigned char>> TransformJpeg(unsigned orientation,
+                                                        std::span<const unsigned char> jpeg) {
+  TjHandle handle(tjInitTransform());
+  if (!handle || jpeg.empty())
+    return std::nullopt;
+  tjtransform transform{};
+  transform.op = TransformForOrientation(orientation);
+  // No trimming, no grey scale; markers are copied unless TJXOPT_COPYNONE is given, and
+  // warnings do not stop the transformation without TJFLAG_STOPONWARNING.
+  transform.options = 0;
+  unsigned char* rawResult = nullptr;
+  unsigned long resultSize = 0;
+  const int rc = tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &rawResult, &resultSize,
+                             &transform, 0);
+  TjBuffer result(rawResult);
+  if (rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+    return std::nullopt;
+  if (!result || resultSize == 0)
+    return std::nullopt;
+  return std::vector<unsigned char>(result.get(), result.get() + resultSize);
+}
+
 bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
                         const std::string& destPath) {
   UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
@@ -84,22 +106,8 @@ bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
     return false;
   in.reset();
 
-  TjHandle handle(tjInitTransform());
-  if (!handle)
-    return false;
-  tjtransform transform{};
-  transform.op = TransformForOrientation(orientation);
-  // No trimming, no grey scale; markers are copied unless TJXOPT_COPYNONE is given, and
-  // warnings do not stop the transformation without TJFLAG_STOPONWARNING.
-  transform.options = 0;
-  unsigned char* rawResult = nullptr;
-  unsigned long resultSize = 0;
-  const int rc = tjTransform(handle.get(), source.data(), source.size(), 1, &rawResult, &resultSize,
-                             &transform, 0);
-  TjBuffer result(rawResult);
-  if (rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
-    return false;
-  if (!result || resultSize == 0)
+  const auto result = TransformJpeg(orientation, source);
+  if (!result)
     return false;
 
   std::string tempPath;
@@ -107,7 +115,8 @@ bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
   if (CreateTemporaryBeside(destPath, tempPath, rawFd))
     return false;
   UniqueFd out(rawFd);
-  bool ok = WriteAll(out.get(), result.get(), resultSize) && !CopyFileAttributes(st, out.get());
+  bool ok =
+      WriteAll(out.get(), result->data(), result->size()) && !CopyFileAttributes(st, out.get());
   ok = ::close(out.release()) == 0 && ok;
   ok = ok && ::rename(tempPath.c_str(), destPath.c_str()) == 0;
   if (!ok)

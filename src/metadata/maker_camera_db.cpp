@@ -78,6 +78,11 @@ bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db) {
   std::string raw;
   if (!ReadWholeFile(path, raw))
     return false;
+  ParseMakerCameraDb(raw, db);
+  return true;
+}
+
+void ParseMakerCameraDb(const std::string& raw, MakerCameraDb& db) {
   std::string text = IsValidUtf8(raw) ? raw : Cp932ToUtf8(raw);
   if (text.rfind("\xEF\xBB\xBF", 0) == 0)
     text.erase(0, 3);  // a byte-order mark of an editor
@@ -102,7 +107,6 @@ bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db) {
       section->push_back(ParseEntryLine(line));
     }
   }
-  return true;
 }
 
 std::string FormatMakerCameraDb(const MakerCameraDb& db) {

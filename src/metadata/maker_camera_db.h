@@ -23,6 +23,9 @@ inline constexpr const char* kMakerCameraDbFileName = "MakerAndCameraDB.txt";
 // be read. Reads UTF-8 when the whole file is valid UTF-8, else code page 932.
 bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db);
 
+// Appends the entries of a file's bytes to the tables.
+void ParseMakerCameraDb(const std::string& raw, MakerCameraDb& db);
+
 // Writes the whole file in its fixed format with CRLF line ends, in code page 932 (UTF-8 when
 // some name has no CP932 form, so that nothing is lost). The file is replaced only once it is
 // completely written. False when it cannot be written.

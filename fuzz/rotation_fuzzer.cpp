@@ -1,0 +1,12 @@
+// The lossless transformation on arbitrary bytes, with the orientation in the first byte.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/jpeg_rotation.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 1)
+    return 0;
+  lumidrop::TransformJpeg(data[0] % 10, std::span<const unsigned char>(data + 1, size - 1));
+  return 0;
+}

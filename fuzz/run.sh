@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for the given number of seconds, starting from its seed corpus. An input that
+# makes a target fail is kept under fuzz/crashes/<target>/, where the ordinary test suite
+# replays it from then on.
+# Usage: fuzz/run.sh [seconds per target, default 30]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-30}"
+build="$here/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DLUMIDROP_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 >/dev/null
+status=0
+for target in exif_reader name_template db_loader rotation; do
+  work="$(mktemp -d)"
+  cp -r "$here/fuzz/corpus/$target/." "$work/"
+  echo "fuzzing $target for ${seconds}s"
+  if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \
+       -artifact_prefix="$here/fuzz/crashes/$target/" -print_final_stats=0 "$work" \
+       >"$work.log" 2>&1; then
+    echo "$target: FAILED, input kept in fuzz/crashes/$target/"
+    tail -n 30 "$work.log"
+    status=1
+  else
+    grep -E '^#[0-9]+.*DONE' "$work.log" | tail -n 1 || true
+  fi
+  rm -rf "$work" "$work.log"
+done
+exit $status
