@@ -64,21 +64,6 @@ bool CanListFolder(const std::string& folder) {
   return true;
 }
 
-lumidrop::TransferParams ParamsFromSettings(const lumidrop::AppSettings& app) {
-  lumidrop::TransferParams params;
-  params.SaveDir = app.SaveDir;
-  params.DirFormat = app.DirFormat;
-  params.FilenameFormat = app.FilenameFormat;
-  params.Exts = app.Exts;
-  params.DirTransfer = app.DirTransfer;
-  params.ChangeFilename = app.ChangeFilename;
-  params.AutoRotate = app.AutoRotate;
-  params.OverWrite = app.OverWrite;
-  params.Figure = app.Figure;
-  params.MinFileSize = app.MinFileSize;
-  return params;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,9 +90,8 @@ int main(int argc, char** argv) {
   LoadSettings(store, app);
 
   TransferJob job;
-  job.Params = ParamsFromSettings(app);
+  job.Params = TransferParamsFrom(app, options->source);
   ApplyImportOverrides(*options, job.Params);
-  job.Params.SourceDir = options->source;
   ApplyTextDefaults(store, job.Params.SaveDir, job.Params.DirFormat, job.Params.FilenameFormat,
                     job.Params.Exts);
 

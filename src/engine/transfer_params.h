@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "settings/app_settings.h"
+
 namespace lumidrop {
 
 // What one transfer run is told. A subfolder is walked with a copy in which only SourceDir
@@ -19,5 +21,23 @@ struct TransferParams {
   int Figure = 2;          // digits of the number of a renamed file
   int MinFileSize = 0;     // in units of 1024 bytes
 };
+
+// The parameters of a run over sourceDir with the given settings, texts as they are.
+inline TransferParams TransferParamsFrom(const AppSettings& settings,
+                                         const std::string& sourceDir) {
+  TransferParams params;
+  params.SourceDir = sourceDir;
+  params.SaveDir = settings.SaveDir;
+  params.DirFormat = settings.DirFormat;
+  params.FilenameFormat = settings.FilenameFormat;
+  params.Exts = settings.Exts;
+  params.DirTransfer = settings.DirTransfer;
+  params.ChangeFilename = settings.ChangeFilename;
+  params.AutoRotate = settings.AutoRotate;
+  params.OverWrite = settings.OverWrite;
+  params.Figure = settings.Figure;
+  params.MinFileSize = settings.MinFileSize;
+  return params;
+}
 
 }  // namespace lumidrop

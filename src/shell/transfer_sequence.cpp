@@ -38,22 +38,6 @@ void OpenOrRun(const std::string& path) {
     DesktopServices::OpenPath(target);
 }
 
-TransferParams ParamsFrom(const AppSettings& values, const std::string& sourceDir) {
-  TransferParams params;
-  params.SourceDir = sourceDir;
-  params.SaveDir = values.SaveDir;
-  params.DirFormat = values.DirFormat;
-  params.FilenameFormat = values.FilenameFormat;
-  params.Exts = values.Exts;
-  params.DirTransfer = values.DirTransfer;
-  params.ChangeFilename = values.ChangeFilename;
-  params.AutoRotate = values.AutoRotate;
-  params.OverWrite = values.OverWrite;
-  params.Figure = values.Figure;
-  params.MinFileSize = values.MinFileSize;
-  return params;
-}
-
 }  // namespace
 
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
@@ -81,7 +65,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     return true;
   const AppSettings& values = extended.Settings;
 
-  TransferParams params = ParamsFrom(values, sourceDir);
+  TransferParams params = TransferParamsFrom(values, sourceDir);
   ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
   progress.SetTransferParams(params);
   const int outcome = progress.RunProgressDialog();

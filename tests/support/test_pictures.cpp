@@ -96,6 +96,15 @@ void WriteIfd(TiffWriter& w, const std::vector<Entry>& entries, bool le) {
 
 }  // namespace
 
+void InsertExifSegment(std::vector<std::uint8_t>& jpeg, size_t at, const ExifFields& fields) {
+  const auto payload = MakeExifPayload(fields);
+  const size_t length = payload.size() + 2;
+  std::vector<std::uint8_t> segment = {0xFF, 0xE1, std::uint8_t(length >> 8),
+                                       std::uint8_t(length & 0xFF)};
+  segment.insert(segment.end(), payload.begin(), payload.end());
+  jpeg.insert(jpeg.begin() + static_cast<long>(at), segment.begin(), segment.end());
+}
+
 std::vector<std::uint8_t> MakeExifPayload(const ExifFields& f) {
   TiffWriter w(f.littleEndian);
   w.bytes = {static_cast<std::uint8_t>(f.littleEndian ? 'I' : 'M'),
@@ -154,14 +163,8 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif
     else
       afterSoi = 2 + app0Length;
   }
-  if (exif) {
-    const auto payload = MakeExifPayload(*exif);
-    const size_t length = payload.size() + 2;
-    std::vector<std::uint8_t> segment = {0xFF, 0xE1, std::uint8_t(length >> 8),
-                                         std::uint8_t(length & 0xFF)};
-    segment.insert(segment.end(), payload.begin(), payload.end());
-    out.insert(out.begin() + afterSoi, segment.begin(), segment.end());
-  }
+  if (exif)
+    InsertExifSegment(out, afterSoi, *exif);
   return out;
 }
 
@@ -184,14 +187,8 @@ std::vector<std::uint8_t> MakeNoisyJpeg(int width, int height, const ExifFields*
   std::vector<std::uint8_t> out(jpeg, jpeg + size);
   tjFree(jpeg);
   tjDestroy(handle);
-  if (exif) {
-    const auto payload = MakeExifPayload(*exif);
-    const size_t length = payload.size() + 2;
-    std::vector<std::uint8_t> segment = {0xFF, 0xE1, std::uint8_t(length >> 8),
-                                         std::uint8_t(length & 0xFF)};
-    segment.insert(segment.end(), payload.begin(), payload.end());
-    out.insert(out.begin() + 2, segment.begin(), segment.end());
-  }
+  if (exif)
+    InsertExifSegment(out, 2, *exif);
   return out;
 }
 

@@ -21,6 +21,9 @@ struct ExifFields {
 // and an Exif IFD with DateTimeOriginal, laid out as cameras do.
 std::vector<std::uint8_t> MakeExifPayload(const ExifFields& fields);
 
+// Puts an APP1 EXIF segment with these fields into a JPEG at the given offset.
+void InsertExifSegment(std::vector<std::uint8_t>& jpeg, size_t at, const ExifFields& fields);
+
 // A real baseline JPEG of the given size (a pattern that differs by seed), encoded with
 // libturbojpeg, with an APP1 EXIF segment right after SOI when exif is given; with jfif the
 // EXIF segment follows a JFIF APP0 segment.
