@@ -17,27 +17,27 @@ std::optional<int> ParseCount(const std::string& text, int max) {
   return value;
 }
 
-struct OptionSpec {
+struct OptionRule {
   enum Kind { kText, kNumber } kind;
   int max;  // for numbers
   std::function<void(ImportOptions&, const std::string&, int)> set;
 };
 
-const std::map<std::string, OptionSpec>& OptionTable() {
-  static const std::map<std::string, OptionSpec> table = {
-      {"--save-dir", {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.saveDir = t; }}},
-      {"--dir-format", {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.dirFormat = t; }}},
+const std::map<std::string, OptionRule>& OptionTable() {
+  static const std::map<std::string, OptionRule> table = {
+      {"--save-dir", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.saveDir = t; }}},
+      {"--dir-format", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.dirFormat = t; }}},
       {"--filename-format",
-       {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.filenameFormat = t; }}},
-      {"--exts", {OptionSpec::kText, 0, [](auto& o, auto& t, int) { o.exts = t; }}},
-      {"--sort", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
-      {"--rename", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
-      {"--rotate", {OptionSpec::kNumber, 1, [](auto& o, auto&, int n) { o.autoRotate = n; }}},
-      {"--overwrite", {OptionSpec::kNumber, 2, [](auto& o, auto&, int n) { o.overWrite = n; }}},
-      {"--delete", {OptionSpec::kNumber, 2, [](auto& o, auto&, int n) { o.fileDelete = n; }}},
-      {"--figure", {OptionSpec::kNumber, 1000000, [](auto& o, auto&, int n) { o.figure = n; }}},
+       {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.filenameFormat = t; }}},
+      {"--exts", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.exts = t; }}},
+      {"--sort", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
+      {"--rename", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
+      {"--rotate", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.autoRotate = n; }}},
+      {"--overwrite", {OptionRule::kNumber, 2, [](auto& o, auto&, int n) { o.overWrite = n; }}},
+      {"--delete", {OptionRule::kNumber, 2, [](auto& o, auto&, int n) { o.fileDelete = n; }}},
+      {"--figure", {OptionRule::kNumber, 1000000, [](auto& o, auto&, int n) { o.figure = n; }}},
       {"--min-size",
-       {OptionSpec::kNumber, 2097151, [](auto& o, auto&, int n) { o.minFileSize = n; }}},
+       {OptionRule::kNumber, 2097151, [](auto& o, auto&, int n) { o.minFileSize = n; }}},
   };
   return table;
 }
@@ -74,8 +74,8 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    const auto spec = OptionTable().find(name);
-    if (spec == OptionTable().end()) {
+    const auto rule = OptionTable().find(name);
+    if (rule == OptionTable().end()) {
       error = "不明なオプションです: " + name;
       return std::nullopt;
     }
@@ -87,16 +87,16 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
       value = args[++i];
     }
     int number = 0;
-    if (spec->second.kind == OptionSpec::kNumber) {
-      const auto parsed = ParseCount(*value, spec->second.max);
+    if (rule->second.kind == OptionRule::kNumber) {
+      const auto parsed = ParseCount(*value, rule->second.max);
       if (!parsed) {
-        error = name + " には 0 から " + std::to_string(spec->second.max) +
+        error = name + " には 0 から " + std::to_string(rule->second.max) +
                 " までの整数を指定してください: " + *value;
         return std::nullopt;
       }
       number = *parsed;
     }
-    spec->second.set(options, *value, number);
+    rule->second.set(options, *value, number);
   }
   if (!sourceSeen) {
     error = "転送元フォルダを指定してください.";
