@@ -59,8 +59,15 @@ TEST(LumidropProgram, OneInstancePerUserAndSigtermEndsItCleanly) {
   ASSERT_TRUE(WaitFor([&] { return fs::exists(lock); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(StillRunning(third.pid()));
-  ::kill(third.pid(), SIGTERM);
-  EXPECT_EQ(third.Wait(), 0);
+  // Killed outright, it leaves its lock behind; the next start takes it over.
+  ::kill(third.pid(), SIGKILL);
+  third.Wait();
+  ASSERT_TRUE(fs::exists(lock));
+  testing::ChildProcess fourth({LUMIDROP_BINARY}, env, dir.str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(StillRunning(fourth.pid()));
+  ::kill(fourth.pid(), SIGTERM);
+  EXPECT_EQ(fourth.Wait(), 0);
 }
 
 TEST(LumidropProgram, WithoutADesktopItSaysSoAndNamesTheImporter) {
