@@ -1,13 +1,10 @@
 #include "platform/removable_media.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 namespace lumidrop {

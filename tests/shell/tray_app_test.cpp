@@ -2,13 +2,16 @@
 #include <stdlib.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include "dialogs/japanese_ui.h"
 #include "dialogs/setting_sheet_dlg.h"
+#include "dialogs/transfer_confirm_dlgs.h"
 #include "platform/desktop_services.h"
 #include "settings/memory_settings_store.h"
 #include "shell/main_frame.h"
@@ -180,6 +183,47 @@ class TrayAppTest : public QObject {
     app_->ChooseImportFolder = [] { return QString(); };  // the chooser cancelled: nothing
     app_->RunCommand(kCmdImport);
     QCOMPARE(answerer.boxes.size(), 1);
+  }
+
+  void importRunsTheWholeSequenceAndOpensTheDestinationFolders() {
+    const std::string card = dir_->str() + "/camera";
+    fs_create(card);
+    for (int day = 1; day <= 2; ++day) {
+      testing::ExifFields f{true, "Canon", "IXY", 1,
+                            "2006:01:0" + std::to_string(day) + " 10:00:00"};
+      testing::WriteBytes(card + "/IMG_000" + std::to_string(day) + ".JPG",
+                          testing::MakeJpeg(32, 32, &f, day));
+    }
+    testing::WriteText(dir_->path() / "MakerAndCameraDB.txt",
+                       "Makers\r\n\"Canon\",\t\"C\"\r\nCameras\r\n\"IXY\",\t\"I\"\r\n");
+    app_->Settings.Finalize = 3;
+    app_->Settings.DirTransfer = 1;
+    app_->Settings.ChangeFilename = 1;
+    app_->Settings.ShowResult = 0;
+    app_->Settings.MinFileSize = 0;
+    app_->Settings.SaveDir = dir_->str() + "/save";
+    app_->Settings.DirFormat = "@Y-@M-@D";
+    app_->Settings.FilenameFormat = "@h@m@s";
+    app_->ChooseImportFolder = [&] { return QString::fromStdString(card); };
+    QStringList offeredDeletion;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      auto* confirm = qobject_cast<CTransferConfirmDlg*>(window);
+      if (!confirm)
+        return;
+      offeredDeletion << confirm->findChild<QComboBox*>("fileDelete")->currentText();
+      confirm->findChild<QPushButton*>("startButton")->click();
+    });
+    app_->RunCommand(kCmdImport);
+    QCOMPARE(offeredDeletion, QStringList{"削除確認ウインドウを表示する"});
+    QCOMPARE(
+        answerer.boxes,
+        QStringList{"画像ファイルの削除|転送元の画像ファイルを削除します. \nよろしいですか？"});
+    QVERIFY(std::filesystem::is_empty(card));
+    const QString save = QString::fromStdString(dir_->str()) + "/save/";
+    opened_.sort();  // in the order the card's listing gave them
+    QCOMPARE(opened_,
+             (QStringList{"path " + save + "2006-01-01/", "path " + save + "2006-01-02/"}));
+    QCOMPARE(app_->Settings.FileDelete, 0);
   }
 
   void databaseAndManualAreOpened() {
