@@ -5,18 +5,13 @@
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "platform/folder_listing.h"
+#include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoUi : public TransferUi {
- public:
-  void ShowTransferError(int code) override { errors.push_back(code); }
-  std::vector<int> errors;
-};
 
 class SourceDeletionTest : public ::testing::Test {
  protected:
@@ -50,7 +45,7 @@ class SourceDeletionTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  NoUi ui;
+  testing::RecordingTransferUi ui;
   TransferJob job;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
+#include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ExifFields;
-
-class RecordingUi : public TransferUi {
- public:
-  void ShowTransferError(int code) override { errors.push_back(code); }
-  std::vector<int> errors;
-};
 
 class TransferFaultsTest : public ::testing::Test {
  protected:
@@ -49,7 +44,7 @@ class TransferFaultsTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  RecordingUi ui;
+  testing::RecordingTransferUi ui;
   TransferJob job;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/transfer_filter.h"
 #include "platform/folder_listing.h"
+#include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -13,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ExifFields;
-
-class RecordingUi : public TransferUi {
- public:
-  void ShowTransferError(int code) override { errors.push_back(code); }
-  std::vector<int> errors;
-};
 
 // A source folder and a save folder, and a job wired to a recording UI.
 class TransferRunTest : public ::testing::Test {
@@ -61,7 +56,7 @@ class TransferRunTest : public ::testing::Test {
   const std::vector<std::string>& Log() const { return job.Log.Lines(); }
 
   testing::TempDir dir;
-  RecordingUi ui;
+  testing::RecordingTransferUi ui;
   TransferJob job;
 };
 
