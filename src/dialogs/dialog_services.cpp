@@ -166,6 +166,22 @@ std::optional<QString> BrowseForProgram(QWidget* owner) {
   return dialog.selectedFiles().first();
 }
 
+void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir) {
+  fields.Read(dialog);
+  const QString chosen = BrowseForFolderPath(dialog, QStringLiteral("保存フォルダの選択"),
+                                             QString::fromStdString(saveDir));
+  if (!chosen.isEmpty())
+    saveDir = chosen.toStdString();
+  fields.Write();
+}
+
+void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileName) {
+  fields.Read(dialog);
+  if (const auto program = BrowseForProgram(dialog))
+    exeFileName = program->toStdString();
+  fields.Write();
+}
+
 QString FindManual() {
   const QString relative = QStringLiteral("マニュアル/index.htm");
   const QStringList candidates = {

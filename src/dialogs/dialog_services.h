@@ -63,6 +63,11 @@ QString FindManual();
 // Opens the manual; nothing happens when it cannot be found or opened.
 void ShowManual();
 
+// The "..." buttons of a dialog: read its fields (so that other edits survive), let the user
+// choose, take a confirmed choice into the value, write the fields back.
+void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir);
+void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileName);
+
 // What a dialog does when it is shown: comes to the foreground.
 void BringToFrontOnShow(QWidget* dialog);
 

@@ -27,14 +27,8 @@ CFolderSettingPage::CFolderSettingPage(AppSettings& values)
   exchange_.Check(ui_->dirTransfer, values.DirTransfer);
   exchange_.Text(ui_->dirFormat, values.DirFormat);
   ConnectManual(this, ui_->manualButton);
-  connect(ui_->browseSaveDir, &QPushButton::clicked, this, [this, &values] {
-    ReadFields();
-    const QString chosen = BrowseForFolderPath(this, QStringLiteral("保存フォルダの選択"),
-                                               QString::fromStdString(values.SaveDir));
-    if (!chosen.isEmpty())
-      values.SaveDir = chosen.toStdString();
-    WriteFields();
-  });
+  connect(ui_->browseSaveDir, &QPushButton::clicked, this,
+          [this, &values] { ChooseSaveFolder(this, exchange_, values.SaveDir); });
 }
 CFolderSettingPage::~CFolderSettingPage() = default;
 
@@ -62,12 +56,8 @@ CTransferSettingPage::CTransferSettingPage(AppSettings& values)
   exchange_.Check(ui_->autoRotate, values.AutoRotate);
   AttachNumberArrows(ui_->minFileSize);
   ConnectManual(this, ui_->manualButton);
-  connect(ui_->browseProgram, &QPushButton::clicked, this, [this, &values] {
-    ReadFields();
-    if (const auto program = BrowseForProgram(this))
-      values.ExeFileName = program->toStdString();
-    WriteFields();
-  });
+  connect(ui_->browseProgram, &QPushButton::clicked, this,
+          [this, &values] { ChooseProgram(this, exchange_, values.ExeFileName); });
 }
 CTransferSettingPage::~CTransferSettingPage() = default;
 

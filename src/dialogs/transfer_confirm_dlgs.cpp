@@ -74,20 +74,10 @@ CTransferConfirmDlg::CTransferConfirmDlg(QWidget* parent)
   connect(ui_->startButton, &QPushButton::clicked, this, &CTransferConfirmDlg::accept);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
-  connect(ui_->browseSaveDir, &QPushButton::clicked, this, [this] {
-    exchange_.Read(this);
-    const QString chosen = BrowseForFolderPath(this, QStringLiteral("保存フォルダの選択"),
-                                               QString::fromStdString(Settings.SaveDir));
-    if (!chosen.isEmpty())
-      Settings.SaveDir = chosen.toStdString();
-    exchange_.Write();
-  });
-  connect(ui_->browseProgram, &QPushButton::clicked, this, [this] {
-    exchange_.Read(this);
-    if (const auto program = BrowseForProgram(this))
-      Settings.ExeFileName = program->toStdString();
-    exchange_.Write();
-  });
+  connect(ui_->browseSaveDir, &QPushButton::clicked, this,
+          [this] { ChooseSaveFolder(this, exchange_, Settings.SaveDir); });
+  connect(ui_->browseProgram, &QPushButton::clicked, this,
+          [this] { ChooseProgram(this, exchange_, Settings.ExeFileName); });
 }
 
 CTransferConfirmDlg::~CTransferConfirmDlg() = default;
