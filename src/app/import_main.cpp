@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
 
   g_job = &job;
   InstallInterruptHandler();
-  const int total = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
+  const int total =
+      CountTargetFiles(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
   if (total == 0) {
     std::fputs("指定されたフォルダには転送対象のファイルが存在しませんでした.\n", stderr);
     return kExitOk;
@@ -129,7 +130,11 @@ int main(int argc, char** argv) {
   if (job.RunFailed)
     return kExitRunFailed;
   // Sources go only after a run that ended without error and without cancel.
-  if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion()))
+  if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion())) {
     DeleteSourceFiles(job, job.Params.SourceDir);
+    // A source whose copy did not read back equal stayed: the run did not do all it was asked.
+    if (job.KeptUnverifiedCount > 0)
+      return kExitRunFailed;
+  }
   return kExitOk;
 }

@@ -42,7 +42,7 @@ CTransferProgressDlg::~CTransferProgressDlg() {
 
 void CTransferProgressDlg::SetTransferParams(const TransferParams& params) {
   job_.Params = params;
-  job_.TotalCount = CountTargetFiles(params.SourceDir, params.Exts);
+  job_.TotalCount = CountTargetFiles(params.SourceDir, params.Exts, params.SaveDir);
   job_.ProcessedCount = 0;
 }
 

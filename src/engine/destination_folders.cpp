@@ -3,17 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
+#include "platform/disk_read_back.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
 namespace {
 
-constexpr size_t kCompareBlock = 65536;
 constexpr unsigned kNumberLimit = 1000000;
 
 bool EnsureOneFolder(const std::string& folder) {
@@ -27,23 +23,6 @@ bool EnsureOneFolder(const std::string& folder) {
       return !MakeFolder(folder) || LookUpPath(folder) == PathKind::kFolder;
   }
   return false;
-}
-
-// Reads up to size bytes, fewer only at the end of the file; -1 on a read error.
-ssize_t ReadBlock(int fd, char* data, size_t size) {
-  size_t filled = 0;
-  while (filled < size) {
-    const ssize_t got = ::read(fd, data + filled, size - filled);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return -1;
-    }
-    if (got == 0)
-      break;
-    filled += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(filled);
 }
 
 }  // namespace
@@ -72,17 +51,8 @@ bool FilesEqual(const std::string& a, const std::string& b) {
   UniqueFd fdB(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fdA || !fdB)
     return false;
-  std::vector<char> bufferA(kCompareBlock), bufferB(kCompareBlock);
-  for (;;) {
-    const ssize_t gotA = ReadBlock(fdA.get(), bufferA.data(), kCompareBlock);
-    const ssize_t gotB = ReadBlock(fdB.get(), bufferB.data(), kCompareBlock);
-    if (gotA < 0 || gotB < 0 || gotA != gotB)
-      return false;
-    if (std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(gotA)) != 0)
-      return false;
-    if (gotA == 0)
-      return true;
-  }
+  bool equal = false;
+  return !CompareContents(fdA.get(), fdB.get(), equal) && equal;
 }
 
 std::string NumberedName(const std::string& path, unsigned number, int figure) {
@@ -105,13 +75,17 @@ int MakeUniqueName(std::string& destPath, const std::string& sourcePath, int fig
 }
 
 CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& sourcePath,
-                                     int figure) {
+                                     int figure, std::string* sameBytesPath,
+                                     const RenameObserver& onRenamed) {
   const bool destExists = LookUpPath(destPath) != PathKind::kNone;
   for (unsigned i = 0; i < kNumberLimit; ++i) {
     const std::string candidate = NumberedName(destPath, i, figure);
     if (LookUpPath(candidate) != PathKind::kNone) {
-      if (FilesEqual(sourcePath, candidate))
+      if (FilesEqual(sourcePath, candidate)) {
+        if (sameBytesPath)
+          *sameBytesPath = candidate;
         return CollisionOutcome::kSameBytesThere;
+      }
       continue;
     }
     if (i > 0) {
@@ -120,11 +94,15 @@ CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& s
     }
     if (!destExists)
       return CollisionOutcome::kTransfer;
-    if (FilesEqual(sourcePath, destPath))
+    if (FilesEqual(sourcePath, destPath)) {
+      if (sameBytesPath)
+        *sameBytesPath = destPath;
       return CollisionOutcome::kSameBytesThere;
+    }
     // The file under the plain name becomes number 0; if that fails it keeps its name and
     // the newcomer still takes the first free number.
-    RenameNoReplace(destPath, candidate);
+    if (!RenameNoReplace(destPath, candidate) && onRenamed)
+      onRenamed(destPath, candidate);
   }
   return CollisionOutcome::kNumbersExhausted;
 }

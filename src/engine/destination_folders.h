@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace lumidrop {
@@ -23,9 +24,14 @@ enum class CollisionOutcome {
   kNumbersExhausted,  // skip: every numbered name is taken by other pictures
 };
 
-// Settles a collision by comparing and numbering.
+// Told when the file under the plain name has been given number 0.
+using RenameObserver = std::function<void(const std::string& from, const std::string& to)>;
+
+// Settles a collision by comparing and numbering. On kSameBytesThere, sameBytesPath (when
+// given) receives the path of the file found with the same bytes.
 CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& sourcePath,
-                                     int figure);
+                                     int figure, std::string* sameBytesPath = nullptr,
+                                     const RenameObserver& onRenamed = {});
 
 // The same as 1 (transfer to destPath) or 0 (skip the source).
 int MakeUniqueName(std::string& destPath, const std::string& sourcePath, int figure);

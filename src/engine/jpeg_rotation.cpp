@@ -94,7 +94,7 @@ std::optional<std::vector<unsigned char>> TransformJpeg(unsigned orientation,
 }
 
 bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
-                        const std::string& destPath) {
+                        const std::string& destPath, FileId* written) {
   UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in)
     return false;
@@ -117,6 +117,10 @@ bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
   UniqueFd out(rawFd);
   bool ok =
       WriteAll(out.get(), result->data(), result->size()) && !CopyFileAttributes(st, out.get());
+  if (ok && written) {
+    if (const auto id = IdentityOfFd(out.get()))
+      *written = *id;
+  }
   ok = ::close(out.release()) == 0 && ok;
   ok = ok && ::rename(tempPath.c_str(), destPath.c_str()) == 0;
   if (!ok)

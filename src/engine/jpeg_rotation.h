@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace lumidrop {
 
 // The lossless transformation that turns a picture of the given EXIF orientation upright:
@@ -21,7 +23,8 @@ std::optional<std::vector<unsigned char>> TransformJpeg(unsigned orientation,
 // markers (the EXIF block unchanged) and the source's permission bits and access and write
 // times. False when the source is no JPEG the library accepts or a file cannot be read or
 // written; then nothing is left under destPath that was not there before.
+// written, when given, receives the identity of the new file.
 bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
-                        const std::string& destPath);
+                        const std::string& destPath, FileId* written = nullptr);
 
 }  // namespace lumidrop

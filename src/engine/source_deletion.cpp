@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/transfer_filter.h"
+#include "platform/disk_read_back.h"
 #include "platform/folder_listing.h"
 #include "platform/unique_fd.h"
 
@@ -25,14 +26,52 @@ void FlushDestinations(const TransferJob& job) {
   }
 }
 
-bool MayDelete(const TransferJob& job, const std::string& path, const std::string& name) {
-  if (!MatchesTransferExtension(job.Params.Exts, name))
+// Where the copy is now: a later collision may have given it a numbered name.
+std::string CurrentCopyPath(const TransferJob& job, const TransferJob::CopyRecord& record) {
+  std::string path = record.copyPath;
+  for (size_t hop = 0; hop <= job.RenamedCopies.size(); ++hop) {
+    if (IdentityOf(path) == record.copyId)
+      return path;
+    const auto renamed = job.RenamedCopies.find(path);
+    if (renamed == job.RenamedCopies.end())
+      break;
+    path = renamed->second;
+  }
+  return record.copyPath;
+}
+
+// Whether the copy, read back from the medium, holds the bytes of the source, and is another
+// file than the source.
+bool CopyReadsBackEqual(TransferJob& job, const std::string& source,
+                        const TransferJob::CopyRecord& record) {
+  const std::string copyPath = CurrentCopyPath(job, record);
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in)
     return false;
+  DiskReadBack& readBack = job.ReadBack ? *job.ReadBack : SystemDiskReadBack();
+  UniqueFd copy;
+  if (readBack.OpenFromDisk(copyPath, copy))
+    return false;
+  const auto sourceId = IdentityOfFd(in.get());
+  const auto copyId = IdentityOfFd(copy.get());
+  if (!sourceId || !copyId || *sourceId == *copyId)
+    return false;
+  bool equal = false;
+  return !CompareContents(in.get(), copy.get(), equal) && equal;
+}
+
+// The record of a source that the run may delete, if the file is unchanged since.
+const TransferJob::CopyRecord* DeletableRecord(const TransferJob& job, const std::string& path,
+                                               const std::string& name) {
+  if (!MatchesTransferExtension(job.Params.Exts, name))
+    return nullptr;
   const auto remembered = job.SafeToDelete.find(path);
   if (remembered == job.SafeToDelete.end())
-    return false;
+    return nullptr;
   const auto now = ReadSourceMark(path);
-  return now && *now == remembered->second;
+  if (!now || *now != remembered->second.mark)
+    return nullptr;
+  return &remembered->second;
 }
 
 int DeleteUnder(TransferJob& job, const std::string& folder) {
@@ -47,9 +86,15 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
       continue;
     }
     // Files below the minimum size were never handled, so they are not in the list either.
-    if (!MayDelete(job, path, entry.name))
+    const TransferJob::CopyRecord* record = DeletableRecord(job, path, entry.name);
+    if (!record)
       continue;
     job.Log.Append("ファイルの削除  " + path);
+    if (!CopyReadsBackEqual(job, path, *record)) {
+      job.Log.Append("転送先のファイルを確認できないため、削除しませんでした.");
+      ++job.KeptUnverifiedCount;
+      continue;
+    }
     if (::unlink(path.c_str()) == 0) {
       job.Log.Append("ファイルを削除しました.");
       ++count;

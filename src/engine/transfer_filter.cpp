@@ -1,5 +1,6 @@
 #include "engine/transfer_filter.h"
 
+#include "platform/file_identity.h"
 #include "platform/folder_listing.h"
 
 namespace lumidrop {
@@ -67,19 +68,35 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return path;
 }
 
-int CountTargetFiles(const std::string& folder, const std::string& exts) {
+namespace {
+
+int CountUnder(const std::string& folder, const std::string& exts,
+               const std::optional<FileId>& saveFolder) {
   FolderListing listing(folder);
   int count = 0;
   FolderListing::Entry entry;
   while (listing.Next(entry)) {
     if (entry.isFolder) {
-      if (entry.name[0] != '.')
-        count += CountTargetFiles(JoinPath(folder, entry.name), exts);
+      if (entry.name[0] == '.')
+        continue;
+      const std::string path = JoinPath(folder, entry.name);
+      if (!saveFolder || IdentityOf(path) != saveFolder)
+        count += CountUnder(path, exts, saveFolder);
     } else if (MatchesTransferExtension(exts, entry.name)) {
       ++count;
     }
   }
   return count;
+}
+
+}  // namespace
+
+int CountTargetFiles(const std::string& folder, const std::string& exts,
+                     const std::string& saveDir) {
+  std::optional<FileId> saveFolder;
+  if (!saveDir.empty())
+    saveFolder = IdentityOf(saveDir);
+  return CountUnder(folder, exts, saveFolder);
 }
 
 }  // namespace lumidrop

@@ -10,8 +10,10 @@ namespace lumidrop {
 // ending in ".jpg" or ".tif" always are.
 bool MatchesTransferExtension(std::string_view exts, std::string_view fileName);
 
-// Target files under folder at any depth; folders whose names begin with "." are passed over.
-int CountTargetFiles(const std::string& folder, const std::string& exts);
+// Target files under folder at any depth; folders whose names begin with "." are passed over,
+// and so is the save folder when one is named (the run never walks into it).
+int CountTargetFiles(const std::string& folder, const std::string& exts,
+                     const std::string& saveDir = {});
 
 // Joins a folder and an entry name with one separator as the walk does: a folder that already
 // ends in a separator keeps the doubled one.

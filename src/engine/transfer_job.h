@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "engine/transfer_ui.h"
 #include "metadata/maker_camera_db.h"
 #include "metadata/sorting_names.h"
+#include "platform/disk_read_back.h"
+#include "platform/file_identity.h"
 
 namespace lumidrop {
 
@@ -40,14 +44,35 @@ struct TransferJob {
 
   // Source files whose bytes this run put, or found, at the destination: the only ones that
   // may be deleted afterwards. Each is remembered with its size and write time, so a file that
-  // was replaced after the run passed it is not taken for the one that was copied.
+  // was replaced after the run passed it is not taken for the one that was copied, and with
+  // the file that holds its bytes, which the deletion reads back before it deletes.
   struct SourceMark {
     std::uint64_t size = 0;
     std::int64_t writeTimeNs = 0;
     bool operator==(const SourceMark&) const = default;
   };
-  std::unordered_map<std::string, SourceMark> SafeToDelete;
+  struct CopyRecord {
+    SourceMark mark;
+    std::string copyPath;
+    FileId copyId;
+  };
+  std::unordered_map<std::string, CopyRecord> SafeToDelete;
   bool RecordSafeToDelete = true;
+
+  // Files this run wrote, each with the source it came from: never taken for sources.
+  std::unordered_map<FileId, std::string, FileIdHash> WrittenFiles;
+  // Copies that a collision gave a numbered name during the run: old path to new path.
+  std::unordered_map<std::string, std::string> RenamedCopies;
+  // Sources kept because their copy could not be read back equal before deleting them.
+  std::atomic<int> KeptUnverifiedCount{0};
+  // How copies are read back from the medium before their sources go; the system's if unset.
+  DiskReadBack* ReadBack = nullptr;
+
+  // The run's own bookkeeping: the folder it walks and the one it saves into, and the
+  // destination folders it has already made or found.
+  std::optional<FileId> SourceRootId;
+  std::optional<FileId> SaveFolderId;
+  std::unordered_set<std::string> ReadyFolders;
 
   void SetLabels(std::string source, std::string dest) {
     std::lock_guard<std::mutex> lock(labelMutex_);
@@ -67,6 +92,12 @@ struct TransferJob {
     DestFolders.clear();
     Log.Clear();
     SafeToDelete.clear();
+    WrittenFiles.clear();
+    RenamedCopies.clear();
+    KeptUnverifiedCount = 0;
+    SourceRootId.reset();
+    SaveFolderId.reset();
+    ReadyFolders.clear();
     SetLabels({}, {});
   }
 

@@ -1,14 +1,16 @@
 #include "engine/transfer_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "engine/destination_folders.h"
 #include "engine/jpeg_rotation.h"
-#include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "metadata/destination_names.h"
+#include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
 
@@ -35,38 +37,103 @@ void NoteDestFolder(TransferJob& job, const std::string& folder) {
     job.DestFolders.push_back(folder);
 }
 
-void NoteSafeToDelete(TransferJob& job, const std::string& path) {
-  if (!job.RecordSafeToDelete)
-    return;
-  if (auto mark = ReadSourceMark(path))
-    job.SafeToDelete[path] = *mark;
+void NoteSafeToDelete(TransferJob& job, const std::string& path,
+                      const TransferJob::SourceMark& mark, const std::string& copyPath,
+                      const FileId& copyId) {
+  if (job.RecordSafeToDelete)
+    job.SafeToDelete[path] = TransferJob::CopyRecord{mark, copyPath, copyId};
 }
 
-bool IsBelowMinimumSize(const std::string& path, int minFileSize) {
-  std::uint64_t size = 0;
-  if (GetFileSize(path, size))
-    return false;  // vanished: the copy will report it
+// A destination that the run wrote before for another source is about to be replaced: that
+// source's bytes are no longer there, so it must stay.
+void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
+  const auto written = job.WrittenFiles.find(destId);
+  if (written == job.WrittenFiles.end())
+    return;
+  job.SafeToDelete.erase(written->second);
+  job.WrittenFiles.erase(written);
+}
+
+bool IsBelowMinimumSize(std::uint64_t size, int minFileSize) {
   const std::int64_t minimum = static_cast<std::int64_t>(minFileSize) * 1024;
   return minimum > 0 && size < static_cast<std::uint64_t>(minimum);
+}
+
+// Makes the destination folder (and the save folder itself) unless the run already has.
+bool EnsureDestinationFolder(TransferJob& job, const std::string& folder) {
+  if (job.ReadyFolders.count(folder))
+    return true;
+  if (!EnsureFolderChain(folder))
+    return false;
+  job.ReadyFolders.insert(folder);
+  if (!job.SaveFolderId)
+    job.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  return true;
+}
+
+// Whether the save folder is this folder: the walk never enters it, so it never takes what
+// it has saved, or saved before, for pictures to bring in.
+bool IsSaveFolder(TransferJob& job, const std::string& folder) {
+  if (!job.SaveFolderId)
+    job.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  return job.SaveFolderId && IdentityOf(folder) == job.SaveFolderId;
+}
+
+enum class Collision { kTransfer, kSkip, kSkipSafe };
+
+// Applies the collision mode to destPath. A destination that is the source itself, or a
+// picture of the source tree that this run did not write, is never replaced, and a source is
+// safe to delete only when its bytes are in another file.
+Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
+                          const FileId& sourceId, std::string& destPath, std::string& sameBytes) {
+  if (p.OverWrite == 1)
+    return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
+  if (p.OverWrite == 0) {
+    const auto destId = IdentityOf(destPath);
+    if (!destId)
+      return Collision::kTransfer;
+    if (*destId == sourceId)
+      return Collision::kSkip;
+    if (job.WrittenFiles.count(*destId)) {
+      ForgetReplacedCopy(job, *destId);
+      return Collision::kTransfer;
+    }
+    if (job.SourceRootId && IsAtOrBelow(destPath, *job.SourceRootId))
+      return Collision::kSkip;
+    return Collision::kTransfer;
+  }
+  const auto onRenamed = [&job](const std::string& from, const std::string& to) {
+    job.RenamedCopies[from] = to;
+  };
+  switch (SettleNameCollision(destPath, source, p.Figure, &sameBytes, onRenamed)) {
+    case CollisionOutcome::kTransfer:
+      return Collision::kTransfer;
+    case CollisionOutcome::kSameBytesThere: {
+      const auto there = IdentityOf(sameBytes);
+      return there && *there != sourceId ? Collision::kSkipSafe : Collision::kSkip;
+    }
+    case CollisionOutcome::kNumbersExhausted:
+      return Collision::kSkip;
+  }
+  return Collision::kSkip;
 }
 
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
 
 // Handles one target file from naming to copy. kFolderFailed ends the folder's walk at once.
 FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
-                            const std::string& name) {
+                            const std::string& name, const struct stat& st) {
   UnchangedSortingNames unchanged;
   SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
   const auto names = MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
 
   std::string destFolder = p.SaveDir + "/";
-  if (names && p.DirTransfer == 1) {
+  if (names && p.DirTransfer == 1)
     destFolder += ToPlatformSeparators(names->Folder) + "/";
-    if (!EnsureFolderChain(destFolder)) {
-      job.Log.Append("ディレクトリの作成に失敗しました. [ " + destFolder + " ]");
-      ShowError(job, 4);
-      return FileOutcome::kFolderFailed;
-    }
+  if (!EnsureDestinationFolder(job, destFolder)) {
+    job.Log.Append("ディレクトリの作成に失敗しました. [ " + destFolder + " ]");
+    ShowError(job, 4);
+    return FileOutcome::kFolderFailed;
   }
   std::string destPath = destFolder;
   if (p.ChangeFilename == 1)
@@ -74,40 +141,42 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   else
     destPath += name;
 
-  bool skip = false;
-  bool sameBytesThere = false;
-  if (p.OverWrite == 1) {
-    skip = LookUpPath(destPath) != PathKind::kNone;
-  } else if (p.OverWrite != 0) {
-    const CollisionOutcome collision = SettleNameCollision(destPath, path, p.Figure);
-    skip = collision != CollisionOutcome::kTransfer;
-    sameBytesThere = collision == CollisionOutcome::kSameBytesThere;
-  }
+  const FileId sourceId{st.st_dev, st.st_ino};
+  const TransferJob::SourceMark mark{static_cast<std::uint64_t>(st.st_size),
+                                     st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  std::string sameBytes;
+  const Collision collision = SettleCollision(job, p, path, sourceId, destPath, sameBytes);
 
   job.SetLabels("転送元：" + path, "転送先：" + destPath);
   FileOutcome outcome = FileOutcome::kDone;
-  if (skip) {
+  if (collision != Collision::kTransfer) {
     job.Log.Append(Arrow("スキップ：同名ファイルが存在", path, destPath));
     ++job.SkippedCount;
-    if (sameBytesThere)
-      NoteSafeToDelete(job, path);
+    if (collision == Collision::kSkipSafe) {
+      if (const auto there = IdentityOf(sameBytes))
+        NoteSafeToDelete(job, path, mark, sameBytes, *there);
+    }
   } else {
     const unsigned orientation = names ? names->Orientation : 1;
+    FileId written;
     bool ok;
     if (p.AutoRotate == 1 && orientation != 1 && orientation <= 8) {
       job.Log.Append(Arrow("ファイル転送(自動回転)", path, destPath));
-      ok = names && RotateJpegLossless(orientation, path, destPath);
+      ok = names && RotateJpegLossless(orientation, path, destPath, &written);
     } else {
       job.Log.Append(Arrow("ファイル転送", path, destPath));
-      ok = names && !CopyFileReplacing(path, destPath);
+      ok = names && !CopyFileReplacing(path, destPath, &written);
     }
     if (ok) {
       job.Log.Append("ファイルの転送に成功しました.");
       NoteDestFolder(job, destFolder);
-      NoteSafeToDelete(job, path);
+      job.WrittenFiles[written] = path;
+      NoteSafeToDelete(job, path, mark, destPath, written);
       ++job.TransferredCount;
     } else {
       job.Log.Append("ファイルの転送に失敗しました.");
+      // The folder may have gone meanwhile: look it up again next time.
+      job.ReadyFolders.clear();
       ShowError(job, 5);
       outcome = FileOutcome::kFailed;
     }
@@ -121,6 +190,12 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
 int RunTransfer(TransferJob& job) {
   job.Finished = 0;
   job.RunFailed = 0;
+  job.WrittenFiles.clear();
+  job.RenamedCopies.clear();
+  job.KeptUnverifiedCount = 0;
+  job.ReadyFolders.clear();
+  job.SourceRootId = IdentityOf(job.Params.SourceDir);
+  job.SaveFolderId = IdentityOf(job.Params.SaveDir);
   job.Log.Append("画像ファイルの転送を開始します.");
   job.Log.Append(std::to_string(job.TotalCount.load()) + " の転送対象ファイルがあります.");
   job.RunFailed = TransferFolder(job, job.Params);
@@ -161,7 +236,7 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     }
     const std::string path = JoinPath(params.SourceDir, entry.name);
     if (entry.isFolder) {
-      if (entry.name[0] == '.')
+      if (entry.name[0] == '.' || IsSaveFolder(job, path))
         continue;
       TransferParams child = params;
       child.SourceDir = path;
@@ -173,11 +248,20 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     }
     if (!MatchesTransferExtension(params.Exts, entry.name))
       continue;
-    if (IsBelowMinimumSize(path, params.MinFileSize)) {
-      ++job.ProcessedCount;
-      continue;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      // What this run wrote is never a source: not even where the save folder lies inside
+      // the folder walked and was reached by another way.
+      if (job.WrittenFiles.count(FileId{st.st_dev, st.st_ino}))
+        continue;
+      if (IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
+        ++job.ProcessedCount;
+        continue;
+      }
+    } else {
+      st = {};  // vanished: the copy will report it
     }
-    switch (TransferOneFile(job, params, path, entry.name)) {
+    switch (TransferOneFile(job, params, path, entry.name, st)) {
       case FileOutcome::kDone:
         break;
       case FileOutcome::kFailed:

@@ -154,7 +154,8 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
   return {};
 }
 
-std::error_code CopyFileReplacing(const std::string& source, const std::string& dest) {
+std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
+                                  FileId* written) {
   UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in)
     return LastError();
@@ -173,6 +174,10 @@ std::error_code CopyFileReplacing(const std::string& source, const std::string& 
   std::error_code ec = CopyContents(in.get(), out.get(), static_cast<std::uint64_t>(st.st_size));
   if (!ec)
     ec = CopyFileAttributes(st, out.get());
+  if (!ec && written) {
+    if (const auto id = IdentityOfFd(out.get()))
+      *written = *id;
+  }
   if (!ec && ::close(out.release()) != 0)
     ec = LastError();
   if (!ec && ::rename(tempPath.c_str(), dest.c_str()) != 0)

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_identity.h"
+
 namespace lumidrop {
 
 // What a directory lookup of an exact path finds.
@@ -18,7 +20,9 @@ std::error_code GetFileSize(const std::string& path, std::uint64_t& size);
 // Copies contents, permission bits and the access and write times of source to dest,
 // replacing an existing dest. The bytes go to a hidden file beside dest that is renamed
 // over it only when complete, so a failed copy never leaves a partial file under dest.
-std::error_code CopyFileReplacing(const std::string& source, const std::string& dest);
+// written, when given, receives the identity of the new file.
+std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
+                                  FileId* written = nullptr);
 
 // Creates a hidden temporary file in the folder of dest for writing a result that is later
 // moved over dest; tempPath receives its path. mode is reduced by the umask as for any new file.

@@ -43,7 +43,7 @@ void OpenOrRun(const std::string& path) {
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                          const std::string& sourceDir, int mode, const std::string& headline) {
   CTransferProgressDlg progress;
-  const int count = CountTargetFiles(sourceDir, app.Exts);
+  const int count = CountTargetFiles(sourceDir, app.Exts, app.SaveDir);
   if (count == 0)
     return false;
 
@@ -76,6 +76,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     if (values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion())) {
       progress.DeleteSourceFiles(sourceDir);
       progress.CopyTransferResult(result);
+      if (progress.Job().KeptUnverifiedCount > 0)
+        ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");
     }
   } else if (outcome == CTransferProgressDlg::kCancelled) {
     ShowOkBox("画像の転送を中止しました.", "画像の転送中止");

@@ -1,0 +1,76 @@
+#include "platform/disk_read_back.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace lumidrop {
+namespace {
+
+constexpr size_t kCompareBlock = 65536;
+
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
+
+// Reads up to size bytes, fewer only at the end of the file; -1 on a read error.
+ssize_t ReadBlock(int fd, char* data, size_t size) {
+  size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got = ::read(fd, data + filled, size - filled);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return -1;
+    }
+    if (got == 0)
+      break;
+    filled += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(filled);
+}
+
+class SystemReadBack final : public DiskReadBack {
+ public:
+  std::error_code OpenFromDisk(const std::string& path, UniqueFd& fd) override {
+    fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+      return LastError();
+    // A filesystem that cannot flush one file (some FUSE bridges) has been flushed whole
+    // before the deletion; only a real write error counts.
+    if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS)
+      return LastError();
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+    return {};
+  }
+};
+
+}  // namespace
+
+DiskReadBack& SystemDiskReadBack() {
+  static SystemReadBack readBack;
+  return readBack;
+}
+
+std::error_code CompareContents(int fdA, int fdB, bool& equal) {
+  equal = false;
+  std::vector<char> bufferA(kCompareBlock), bufferB(kCompareBlock);
+  for (;;) {
+    const ssize_t gotA = ReadBlock(fdA, bufferA.data(), kCompareBlock);
+    if (gotA < 0)
+      return LastError();
+    const ssize_t gotB = ReadBlock(fdB, bufferB.data(), kCompareBlock);
+    if (gotB < 0)
+      return LastError();
+    if (gotA != gotB || std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(gotA)))
+      return {};
+    if (gotA == 0) {
+      equal = true;
+      return {};
+    }
+  }
+}
+
+}  // namespace lumidrop

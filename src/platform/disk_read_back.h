@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "platform/unique_fd.h"
+
+namespace lumidrop {
+
+// Opens a file so that what is read next comes from the medium, not from the page cache: the
+// file's data are written out (fdatasync) and dropped from the cache (posix_fadvise
+// DONTNEED) first. The deletion of sources reads every copy back through it.
+class DiskReadBack {
+ public:
+  virtual ~DiskReadBack() = default;
+  // An open descriptor in fd; an error when the file cannot be opened or written out.
+  virtual std::error_code OpenFromDisk(const std::string& path, UniqueFd& fd) = 0;
+};
+
+// The read-back of the running system.
+DiskReadBack& SystemDiskReadBack();
+
+// Whether two open files hold the same bytes, read in step from their current offsets to the
+// end; an error when either cannot be read.
+std::error_code CompareContents(int fdA, int fdB, bool& equal);
+
+}  // namespace lumidrop
