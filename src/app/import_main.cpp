@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
   QtSettingsStore store;
   AppSettings app;
   LoadSettings(store, app);
+  if (const std::string notice = BrokenSettingsNotice(store); !notice.empty())
+    std::fprintf(stderr, "lumidrop-import: %s\n", notice.c_str());
 
   TransferJob job;
   job.Params = TransferParamsFrom(app, options->source);
@@ -97,8 +99,7 @@ int main(int argc, char** argv) {
 
   g_job = &job;
   InstallInterruptHandler();
-  const int total =
-      CountTargetFiles(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
+  const int total = CountTargetFiles(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
   if (total == 0) {
     std::fputs("指定されたフォルダには転送対象のファイルが存在しませんでした.\n", stderr);
     return kExitOk;

@@ -1,5 +1,6 @@
 #include "platform/qt_settings_store.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdlib>
@@ -28,8 +29,29 @@ QString QtSettingsStore::FilePath() {
 bool QtSettingsStore::OpenForReading() {
   writing_ = false;
   settings_ = OpenStore();
-  // The store exists once its file exists and could be parsed.
-  return QFileInfo::exists(settings_->fileName()) && settings_->status() == QSettings::NoError;
+  // The store exists once its file exists and could be parsed. A file that cannot be parsed
+  // (a hand edit gone wrong) reads as missing, after its bytes have been kept.
+  if (!QFileInfo::exists(settings_->fileName()))
+    return false;
+  if (settings_->status() == QSettings::NoError)
+    return true;
+  KeepBrokenFile(settings_->fileName());
+  return false;
+}
+
+void QtSettingsStore::KeepBrokenFile(const QString& path) {
+  if (!keptBrokenCopy_.empty())
+    return;
+  // Never over an earlier kept copy: that one may be the only one of its kind.
+  for (int number = 0; number < 1000; ++number) {
+    const QString copy = path + QStringLiteral(".broken") +
+                         (number == 0 ? QString() : QStringLiteral(".%1").arg(number));
+    if (QFileInfo::exists(copy))
+      continue;
+    if (QFile::copy(path, copy))
+      keptBrokenCopy_ = copy.toStdString();
+    return;
+  }
 }
 
 bool QtSettingsStore::OpenForWriting() {

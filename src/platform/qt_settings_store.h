@@ -27,7 +27,16 @@ class QtSettingsStore : public SettingsStore {
   // Where the store keeps its data.
   static QString FilePath();
 
+  // Where the bytes of a settings file that could not be parsed were kept before the store
+  // was written anew; empty when nothing was kept.
+  std::string KeptBrokenCopy() const override { return keptBrokenCopy_; }
+  std::string Location() const override { return FilePath().toStdString(); }
+
  private:
+  // Copies a file that cannot be parsed beside it, so that writing the defaults loses nothing.
+  void KeepBrokenFile(const QString& path);
+
+  std::string keptBrokenCopy_;
   std::unique_ptr<QSettings> settings_;
   bool writing_ = false;
 };

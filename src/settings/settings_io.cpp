@@ -69,6 +69,14 @@ bool LoadSettings(SettingsStore& store, AppSettings& app) {
   return store.Close();
 }
 
+std::string BrokenSettingsNotice(const SettingsStore& store) {
+  const std::string kept = store.KeptBrokenCopy();
+  if (kept.empty())
+    return {};
+  return "設定ファイル " + store.Location() +
+         " を読み取れないため、既定の設定で動作します.\n元の内容は " + kept + " に残してあります.";
+}
+
 bool SaveSettings(SettingsStore& store, const AppSettings& app) {
   if (!store.OpenForWriting())
     return false;

@@ -11,6 +11,10 @@ namespace lumidrop {
 // Returns whether closing the store at the end succeeded.
 bool LoadSettings(SettingsStore& store, AppSettings& app);
 
+// The notice that the settings could not be read and the defaults apply, naming the file and
+// the copy of its bytes; empty when the store was read as it was.
+std::string BrokenSettingsNotice(const SettingsStore& store);
+
 // Writes all eighteen fields; false when the store cannot be opened for writing or the
 // close fails.
 bool SaveSettings(SettingsStore& store, const AppSettings& app);

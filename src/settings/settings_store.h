@@ -27,6 +27,12 @@ class SettingsStore {
   virtual bool ReadPicturesFolderValue(std::string& value) = 0;
   // An environment variable; false when it is unset.
   virtual bool ReadEnvironment(const std::string& name, std::string& value) = 0;
+
+  // Where the store lives, for messages; empty when it has no place a user could open.
+  virtual std::string Location() const { return {}; }
+  // Where the bytes of a stored file that could not be read were kept before the store was
+  // written anew with the defaults; empty when nothing was kept.
+  virtual std::string KeptBrokenCopy() const { return {}; }
 };
 
 }  // namespace lumidrop

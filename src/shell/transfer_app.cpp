@@ -34,6 +34,8 @@ bool CTransferApp::InitInstance() {
     return false;
   TakeDriveSnapshot(State, media_);
   LoadSettings(store_, Settings);
+  if (const std::string notice = BrokenSettingsNotice(store_); !notice.empty())
+    ShowErrorBox(nullptr, QString::fromStdString(notice));
   if (Settings.ShowSplash == 1) {
     CSplashDlg splash;
     splash.exec();

@@ -40,6 +40,20 @@ class ImportCliTest : public ::testing::Test {
   testing::TempDir dir;
 };
 
+TEST_F(ImportCliTest, BrokenSettingsFileIsKeptAndNamedOnStandardError) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
+  const std::string conf = dir.str() + "/config/Quillet/Lumidrop.conf";
+  fs::create_directories(fs::path(conf).parent_path());
+  testing::WriteText(conf, "[General\nSaveDir=/elsewhere\n");
+  const auto result = Import({"--save-dir", save(), card()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("設定ファイル " + conf + " を読み取れないため"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(conf + ".broken"), std::string::npos);
+  const auto kept = testing::ReadBytes(conf + ".broken");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "[General\nSaveDir=/elsewhere\n");
+}
+
 TEST_F(ImportCliTest, CameraCardBecomesTheDatedTree) {
   Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
   const std::string movie = card() + "/100CANON/MVI_0002.MOV";

@@ -58,5 +58,27 @@ TEST_F(QtSettingsStoreTest, UnwritableStoreIsReportedAndLeavesNothing) {
   EXPECT_EQ(app.OverWrite, 2);
 }
 
+TEST_F(QtSettingsStoreTest, AFileThatCannotBeParsedIsKeptBesideAndTheDefaultsApply) {
+  std::filesystem::create_directories(ConfFile().parent_path());
+  const std::string broken = "[General\nWatchDrive=0\nSaveDir=/data/photos\n";
+  testing::WriteText(ConfFile(), broken);
+  QtSettingsStore store;
+  AppSettings app;
+  LoadSettings(store, app);
+  const std::string kept = ConfFile().string() + ".broken";
+  EXPECT_EQ(store.KeptBrokenCopy(), kept);
+  const auto bytes = testing::ReadBytes(kept);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), broken);
+  EXPECT_EQ(app.WatchDrive, 1);  // the defaults
+
+  // A second broken file never replaces the first kept copy.
+  testing::WriteText(ConfFile(), broken + "x");
+  QtSettingsStore again;
+  LoadSettings(again, app);
+  EXPECT_EQ(again.KeptBrokenCopy(), kept + ".1");
+  const auto first = testing::ReadBytes(kept);
+  EXPECT_EQ(std::string(first.begin(), first.end()), broken);
+}
+
 }  // namespace
 }  // namespace lumidrop
