@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "dialogs/japanese_ui.h"
 #include "dialogs/setting_sheet_dlg.h"
@@ -39,6 +41,32 @@ AppSettings StoredSettings() {
 }
 QLineEdit* Field(QWidget* window, const char* name) {
   return window->findChild<QLineEdit*>(name);
+}
+// Presses Tab until the named push button has the focus, then Enter; false if it never got it.
+bool TabToAndPressEnter(QWidget* window, const char* buttonName) {
+  auto* button = window->findChild<QPushButton*>(buttonName);
+  // A chooser that just closed leaves no window active under the offscreen platform.
+  if (!QApplication::activeWindow())
+    QApplication::setActiveWindow(window);
+  for (int i = 0; i < 60 && QApplication::focusWidget() != button; ++i)
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                    Qt::Key_Tab);
+  if (QApplication::focusWidget() != button)
+    return false;
+  // Pressed from the event loop, so that a window it opens does not nest in the caller.
+  QTimer::singleShot(0, button, [button] { QTest::keyClick(button, Qt::Key_Return); });
+  return true;
+}
+// Closes an open file or folder chooser; its title, or nothing when none is open.
+QString CloseOpenChooser() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* chooser = qobject_cast<QFileDialog*>(window); chooser && chooser->isVisible()) {
+      const QString title = chooser->windowTitle();
+      chooser->reject();
+      return title;
+    }
+  }
+  return {};
 }
 const char* kNameMessage = "エラー|次の文字は使えません.\n\\ / : , ; * ? \" < > |";
 }  // namespace
@@ -173,6 +201,60 @@ class SettingsWindowsTest : public QObject {
     QCOMPARE(answerer.boxes.size(), 2);
     QCOMPARE(answerer.boxes[0], QString("Lumidrop|正の整数を入力してください。"));
     QCOMPARE(sheet.Settings.MinFileSize, 120);
+  }
+
+  void enterOnAFocusedButtonPressesThatButton() {
+    // Tab to キャンセル and Enter: cancelled, in both confirmation dialogs.
+    {
+      CTransferConfirmSimpleDlg simple;
+      bool reached = false;
+      testing::ModalAnswerer answerSimple([&](QWidget* window) {
+        if (window == &simple && !reached)
+          reached = TabToAndPressEnter(&simple, "cancelButton");
+      });
+      QCOMPARE(simple.exec(), 2);
+      QVERIFY(reached);
+    }
+    {
+      CTransferConfirmDlg extended;
+      extended.Settings = StoredSettings();
+      int step = 0;
+      QStringList choosers;
+      testing::ModalAnswerer answerExtended([&](QWidget*) {
+        // Tab to "..." and Enter opened the folder chooser; close it.
+        if (const QString chooser = CloseOpenChooser(); !chooser.isEmpty()) {
+          choosers << chooser;
+          return;
+        }
+        if (step == 0 && TabToAndPressEnter(&extended, "browseSaveDir"))
+          step = 1;
+        else if (step == 1 && choosers.size() == 1 && TabToAndPressEnter(&extended, "cancelButton"))
+          step = 2;
+      });
+      QCOMPARE(extended.exec(), 2);
+      QCOMPARE(step, 2);
+      QCOMPARE(choosers, QStringList{"保存フォルダの選択"});
+    }
+
+    // On the settings sheet Enter on "..." opens the chooser and the sheet stays open.
+    CSettingSheetDlg sheet("Lumidropの設定", CSettingSheetDlg::kFolders);
+    sheet.Settings = StoredSettings();
+    sheet.Settings.SaveDir = "/elsewhere";
+    QStringList sheetChoosers;
+    bool pressed = false;
+    testing::ModalAnswerer answerSheet([&](QWidget*) {
+      if (const QString chooser = CloseOpenChooser(); !chooser.isEmpty()) {
+        sheetChoosers << chooser;
+        return;
+      }
+      if (!pressed)
+        pressed = TabToAndPressEnter(&sheet, "browseSaveDir");
+      else if (sheetChoosers.size() == 1)
+        sheet.findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Cancel)->click();
+    });
+    QCOMPARE(sheet.RunSheet(), 2);
+    QCOMPARE(sheetChoosers, QStringList{"保存フォルダの選択"});
+    QCOMPARE(sheet.Settings.SaveDir, std::string("/elsewhere"));
   }
 
   void numberArrowsStepWithinZeroAndUp() {
