@@ -36,8 +36,11 @@ int main(int argc, char** argv) {
   lumidrop::QtSettingsStore store;
   lumidrop::LinuxMediaSource media;
   lumidrop::CTransferApp lumidrop(store, media);
+  // Watched before the first window: a signal during the splash ends the program cleanly too.
+  lumidrop::WatchTerminationSignals(&app, [&lumidrop] { lumidrop.BeginTermination(); });
   if (!lumidrop.InitInstance())
     return 0;  // another instance runs: end silently
-  lumidrop::QuitOnTerminationSignals();
+  if (lumidrop::TerminationRequested())
+    return 0;
   return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "dialogs/transfer_progress_dlg.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QThread>
@@ -72,11 +73,12 @@ int CTransferProgressDlg::RunProgressDialog() {
 
   // A loop of its own rather than exec(): the window is hidden while a question is open, and
   // hiding would end exec().
-  QEventLoop modalLoop;
-  connect(this, &QDialog::finished, &modalLoop, &QEventLoop::quit);
+  bool finished = false;
+  const auto connection = connect(this, &QDialog::finished, this, [&finished] { finished = true; });
   show();
-  modalLoop.exec();
-  const int result = this->result();
+  WaitUntil([&finished] { return finished; });
+  disconnect(connection);
+  int result = this->result();
   // The window may close on the count before the worker has written its summary.
   WaitUntil([this] { return job_.Finished == 1; });
   worker_.join();
@@ -168,17 +170,12 @@ void CTransferProgressDlg::ServeWindowRequest() {
 }
 
 void CTransferProgressDlg::WaitUntil(const std::function<bool()>& done) {
-  if (done())
-    return;
-  QEventLoop loop;
-  QTimer poll;
-  poll.setInterval(100);
-  connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done())
-      loop.quit();
-  });
-  poll.start();
-  loop.exec();
+  // Events are served one batch at a time rather than by a nested exec(): a quit of the
+  // application ends every running loop at once, and would leave the worker waiting for a
+  // window thread that has stopped serving it.
+  QTimer wake;
+  wake.start(100);
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void CTransferProgressDlg::ShowTransferError(int code) {

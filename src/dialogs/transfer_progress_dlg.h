@@ -44,6 +44,9 @@ class CTransferProgressDlg : public QDialog, private TransferUi, private NewName
 
   // The cancel button and Escape: stops the run after the file in hand, then ends with 2.
   void reject() override;
+  // Asks the run to stop after the file in hand without waiting (also while a question has
+  // hidden the window); reject() then waits for it.
+  void RequestCancel() { job_.CancelRequested = 1; }
 
   static constexpr int kDone = 1;
   static constexpr int kCancelled = 2;

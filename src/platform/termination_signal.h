@@ -1,9 +1,17 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace lumidrop {
 
-// SIGTERM, SIGINT and SIGHUP end the program through the event loop, as "終了" does, so that
-// the icon is removed and the lock released.
-void QuitOnTerminationSignals();
+// Turns SIGTERM, SIGINT and SIGHUP into a call of onSignal on the window thread, through the
+// event loop (the handler itself only writes a byte), so that the program can end cleanly:
+// cancel what runs, answer what asks, release its lock. Installed before any window shows.
+void WatchTerminationSignals(QObject* context, std::function<void()> onSignal);
+
+// Whether a termination signal has come; every step that would start something looks first.
+bool TerminationRequested();
 
 }  // namespace lumidrop

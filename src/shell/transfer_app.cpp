@@ -8,8 +8,10 @@
 #include "dialogs/setting_sheet_dlg.h"
 #include "dialogs/splash_dlg.h"
 #include "dialogs/transfer_confirm_dlgs.h"
+#include "dialogs/transfer_progress_dlg.h"
 #include "metadata/maker_camera_db.h"
 #include "platform/desktop_services.h"
+#include "platform/termination_signal.h"
 #include "platform/text_editor.h"
 #include "settings/settings_io.h"
 #include "shell/drive_watcher.h"
@@ -28,6 +30,55 @@ CTransferApp::CTransferApp(SettingsStore& store, MediaSource& media)
 }
 
 CTransferApp::~CTransferApp() = default;
+
+namespace {
+// Counts a command or poll in hand, so that termination waits until it has returned.
+class BusyScope {
+ public:
+  explicit BusyScope(int& busy) : busy_(busy) { ++busy_; }
+  ~BusyScope() { --busy_; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  int& busy_;
+};
+}  // namespace
+
+void CTransferApp::BeginTermination() {
+  if (terminationTimer_.isActive())
+    return;
+  connect(&terminationTimer_, &QTimer::timeout, this, &CTransferApp::CloseForTermination,
+          Qt::UniqueConnection);
+  terminationTimer_.start(50);
+  CloseForTermination();
+}
+
+void CTransferApp::CloseForTermination() {
+  // A run stops after the file in hand, before any question that is open is answered.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* progress = qobject_cast<CTransferProgressDlg*>(window))
+      progress->RequestCancel();
+  }
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) {
+    if (busy_ == 0) {
+      terminationTimer_.stop();
+      QCoreApplication::quit();
+    }
+    return;
+  }
+  // The progress window cancels as its button does and waits for the file in hand; what the
+  // run asks meanwhile is answered below.
+  if (auto* progress = qobject_cast<CTransferProgressDlg*>(modal)) {
+    progress->reject();
+    return;
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(modal))
+    dialog->done(QDialog::Rejected);
+  else
+    modal->close();
+}
 
 bool CTransferApp::InitInstance() {
   if (!frame_->Create())
@@ -53,6 +104,9 @@ bool CTransferApp::InitInstance() {
 }
 
 void CTransferApp::CheckDrives() {
+  if (TerminationRequested())
+    return;
+  const BusyScope busy(busy_);
   lumidrop::CheckDrives(
       State, Settings, media_, [this](const std::string& sourceDir, const std::string& volumeName) {
         RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir, Settings.ShowConfirm,
@@ -77,6 +131,9 @@ void CTransferApp::RestartWatchTimer() {
 }
 
 void CTransferApp::RunCommand(int command) {
+  if (TerminationRequested())
+    return;
+  const BusyScope busy(busy_);
   switch (command) {
     case kCmdAbout:
     case kCmdSettings:
@@ -153,7 +210,7 @@ void CTransferApp::ImportFromFolder() {
     const bool found = RunTransferSequence(Settings, store_, kImportCaption, folder.toStdString(),
                                            2, kImportHeadline);
     Settings.FileDelete = fileDelete;
-    if (!found) {
+    if (!found && !TerminationRequested()) {
       QMessageBox box(
           QMessageBox::NoIcon, QString::fromUtf8(kImportCaption),
           QStringLiteral("指定されたフォルダには転送対象のファイルが存在しませんでした."),

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,11 @@ class CTransferApp : public QObject {
   void OpenSettingsSheet(int firstPage);
   void ImportFromFolder();
 
+  // A termination signal came: a run is cancelled as キャンセル does, every other window is
+  // answered with cancel or No, nothing new is started, and the event loop ends once the
+  // command in hand has returned.
+  void BeginTermination();
+
   AppSettings Settings;
   ShellState State;
   CMainFrame& Frame() { return *frame_; }
@@ -46,9 +52,13 @@ class CTransferApp : public QObject {
   void Toggle(int& field);
   void RestartWatchTimer();
 
+  void CloseForTermination();
+
   SettingsStore& store_;
   MediaSource& media_;
   std::unique_ptr<CMainFrame> frame_;
+  QTimer terminationTimer_;
+  int busy_ = 0;  // commands and polls in hand
 };
 
 }  // namespace lumidrop

@@ -8,6 +8,7 @@
 #include "dialogs/transfer_result_dlg.h"
 #include "engine/transfer_filter.h"
 #include "platform/desktop_services.h"
+#include "platform/termination_signal.h"
 #include "settings/settings_io.h"
 
 namespace lumidrop {
@@ -57,11 +58,13 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     dialog->HeadlineText = headline;
     dialog->CountText = ConfirmCountText(count);
   }
+  if (TerminationRequested())
+    return true;
   if (mode == 1 && simple.exec() != ConfirmDialogBase::kStart)
     return true;
   if (mode == 2 && extended.exec() != ConfirmDialogBase::kStart)
     return true;
-  if (mode < 0 || mode > 2)
+  if (mode < 0 || mode > 2 || TerminationRequested())
     return true;
   const AppSettings& values = extended.Settings;
 
@@ -71,9 +74,15 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   const int outcome = progress.RunProgressDialog();
   TransferResult result;
   progress.CopyTransferResult(result);
+  // Ended by a termination signal: nothing is deleted, shown or started after the run.
+  if (TerminationRequested())
+    return true;
 
   if (outcome == CTransferProgressDlg::kDone) {
-    if (values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion())) {
+    const bool deleteSources = values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion());
+    if (TerminationRequested())
+      return true;
+    if (deleteSources) {
       progress.DeleteSourceFiles(sourceDir);
       progress.CopyTransferResult(result);
       if (progress.Job().KeptUnverifiedCount > 0)
@@ -90,6 +99,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     resultWindow.AppendLog(result.Log);
     resultWindow.exec();
   }
+  if (TerminationRequested())
+    return true;
 
   switch (values.Finalize) {
     case 1:

@@ -70,6 +70,28 @@ TEST(LumidropProgram, OneInstancePerUserAndSigtermEndsItCleanly) {
   EXPECT_EQ(fourth.Wait(), 0);
 }
 
+TEST(LumidropProgram, SigtermDuringTheSplashEndsItAtOnceAndGivesTheLockBack) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "config/Quillet");
+  testing::WriteText(dir / "config/Quillet/Lumidrop.conf", "[General]\nShowSplash=1\n");
+  fs::create_directories(dir / "runtime");
+  fs::permissions(dir / "runtime", fs::perms::owner_all);
+  const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                  {"XDG_RUNTIME_DIR", dir.str() + "/runtime"},
+                                                  {"XDG_CONFIG_HOME", dir.str() + "/config"},
+                                                  {"HOME", dir.str()}};
+  const fs::path lock = dir / "runtime/LumidropApplication.lock";
+  testing::ChildProcess program({LUMIDROP_BINARY}, env, dir.str());
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(lock); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the splash is up
+  const auto sent = std::chrono::steady_clock::now();
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(), 0) << program.err();
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2000))
+      << "the splash does not hold the end back";
+  EXPECT_FALSE(fs::exists(lock)) << "the lock is given back";
+}
+
 TEST(LumidropProgram, WithoutADesktopItSaysSoAndNamesTheImporter) {
   testing::TempDir dir;
   const auto result = testing::RunProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",

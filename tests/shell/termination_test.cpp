@@ -1,0 +1,107 @@
+// A termination signal in the middle of a transfer, on the real application object.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs/japanese_ui.h"
+#include "dialogs/new_data_dlg.h"
+#include "dialogs/transfer_confirm_dlgs.h"
+#include "platform/desktop_services.h"
+#include "platform/termination_signal.h"
+#include "settings/memory_settings_store.h"
+#include "shell/transfer_app.h"
+#include "shell/tray_commands.h"
+#include "support/modal_answerer.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+
+namespace {
+class NoMedia : public MediaSource {
+ public:
+  std::vector<MountedVolume> ListVolumes() override { return {}; }
+  std::uint64_t TotalBytes(const std::string&) override { return 0; }
+  std::string VolumeName(const MountedVolume& v) override { return v.mountPoint; }
+};
+}  // namespace
+
+class TerminationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The signal comes while the run asks for a maker's sorting name: the question is answered,
+  // the run cancelled after the file in hand, nothing is deleted, shown or started afterwards,
+  // and the event loop ends.
+  void sigtermDuringARunCancelsItDeletesNothingAndEnds() {
+    testing::TempDir dir;
+    QDir::setCurrent(QString::fromStdString(dir.str()));
+    const std::string card = dir.str() + "/camera";
+    std::filesystem::create_directories(card);
+    for (int i = 1; i <= 5; ++i) {
+      testing::ExifFields f{true, "Newmaker", "New camera", 1,
+                            "2006:01:02 10:00:0" + std::to_string(i)};
+      testing::WriteBytes(card + "/IMG_000" + std::to_string(i) + ".JPG",
+                          testing::MakeJpeg(32, 32, &f, i));
+    }
+    MemorySettingsStore store;
+    store.picturesFolder_ = dir.str() + "/Pictures";
+    store.exists_ = true;
+    store.values_ = {{"ShowSplash", 0}, {"WatchDrive", 0}, {"ShowResult", 1},
+                     {"Finalize", 1},   {"FileDelete", 2}, {"Exts", std::string("JPG")}};
+    NoMedia media;
+    CTransferApp app(store, media);
+    QVERIFY(app.InitInstance());
+    QStringList opened;
+    DesktopServices::SetObserverForTests(
+        [&](const QString& kind, const QString& target, const QStringList&) {
+          opened << kind + " " + target;
+        });
+    WatchTerminationSignals(&app, [&app] { app.BeginTermination(); });
+    app.ChooseImportFolder = [&] { return QString::fromStdString(card); };
+
+    bool raised = false;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      if (auto* confirm = qobject_cast<CTransferConfirmDlg*>(window)) {
+        confirm->findChild<QPushButton*>("startButton")->click();
+      } else if (qobject_cast<CNewDataDlg*>(window) && !raised) {
+        raised = true;
+        ::raise(SIGTERM);
+      }
+    });
+    QTimer::singleShot(0, [&app] { app.RunCommand(kCmdImport); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(30000);
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(raised);
+    QVERIFY(TerminationRequested());
+    int left = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(card)) ++left;
+    QCOMPARE(left, 5);                                          // nothing deleted
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join('\n')));  // no after-transfer action
+    // Only the maker's notice was shown: no deletion question, no outcome box, no result.
+    for (const QString& box : answerer.boxes)
+      QVERIFY2(box.startsWith("メーカーの検出|") || box.startsWith("機種の検出|"), qPrintable(box));
+    DesktopServices::SetObserverForTests({});
+  }
+};
+
+}  // namespace lumidrop
+
+int main(int argc, char** argv) {
+  lumidrop::testing::TempDir runtime;
+  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);  // as the program runs
+  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::TerminationTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "termination_test.moc"
