@@ -40,7 +40,7 @@ std::string ConsoleQuestions::AskSortName(NewNameKind kind, const std::string& s
     }
     if (answer.empty())
       return exifName;
-    if (HasNoForbiddenChars(ForbiddenFileFormatChars, answer))
+    if (HasNoForbiddenChars(ForbiddenFileFormatChars, answer) && !HasControlChars(answer))
       return answer;
     std::fprintf(out_, "エラー: %s\n", kNameFieldMessage);
   }

@@ -35,7 +35,7 @@ void CNewDataDlg::showEvent(QShowEvent* event) {
 
 void CNewDataDlg::accept() {
   const std::string answer = ui_->sortName->text().toStdString();
-  if (!HasNoForbiddenChars(ForbiddenFileFormatChars, answer)) {
+  if (!HasNoForbiddenChars(ForbiddenFileFormatChars, answer) || HasControlChars(answer)) {
     // The refused text is not taken: closing the dialog afterwards keeps the proposal.
     ShowErrorBox(this, QString::fromUtf8(kNameFieldMessage));
     return;

@@ -1,6 +1,7 @@
 #include "metadata/maker_camera_db.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,15 +46,19 @@ bool ReadWholeFile(const std::string& path, std::string& data) {
   }
 }
 
-// Cuts an entry line into its first two double-quoted fields.
-MakerCameraEntry ParseEntryLine(const std::string& line) {
+// Cuts an entry line into its first two double-quoted fields. A broken line (fewer than two
+// fields, or the second left open) gives nothing: it would otherwise bring an empty sorting
+// name, and with it a folder level without a name.
+std::optional<MakerCameraEntry> ParseEntryLine(const std::string& line) {
   std::string fields[2];
   int field = -1;
   bool open = false;
+  bool secondClosed = false;
   for (char c : line) {
     if (c == '"') {
       if (open) {
         open = false;
+        secondClosed = field == 1;
       } else {
         if (field == 1)
           break;  // a third field would open: the rest is ignored
@@ -64,7 +69,29 @@ MakerCameraEntry ParseEntryLine(const std::string& line) {
       fields[field] += c;
     }
   }
-  return {fields[0], fields[1]};
+  if (!secondClosed)
+    return std::nullopt;
+  return MakerCameraEntry{fields[0], fields[1]};
+}
+
+// The file the database path stands for: a link is followed to its target, so that a rewrite
+// updates the target instead of putting a plain file in the link's place.
+std::string RealTarget(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size())
+      return current;
+    target.resize(static_cast<size_t>(length));
+    if (target[0] != '/') {
+      const size_t slash = current.rfind('/');
+      if (slash != std::string::npos)
+        target = current.substr(0, slash + 1) + target;
+    }
+    current = target;
+  }
+  return current;
 }
 
 void AppendEntryLines(std::string& out, const std::vector<MakerCameraEntry>& table) {
@@ -104,7 +131,8 @@ void ParseMakerCameraDb(const std::string& raw, MakerCameraDb& db) {
     } else if (EqualsIgnoringAsciiCase(line, "Cameras")) {
       section = &db.Cameras;
     } else if (section) {
-      section->push_back(ParseEntryLine(line));
+      if (auto entry = ParseEntryLine(line))
+        section->push_back(std::move(*entry));
     }
   }
 }
@@ -146,13 +174,18 @@ bool SaveMakerCameraDb(const std::string& path, const MakerCameraDb& db) {
   std::string bytes;
   if (!Utf8ToCp932(text, bytes))
     bytes = text;
+  const std::string target = RealTarget(path);
   std::string tempPath;
   int rawFd = -1;
-  // The file is the user's to edit: created as any new file of theirs.
-  if (CreateTemporaryBeside(path, tempPath, rawFd, 0666))
+  // The file is the user's to edit: created as any new file of theirs, or with the
+  // permissions the file already has.
+  if (CreateTemporaryBeside(target, tempPath, rawFd, 0666))
     return false;
   UniqueFd out(rawFd);
+  struct stat existing;
   bool ok = true;
+  if (::stat(target.c_str(), &existing) == 0)
+    ok = ::fchmod(out.get(), existing.st_mode & 07777) == 0;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t wrote = ::write(out.get(), bytes.data() + done, bytes.size() - done);
     if (wrote < 0 && errno == EINTR)
@@ -162,7 +195,7 @@ bool SaveMakerCameraDb(const std::string& path, const MakerCameraDb& db) {
       done += static_cast<size_t>(wrote);
   }
   ok = ::close(out.release()) == 0 && ok;
-  ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
+  ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
   if (!ok)
     ::unlink(tempPath.c_str());
   return ok;

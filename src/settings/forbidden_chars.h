@@ -21,4 +21,13 @@ inline bool HasNoForbiddenChars(std::string_view set, std::string_view text) {
   return text.find_first_of(set) == std::string_view::npos;
 }
 
+// True when text holds a control character (a line break or tab pasted into a field, DEL):
+// one in a sorting name would break the lines of the maker and camera database.
+inline bool HasControlChars(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F)
+      return true;
+  return false;
+}
+
 }  // namespace lumidrop

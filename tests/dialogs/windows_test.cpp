@@ -28,30 +28,31 @@ class WindowsTest : public QObject {
   }
 
  private slots:
-  void newNameRefusesASlashAndAcceptsJapanese() {
+  void newNameRefusesForbiddenAndControlCharactersAndAcceptsJapanese() {
     CNewDataDlg dialog;
     Prepare(dialog);
+    // A slash, and a line break or tab pasted in: each refused with the same message.
+    const QStringList refused = {"ソニー/α", "ソニー\nα", "ソニー\tα",
+                                 QString("ソニー") + QChar(0x7F)};
     int step = 0;
     testing::ModalAnswerer answerer([&](QWidget* window) {
       if (window != &dialog)
         return;
       auto* field = dialog.findChild<QLineEdit*>("sortName");
-      if (step == 0) {
+      if (step == 0)
         QCOMPARE(dialog.windowTitle(), QString("カメラメーカーの新規登録"));
-        QCOMPARE(field->text(), QString("SONY"));
-        field->setText("ソニー/α");
-        ++step;
-        dialog.findChild<QPushButton*>("okButton")->click();
-      } else if (step == 1 && !answerer.boxes.isEmpty()) {
+      if (answerer.boxes.size() != step)
+        return;  // the message of the last refusal is still open
+      if (step > 0)
         QVERIFY(dialog.isVisible());
-        QCOMPARE(field->text(), QString("ソニー/α"));
-        field->setText("ソニー");
-        ++step;
-        dialog.findChild<QPushButton*>("okButton")->click();
-      }
+      field->setText(step < refused.size() ? refused[step] : QString("ソニー"));
+      ++step;
+      dialog.findChild<QPushButton*>("okButton")->click();
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-    QCOMPARE(answerer.boxes, QStringList{"エラー|次の文字は使えません.\n\\ / : , ; * ? \" < > |"});
+    QCOMPARE(answerer.boxes.size(), refused.size());
+    for (const QString& box : answerer.boxes)
+      QCOMPARE(box, QString("エラー|次の文字は使えません.\n\\ / : , ; * ? \" < > |"));
     QCOMPARE(dialog.SortName, std::string("ソニー"));
   }
 

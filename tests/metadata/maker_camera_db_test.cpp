@@ -77,25 +77,57 @@ TEST(MakerCameraDb, LoadingRules) {
                      "\"last\",\"no line end\"");
   MakerCameraDb db;
   ASSERT_TRUE(LoadMakerCameraDb(path, db));
-  ASSERT_EQ(db.Cameras.size(), 3u);
+  // Broken lines (no quotes, one name, the second left open) give no entry: never an empty
+  // sorting name that the file did not hold between two quotes.
+  ASSERT_EQ(db.Cameras.size(), 1u);
   EXPECT_EQ(db.Cameras[0].ExifName, "Canon PowerShot A80");
   EXPECT_EQ(db.Cameras[0].SortName, "A80");
-  EXPECT_EQ(db.Cameras[1].ExifName, "");
-  EXPECT_EQ(db.Cameras[2].ExifName, "");
-  ASSERT_EQ(db.Makers.size(), 7u);
+  ASSERT_EQ(db.Makers.size(), 4u);
   EXPECT_EQ(FindSortName(db.Makers, "canon"), "キヤノン");
-  EXPECT_EQ(db.Makers[2].SortName, "");  // "Pentax" alone
-  EXPECT_EQ(db.Makers[3].ExifName + db.Makers[3].SortName, "ab");
-  EXPECT_EQ(db.Makers[4].ExifName + db.Makers[4].SortName, "");
-  EXPECT_EQ(db.Makers[5].ExifName, "Open ");
-  EXPECT_EQ(db.Makers[5].SortName, "");
-  EXPECT_EQ(db.Makers[6].SortName, "no line end");
+  EXPECT_EQ(FindSortName(db.Makers, "Pentax"), std::nullopt);
+  EXPECT_EQ(db.Makers[2].ExifName + db.Makers[2].SortName, "ab");
+  EXPECT_EQ(FindSortName(db.Makers, "Open "), std::nullopt);
+  EXPECT_EQ(db.Makers[3].SortName, "no line end");
   EXPECT_EQ(FindSortName(db.Makers, "Nikon"), std::nullopt);
 
   MakerCameraDb untouched;
   AppendEntry(untouched.Makers, "x", "y");
   EXPECT_FALSE(LoadMakerCameraDb((dir / "missing.txt").string(), untouched));
   EXPECT_EQ(untouched.Makers.size(), 1u);
+}
+
+TEST(MakerCameraDb, ALineBreakInANameReadsBackAsNoExtraEntry) {
+  testing::TempDir dir;
+  const std::string path = (dir / "db.txt").string();
+  testing::WriteText(path, "Makers\r\n\"Canon\",\t\"Can\r\non\"\r\n");
+  MakerCameraDb db;
+  LoadMakerCameraDb(path, db);
+  EXPECT_TRUE(db.Makers.empty());
+}
+
+TEST(MakerCameraDb, RewriteGoesIntoTheLinkedFileAndKeepsItsPermissions) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "dotfiles");
+  const std::string target = (dir / "dotfiles/db.txt").string();
+  const std::string link = (dir / "MakerAndCameraDB.txt").string();
+  testing::WriteText(target, "Makers\r\n\"Canon\",\t\"C\"\r\n");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+  std::filesystem::create_symlink("dotfiles/db.txt", link);
+  MakerCameraDb db;
+  LoadMakerCameraDb(link, db);
+  AppendEntry(db.Makers, "Nikon", "N");
+  ASSERT_TRUE(SaveMakerCameraDb(link, db));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(FileText(target).find("\"Nikon\",\t\"N\""), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "dotfiles"),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file left";
 }
 
 TEST(MakerCameraDb, RewriteKeepsReadEntriesAndAddsTheNewOneAtTheEnd) {
