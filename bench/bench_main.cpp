@@ -1,6 +1,7 @@
 // Benchmarks of Lumidrop against the standard tools, printed as ratios.
 //   lumidrop-bench import  IMPORTER WORKDIR [pictures=1000] [rounds=3] [small=100000]
 //   lumidrop-bench rotate  IMPORTER WORKDIR [pictures=200] [rounds=3]
+//   lumidrop-bench delete  IMPORTER WORKDIR [pictures=300] [rounds=3]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -169,11 +170,45 @@ int BenchRotate(const std::string& importer, const fs::path& work, int pictures,
   return 0;
 }
 
+// The cost of deleting the sources, the read-back of every copy from the disk included: the
+// same import with and without --delete 2, each from a fresh copy of the card.
+int BenchDelete(const std::string& importer, const fs::path& work, int pictures, int rounds) {
+  const fs::path card = work / "delete-card";
+  if (!fs::exists(card / ".complete")) {
+    std::printf("making %d camera pictures...\n", pictures);
+    fs::remove_all(card);
+    CameraPicture picture(3008, 2000, 92, 1, 4);
+    lumidrop::bench::WriteCameraTree(card.string(), pictures, picture);
+    std::FILE* mark = std::fopen((card / ".complete").c_str(), "w");
+    if (mark)
+      std::fclose(mark);
+  }
+  std::vector<double> keepTimes, deleteTimes;
+  for (int round = 0; round < rounds; ++round) {
+    for (const char* mode : {"0", "2"}) {
+      Fresh(work / "out");
+      Run({"cp", "-a", (card / "DCIM").string(), (work / "out/card").string()});
+      auto args =
+          ImportArgs(importer, (work / "out/card").string(), (work / "out/import").string());
+      args.insert(args.end() - 1, {"--delete", mode});
+      (mode[0] == '0' ? keepTimes : deleteTimes).push_back(Run(args).seconds);
+    }
+  }
+  fs::remove_all(work / "out");
+  const double keep = Median(keepTimes), withDeletion = Median(deleteTimes);
+  std::printf(
+      "import of %d pictures with deletion (every copy read back from the disk first): %.2f s, "
+      "without: %.2f s, ratio %.2f\n",
+      pictures, withDeletion, keep, withDeletion / keep);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s import|rotate IMPORTER WORKDIR [count] [rounds] [small]\n",
+    std::fprintf(stderr,
+                 "usage: %s import|rotate|delete IMPORTER WORKDIR [count] [rounds] [small]\n",
                  argv[0]);
     return 2;
   }
@@ -186,6 +221,8 @@ int main(int argc, char** argv) {
                        argc > 6 ? std::atoi(argv[6]) : 100000);
   if (mode == "rotate")
     return BenchRotate(importer, work, argc > 4 ? std::atoi(argv[4]) : 200, rounds);
+  if (mode == "delete")
+    return BenchDelete(importer, work, argc > 4 ? std::atoi(argv[4]) : 300, rounds);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

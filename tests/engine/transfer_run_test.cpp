@@ -274,5 +274,24 @@ TEST_F(TransferRunTest, EmptySourceAndUnreadableFolderAreNoRunErrors) {
   EXPECT_EQ(Log().size(), 4u);
 }
 
+TEST_F(TransferRunTest, AMissingSaveFolderIsMadeWithoutSortingAndABlockedOneIsErrorFour) {
+  Picture("a.JPG", "2006:01:02 03:04:01");
+  job.Params.DirTransfer = 0;
+  job.Params.SaveDir = save() + "/new/folder";
+  Run();
+  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_TRUE(fs::exists(save() + "/new/folder/2006-01-02_03-04-01.JPG"));
+  EXPECT_TRUE(ui.errors.empty());
+
+  testing::WriteText(save() + "/blocked", "a file where the folder should be");
+  job.Params.SaveDir = save() + "/blocked";
+  Run();
+  EXPECT_EQ(job.TransferredCount, 0);
+  EXPECT_EQ(ui.errors, std::vector<int>{4});
+  EXPECT_NE(std::find(Log().begin(), Log().end(),
+                      "ディレクトリの作成に失敗しました. [ " + save() + "/blocked/ ]"),
+            Log().end());
+}
+
 }  // namespace
 }  // namespace lumidrop
