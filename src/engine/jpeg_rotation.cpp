@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/exif_upright.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
 
@@ -52,6 +54,53 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
+// Whether the transformation moves every block of a picture of this size, as jpegtran's
+// -perfect asks: the edges that the transformation moves must be whole blocks.
+bool IsPerfect(int transform, int width, int height, int subsampling) {
+  const bool wholeWidth = width % tjMCUWidth[subsampling] == 0;
+  const bool wholeHeight = height % tjMCUHeight[subsampling] == 0;
+  switch (transform) {
+    case TJXOP_HFLIP:
+    case TJXOP_ROT270:
+      return wholeWidth;
+    case TJXOP_VFLIP:
+    case TJXOP_ROT90:
+      return wholeHeight;
+    case TJXOP_ROT180:
+    case TJXOP_TRANSVERSE:
+      return wholeWidth && wholeHeight;
+    default:
+      return true;
+  }
+}
+
+bool Transposes(int transform) {
+  return transform == TJXOP_TRANSPOSE || transform == TJXOP_TRANSVERSE ||
+         transform == TJXOP_ROT90 || transform == TJXOP_ROT270;
+}
+
+// Writes bytes to a hidden file beside destPath, gives it the source's attributes and moves it
+// over destPath.
+bool WriteBeside(const std::string& destPath, const std::vector<unsigned char>& bytes,
+                 const struct stat& source, FileId* written) {
+  std::string tempPath;
+  int rawFd = -1;
+  if (CreateTemporaryBeside(destPath, tempPath, rawFd))
+    return false;
+  UniqueFd out(rawFd);
+  bool ok =
+      WriteAll(out.get(), bytes.data(), bytes.size()) && !CopyFileAttributes(source, out.get());
+  if (ok && written) {
+    if (const auto id = IdentityOfFd(out.get()))
+      *written = *id;
+  }
+  ok = ::close(out.release()) == 0 && ok;
+  ok = ok && ::rename(tempPath.c_str(), destPath.c_str()) == 0;
+  if (!ok)
+    ::unlink(tempPath.c_str());
+  return ok;
+}
+
 }  // namespace
 
 int TransformForOrientation(unsigned orientation) {
@@ -62,8 +111,12 @@ int TransformForOrientation(unsigned orientation) {
       return TJXOP_ROT180;
     case 4:
       return TJXOP_VFLIP;
+    case 5:
+      return TJXOP_TRANSPOSE;
     case 6:
       return TJXOP_ROT90;
+    case 7:
+      return TJXOP_TRANSVERSE;
     case 8:
       return TJXOP_ROT270;
     default:
@@ -71,61 +124,70 @@ int TransformForOrientation(unsigned orientation) {
   }
 }
 
-std::optional<std::vector<unsigned char>> TransformJpeg(unsigned orientation,
-                                                        std::span<const unsigned char> jpeg) {
+JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> jpeg) {
+  JpegTransform result;
   TjHandle handle(tjInitTransform());
   if (!handle || jpeg.empty())
-    return std::nullopt;
+    return result;
+  int width = 0, height = 0, subsampling = -1, colorspace = 0;
+  if (tjDecompressHeader3(handle.get(), jpeg.data(), jpeg.size(), &width, &height, &subsampling,
+                          &colorspace) != 0 ||
+      width <= 0 || height <= 0 || subsampling < 0 || subsampling >= TJ_NUMSAMP)
+    return result;
+  const int op = TransformForOrientation(orientation);
+  if (!IsPerfect(op, width, height, subsampling)) {
+    result.status = JpegTransform::kImperfect;
+    return result;
+  }
   tjtransform transform{};
-  transform.op = TransformForOrientation(orientation);
-  // No trimming, no grey scale; markers are copied unless TJXOPT_COPYNONE is given, and
-  // warnings do not stop the transformation without TJFLAG_STOPONWARNING.
-  transform.options = 0;
+  transform.op = op;
+  // Perfect or not at all, no grey scale; markers are copied unless TJXOPT_COPYNONE is given,
+  // and warnings do not stop the transformation without TJFLAG_STOPONWARNING.
+  transform.options = TJXOPT_PERFECT;
   unsigned char* rawResult = nullptr;
   unsigned long resultSize = 0;
   const int rc = tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &rawResult, &resultSize,
                              &transform, 0);
-  TjBuffer result(rawResult);
-  if (rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
-    return std::nullopt;
-  if (!result || resultSize == 0)
-    return std::nullopt;
-  return std::vector<unsigned char>(result.get(), result.get() + resultSize);
+  TjBuffer turned(rawResult);
+  if ((rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !turned || resultSize == 0)
+    return result;
+  result.jpeg.assign(turned.get(), turned.get() + resultSize);
+  if (op != TJXOP_NONE) {
+    if (Transposes(op))
+      std::swap(width, height);
+    MakeExifUpright(result.jpeg, op, width, height);
+  }
+  result.status = JpegTransform::kTransformed;
+  return result;
 }
 
-bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
-                        const std::string& destPath, FileId* written) {
+RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
+                                   const std::string& destPath, FileId* written) {
   UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in)
-    return false;
+    return RotationOutcome::kFailed;
   struct stat st;
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
+    return RotationOutcome::kFailed;
   std::vector<unsigned char> source;
   if (!ReadWholeFile(in.get(), static_cast<std::uint64_t>(st.st_size), source))
-    return false;
+    return RotationOutcome::kFailed;
   in.reset();
 
-  const auto result = TransformJpeg(orientation, source);
-  if (!result)
-    return false;
-
-  std::string tempPath;
-  int rawFd = -1;
-  if (CreateTemporaryBeside(destPath, tempPath, rawFd))
-    return false;
-  UniqueFd out(rawFd);
-  bool ok =
-      WriteAll(out.get(), result->data(), result->size()) && !CopyFileAttributes(st, out.get());
-  if (ok && written) {
-    if (const auto id = IdentityOfFd(out.get()))
-      *written = *id;
+  const JpegTransform result = TransformJpeg(orientation, source);
+  switch (result.status) {
+    case JpegTransform::kTransformed:
+      return WriteBeside(destPath, result.jpeg, st, written) ? RotationOutcome::kTurned
+                                                             : RotationOutcome::kFailed;
+    case JpegTransform::kImperfect:
+      // A strip of unmoved blocks is never written: the picture goes as it is, and its
+      // orientation tag still tells every viewer how to show it.
+      return WriteBeside(destPath, source, st, written) ? RotationOutcome::kCopiedUnchanged
+                                                        : RotationOutcome::kFailed;
+    case JpegTransform::kFailed:
+      break;
   }
-  ok = ::close(out.release()) == 0 && ok;
-  ok = ok && ::rename(tempPath.c_str(), destPath.c_str()) == 0;
-  if (!ok)
-    ::unlink(tempPath.c_str());
-  return ok;
+  return RotationOutcome::kFailed;
 }
 
 }  // namespace lumidrop

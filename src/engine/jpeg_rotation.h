@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,22 +8,40 @@
 
 namespace lumidrop {
 
-// The lossless transformation that turns a picture of the given EXIF orientation upright:
-// 2 mirror left-right, 3 turn 180, 4 mirror top-bottom, 6 turn 90 clockwise, 8 turn 270;
-// 1, 5, 7 and anything else none (the picture is still re-encoded losslessly).
+// The lossless transformation (TJXOP_*) that turns a picture of the given EXIF orientation
+// upright: 2 mirror left-right, 3 turn 180, 4 mirror top-bottom, 5 transpose, 6 turn 90
+// clockwise, 7 transverse, 8 turn 270; 1 and anything else none (the picture is still
+// re-encoded losslessly).
 int TransformForOrientation(unsigned orientation);
 
-// The JPEG turned or mirrored on its DCT coefficients, every marker copied; nothing when the
-// library cannot read it as a JPEG (warnings about recoverable damage do not stop it).
-std::optional<std::vector<unsigned char>> TransformJpeg(unsigned orientation,
-                                                        std::span<const unsigned char> jpeg);
+struct JpegTransform {
+  enum Status {
+    kTransformed,  // jpeg holds the result
+    kImperfect,    // the picture's size is no whole number of blocks for this transformation
+    kFailed,       // not a JPEG the library accepts
+  };
+  Status status = kFailed;
+  std::vector<unsigned char> jpeg;
+};
 
-// Writes the source JPEG, turned or mirrored on its DCT coefficients, to destPath with all its
-// markers (the EXIF block unchanged) and the source's permission bits and access and write
-// times. False when the source is no JPEG the library accepts or a file cannot be read or
-// written; then nothing is left under destPath that was not there before.
+// The JPEG turned or mirrored upright on its DCT coefficients, every marker copied, perfectly
+// or not at all; the EXIF block of the result says Orientation 1, with a thumbnail turned the
+// same way and the turned picture's pixel dimensions. Warnings about recoverable damage do not
+// stop it.
+JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> jpeg);
+
+enum class RotationOutcome {
+  kTurned,           // the picture was turned upright
+  kCopiedUnchanged,  // it could not be turned perfectly: copied as it is, its tag telling viewers
+  kFailed,           // nothing was written
+};
+
+// Writes the source JPEG turned upright (TransformJpeg) to destPath with the source's
+// permission bits and access and write times; a picture that cannot be turned perfectly is
+// copied unchanged instead. kFailed when the source is no JPEG the library accepts or a file
+// cannot be read or written; then nothing is left under destPath that was not there before.
 // written, when given, receives the identity of the new file.
-bool RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
-                        const std::string& destPath, FileId* written = nullptr);
+RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
+                                   const std::string& destPath, FileId* written = nullptr);
 
 }  // namespace lumidrop

@@ -22,6 +22,11 @@ void ShowError(TransferJob& job, int code) {
     job.Ui->ShowTransferError(code);
 }
 
+// Logged when a picture could not be turned without a strip of unmoved blocks: it was copied
+// as it is, and its orientation tag still turns it in every viewer.
+constexpr const char* kNotTurnedLine =
+    "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
+
 std::string Arrow(const char* head, const std::string& source, const std::string& dest) {
   return std::string(head) + "  " + source + "  -->  " + dest;
 }
@@ -162,7 +167,12 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     bool ok;
     if (p.AutoRotate == 1 && orientation != 1 && orientation <= 8) {
       job.Log.Append(Arrow("ファイル転送(自動回転)", path, destPath));
-      ok = names && RotateJpegLossless(orientation, path, destPath, &written);
+      const RotationOutcome rotation =
+          names ? RotateJpegLossless(orientation, path, destPath, &written)
+                : RotationOutcome::kFailed;
+      ok = rotation != RotationOutcome::kFailed;
+      if (rotation == RotationOutcome::kCopiedUnchanged)
+        job.Log.Append(kNotTurnedLine);
     } else {
       job.Log.Append(Arrow("ファイル転送", path, destPath));
       ok = names && !CopyFileReplacing(path, destPath, &written);

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "support/child_process.h"
+#include "support/exif_layout.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -14,90 +16,161 @@ namespace {
 namespace fs = std::filesystem;
 using testing::DecodedPicture;
 
-// Where the pixel (x, y) of the upright picture comes from in the stored one.
-DecodedPicture TurnUpright(const DecodedPicture& in, unsigned orientation) {
-  const bool swaps = orientation == 6 || orientation == 8;
-  DecodedPicture out{swaps ? in.height : in.width, swaps ? in.width : in.height, {}};
-  out.rgb.resize(in.rgb.size());
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      int sx = x, sy = y;
-      switch (orientation) {
-        case 2:
-          sx = in.width - 1 - x;
-          break;
-        case 3:
-          sx = in.width - 1 - x;
-          sy = in.height - 1 - y;
-          break;
-        case 4:
-          sy = in.height - 1 - y;
-          break;
-        case 6:
-          sx = y;
-          sy = in.height - 1 - x;
-          break;
-        case 8:
-          sx = in.width - 1 - y;
-          sy = x;
-          break;
-        default:
-          break;
-      }
-      for (int c = 0; c < 3; ++c)
-        out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
-            in.rgb[(static_cast<size_t>(sy) * in.width + sx) * 3 + c];
-    }
-  return out;
-}
-
-// Largest difference of one colour value; the decoders may round a turned block apart by one.
-int MaxDifference(const DecodedPicture& a, const DecodedPicture& b) {
-  if (a.width != b.width || a.height != b.height)
-    return 256;
-  int worst = 0;
-  for (size_t i = 0; i < a.rgb.size(); ++i) worst = std::max(worst, std::abs(a.rgb[i] - b.rgb[i]));
-  return worst;
-}
-
-TEST(RotateJpegLossless, EveryOrientationTurnsOutUprightWithItsExifBlock) {
-  testing::TempDir dir;
-  for (unsigned orientation = 0; orientation <= 9; ++orientation) {
-    testing::ExifFields f{orientation % 2 == 0, "Canon", "IXY",
-                          static_cast<std::uint16_t>(orientation), "2006:01:02 03:04:05"};
-    const auto source = testing::MakeJpeg(64, 40, &f, 0, false, /*fullChroma=*/true);
-    const std::string src = (dir / "src.jpg").string(), dest = (dir / "dest.jpg").string();
-    testing::WriteBytes(src, source);
-    ASSERT_TRUE(RotateJpegLossless(orientation, src, dest)) << orientation;
-
-    const auto result = testing::ReadBytes(dest);
-    EXPECT_EQ(testing::ExifSegmentOf(result), testing::ExifSegmentOf(source)) << orientation;
-    // 5 and 7 are left as they are, like 0, 1 and anything unknown.
-    const unsigned expectedTurn =
-        orientation >= 2 && orientation <= 8 && orientation != 5 && orientation != 7 ? orientation
-                                                                                     : 1;
-    const DecodedPicture expected = TurnUpright(testing::DecodeJpeg(source), expectedTurn);
-    EXPECT_LE(MaxDifference(testing::DecodeJpeg(result), expected), 2) << orientation;
-    if (expectedTurn != 1) {
-      EXPECT_GT(MaxDifference(testing::DecodeJpeg(result), testing::DecodeJpeg(source)), 20);
-    }
+// jpegtran's options for the transformation that turns each orientation upright.
+std::vector<std::string> JpegtranOperation(unsigned orientation) {
+  switch (orientation) {
+    case 2:
+      return {"-flip", "horizontal"};
+    case 3:
+      return {"-rotate", "180"};
+    case 4:
+      return {"-flip", "vertical"};
+    case 5:
+      return {"-transpose"};
+    case 6:
+      return {"-rotate", "90"};
+    case 7:
+      return {"-transverse"};
+    case 8:
+      return {"-rotate", "270"};
+    default:
+      return {};
   }
 }
 
-TEST(RotateJpegLossless, KeepsTimesAndTransposesPartialBlocks) {
+// The reference: jpegtran on the same file; nothing when it refuses (not perfect).
+std::optional<std::vector<std::uint8_t>> Jpegtran(const std::vector<std::string>& options,
+                                                  const std::string& source,
+                                                  const std::string& dest) {
+  std::vector<std::string> argv = {"/usr/bin/jpegtran", "-copy", "all"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"-outfile", dest, source});
+  if (testing::RunProcess(argv, {}).status != 0)
+    return std::nullopt;
+  return testing::ReadBytes(dest);
+}
+
+// The EXIF block's bytes with the turned entries, the thumbnail and its entries cleared.
+std::vector<std::uint8_t> UntouchedExifBytes(const std::vector<std::uint8_t>& jpeg) {
+  const auto layout = testing::ReadExifLayout(jpeg);
+  std::vector<std::uint8_t> tiff(
+      jpeg.begin() + static_cast<long>(layout->tiffStart),
+      jpeg.begin() + static_cast<long>(layout->tiffStart + layout->tiffSize));
+  const auto clear = [&](std::optional<size_t> at, size_t bytes) {
+    if (at)
+      std::fill_n(tiff.begin() + static_cast<long>(*at - layout->tiffStart), bytes, 0);
+  };
+  clear(layout->orientationValue, 2);
+  clear(layout->pixelXValue, 4);
+  clear(layout->pixelYValue, 4);
+  clear(layout->thumbOffsetValue, 4);
+  clear(layout->thumbLengthValue, 4);
+  if (layout->thumbLength)
+    clear(layout->tiffStart + layout->thumbOffset, layout->thumbLength);
+  return tiff;
+}
+
+void ExpectSameExifApartFromTheTurn(const std::vector<std::uint8_t>& source,
+                                    const std::vector<std::uint8_t>& result,
+                                    const std::string& what) {
+  auto a = UntouchedExifBytes(source), b = UntouchedExifBytes(result);
+  // The thumbnail may have grown or shrunk at the end of the block: the longer one's tail is
+  // cleared thumbnail bytes.
+  auto& longer = a.size() > b.size() ? a : b;
+  const size_t common = std::min(a.size(), b.size());
+  EXPECT_TRUE(std::all_of(longer.begin() + static_cast<long>(common), longer.end(),
+                          [](std::uint8_t c) { return c == 0; }))
+      << what;
+  a.resize(common);
+  b.resize(common);
+  EXPECT_EQ(a, b) << what;
+}
+
+// Real camera pictures of both byte orders, the last of a size that is no whole number of
+// blocks, with their orientation set to each value in turn.
+TEST(RotateJpegLossless, EveryOrientationMatchesJpegtranPerfectAndTheExifTurnsWithIt) {
+  testing::TempDir dir;
+  const std::string src = (dir / "src.jpg").string(), dest = (dir / "dest.jpg").string(),
+                    ref = (dir / "ref.jpg").string();
+  int turned = 0, copiedUnchanged = 0;
+  for (const char* camera :
+       {"Samsung GT-I9000 (Galaxy S).jpg", "Casio EX-S1.jpg", "Sony DigitalMavica.jpg"}) {
+    const auto original = testing::ReadBytes(testing::TestDataDir() / "cameras" / camera);
+    const auto layout = testing::ReadExifLayout(original);
+    ASSERT_TRUE(layout && layout->orientationValue && layout->thumbLength) << camera;
+    for (unsigned orientation = 1; orientation <= 8; ++orientation) {
+      const std::string what = std::string(camera) + ", orientation " + std::to_string(orientation);
+      auto source = original;
+      testing::WriteExifShort(source, *layout, *layout->orientationValue,
+                              static_cast<std::uint16_t>(orientation));
+      testing::WriteBytes(src, source);
+      const RotationOutcome outcome = RotateJpegLossless(orientation, src, dest);
+      const auto result = testing::ReadBytes(dest);
+      auto perfectOptions = JpegtranOperation(orientation);
+      perfectOptions.push_back("-perfect");
+      const auto reference = Jpegtran(perfectOptions, src, ref);
+      if (!reference) {
+        // Not a whole number of blocks for this turn: copied as it is, tag and all.
+        EXPECT_EQ(outcome, RotationOutcome::kCopiedUnchanged) << what;
+        EXPECT_EQ(result, source) << what;
+        ++copiedUnchanged;
+        continue;
+      }
+      ASSERT_EQ(outcome, RotationOutcome::kTurned) << what;
+      ++turned;
+      const DecodedPicture picture = testing::DecodeJpeg(result);
+      const DecodedPicture expected = testing::DecodeJpeg(*reference);
+      EXPECT_EQ(picture.width, expected.width) << what;
+      EXPECT_EQ(picture.height, expected.height) << what;
+      EXPECT_TRUE(picture.rgb == expected.rgb) << what << ": pixels differ from jpegtran";
+
+      const auto turnedLayout = testing::ReadExifLayout(result);
+      ASSERT_TRUE(turnedLayout) << what;
+      EXPECT_EQ(testing::ReadExifValue(result, *turnedLayout, *turnedLayout->orientationValue, 2),
+                1u)
+          << what;
+      if (turnedLayout->pixelXValue && orientation != 1) {
+        EXPECT_EQ(testing::ReadExifValue(result, *turnedLayout, *turnedLayout->pixelXValue,
+                                         turnedLayout->pixelBytes),
+                  static_cast<unsigned>(picture.width))
+            << what;
+        EXPECT_EQ(testing::ReadExifValue(result, *turnedLayout, *turnedLayout->pixelYValue,
+                                         turnedLayout->pixelBytes),
+                  static_cast<unsigned>(picture.height))
+            << what;
+      }
+      // The thumbnail is turned as jpegtran turns it, trimmed.
+      const auto thumbnail = testing::ThumbnailOf(source);
+      testing::WriteBytes(dir / "thumb.jpg", thumbnail);
+      auto trimOptions = JpegtranOperation(orientation);
+      trimOptions.push_back("-trim");
+      const auto expectedThumb =
+          testing::DecodeJpeg(*Jpegtran(trimOptions, (dir / "thumb.jpg").string(), ref));
+      const auto resultThumb = testing::DecodeJpeg(testing::ThumbnailOf(result));
+      EXPECT_EQ(resultThumb.width, expectedThumb.width) << what;
+      EXPECT_EQ(resultThumb.height, expectedThumb.height) << what;
+      EXPECT_TRUE(resultThumb.rgb == expectedThumb.rgb) << what << ": thumbnail";
+      ExpectSameExifApartFromTheTurn(source, result, what);
+    }
+  }
+  EXPECT_GT(turned, 8);
+  EXPECT_GT(copiedUnchanged, 0) << "the odd-sized picture is copied for some turns";
+}
+
+TEST(RotateJpegLossless, KeepsTheTimesOfTheSource) {
   testing::TempDir dir;
   testing::ExifFields f{true, "NIKON", "D40", 6, "2006:12:16 12:42:05"};
   const std::string src = (dir / "src.jpg").string(), dest = (dir / "dest.jpg").string();
-  testing::WriteBytes(src, testing::MakeJpeg(100, 60, &f));
+  testing::WriteBytes(src, testing::MakeJpeg(96, 64, &f));
   const struct timespec times[2] = {{1000000000, 5}, {1166272925, 123456789}};
   ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
   testing::WriteText(dest, "an older file of that name");
-  ASSERT_TRUE(RotateJpegLossless(6, src, dest));
+  ASSERT_EQ(RotateJpegLossless(6, src, dest), RotationOutcome::kTurned);
   struct stat st;
   ASSERT_EQ(::stat(dest.c_str(), &st), 0);
   const DecodedPicture result = testing::DecodeJpeg(testing::ReadBytes(dest));
-  EXPECT_EQ(result.width, 60);
-  EXPECT_EQ(result.height, 100);
+  EXPECT_EQ(result.width, 64);
+  EXPECT_EQ(result.height, 96);
   EXPECT_EQ(st.st_mtim.tv_sec, 1166272925);
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
   EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
@@ -112,13 +185,16 @@ TEST(RotateJpegLossless, SourceThatIsNoJpegLeavesNothingBehind) {
       {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}, {}, {0xFF, 0xD8, 0xFF, 0xD9}};
   for (const auto& bytes : broken) {
     testing::WriteBytes(dir / "bad.JPG", bytes);
-    EXPECT_FALSE(RotateJpegLossless(6, (dir / "bad.JPG").string(), (dir / "out.JPG").string()));
+    EXPECT_EQ(RotateJpegLossless(6, (dir / "bad.JPG").string(), (dir / "out.JPG").string()),
+              RotationOutcome::kFailed);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   }
-  EXPECT_FALSE(RotateJpegLossless(6, (dir / "missing.JPG").string(), (dir / "out.JPG").string()));
+  EXPECT_EQ(RotateJpegLossless(6, (dir / "missing.JPG").string(), (dir / "out.JPG").string()),
+            RotationOutcome::kFailed);
   // A picture cut short is damage the library gets over with a warning: it is still turned.
   testing::WriteBytes(dir / "cut.JPG", truncated);
-  EXPECT_TRUE(RotateJpegLossless(6, (dir / "cut.JPG").string(), (dir / "out.JPG").string()));
+  EXPECT_EQ(RotateJpegLossless(6, (dir / "cut.JPG").string(), (dir / "out.JPG").string()),
+            RotationOutcome::kTurned);
 }
 
 }  // namespace

@@ -221,6 +221,21 @@ TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
   }
 }
 
+TEST_F(TransferRunTest, APictureThatCannotTurnPerfectlyIsCopiedAsItIsAndTheLogSaysSo) {
+  ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+  const auto bytes = testing::MakeJpeg(40, 24, &f);  // 24 rows: no whole number of 16-row blocks
+  testing::WriteBytes(source() + "/IMG_0001.JPG", bytes);
+  job.Params.AutoRotate = 1;
+  Run();
+  ASSERT_GE(Log().size(), 5u);
+  EXPECT_EQ(Log()[2].rfind("ファイル転送(自動回転)  ", 0), 0u);
+  EXPECT_EQ(Log()[3], "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.");
+  EXPECT_EQ(Log()[4], "ファイルの転送に成功しました.");
+  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_EQ(testing::ReadBytes(save() + "/2006年/2006年01月/2006-01-02/2006-01-02_03-04-05.JPG"),
+            bytes);
+}
+
 TEST_F(TransferRunTest, BrokenJpegToTurnIsErrorFiveAndNothingIsLeft) {
   ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
   auto bytes = testing::MakeExifPayload(f);
