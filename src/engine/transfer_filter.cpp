@@ -63,7 +63,8 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   std::string path;
   path.reserve(folder.size() + 1 + name.size());
   path += folder;
-  path += '/';
+  if (path.empty() || path.back() != '/')
+    path += '/';
   path += name;
   return path;
 }

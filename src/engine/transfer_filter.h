@@ -15,8 +15,8 @@ bool MatchesTransferExtension(std::string_view exts, std::string_view fileName);
 int CountTargetFiles(const std::string& folder, const std::string& exts,
                      const std::string& saveDir = {});
 
-// Joins a folder and an entry name with one separator as the walk does: a folder that already
-// ends in a separator keeps the doubled one.
+// Joins a folder and an entry name with one separator, as the walk does: a folder that already
+// ends in a separator gets no second one.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 }  // namespace lumidrop

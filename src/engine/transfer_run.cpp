@@ -37,6 +37,15 @@ std::string ToPlatformSeparators(std::string folder) {
   return folder;
 }
 
+std::string CollapseSeparators(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path)
+    if (c != '/' || out.empty() || out.back() != '/')
+      out += c;
+  return out;
+}
+
 void NoteDestFolder(TransferJob& job, const std::string& folder) {
   if (std::find(job.DestFolders.rbegin(), job.DestFolders.rend(), folder) == job.DestFolders.rend())
     job.DestFolders.push_back(folder);
@@ -132,9 +141,11 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
   const auto names = MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
 
-  std::string destFolder = p.SaveDir + "/";
+  std::string destFolder = JoinPath(p.SaveDir, "");
   if (names && p.DirTransfer == 1)
-    destFolder += ToPlatformSeparators(names->Folder) + "/";
+    destFolder = JoinPath(destFolder, ToPlatformSeparators(names->Folder));
+  // One separator between levels, however the template and the save folder end.
+  destFolder = CollapseSeparators(destFolder + "/");
   if (!EnsureDestinationFolder(job, destFolder)) {
     job.Log.Append("ディレクトリの作成に失敗しました. [ " + destFolder + " ]");
     ShowError(job, 4);

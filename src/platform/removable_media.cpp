@@ -1,6 +1,8 @@
 #include "platform/removable_media.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 #include <cctype>
 #include <filesystem>
@@ -51,10 +53,11 @@ std::string ReadFirstLine(const fs::path& path) {
 }  // namespace
 
 LinuxMediaSource::LinuxMediaSource(std::string mountInfoPath, std::string sysfsRoot,
-                                   std::string labelFolder)
+                                   std::string labelFolder, std::string swapsPath)
     : mountInfoPath_(std::move(mountInfoPath)),
       sysfsRoot_(std::move(sysfsRoot)),
-      labelFolder_(std::move(labelFolder)) {}
+      labelFolder_(std::move(labelFolder)),
+      swapsPath_(std::move(swapsPath)) {}
 
 std::vector<MountedVolume> LinuxMediaSource::ParseMountInfo(const std::string& text) {
   std::vector<MountedVolume> volumes;
@@ -74,20 +77,79 @@ std::vector<MountedVolume> LinuxMediaSource::ParseMountInfo(const std::string& t
   return volumes;
 }
 
-bool LinuxMediaSource::IsRemovable(const std::string& deviceNumber) const {
-  const fs::path link = fs::path(sysfsRoot_) / "dev/block" / deviceNumber;
+std::string LinuxMediaSource::DiskOf(const std::string& deviceNumber) const {
   std::error_code ec;
-  fs::path device = fs::canonical(link, ec);
+  const fs::path device = fs::canonical(fs::path(sysfsRoot_) / "dev/block" / deviceNumber, ec);
   if (ec)
+    return {};
+  // A partition's folder lies inside its disk's and holds a "partition" file.
+  return (fs::exists(device / "partition", ec) ? device.parent_path() : device).string();
+}
+
+std::vector<std::string> LinuxMediaSource::SystemDisks(
+    const std::vector<MountedVolume>& volumes) const {
+  static const char* const kSystemMounts[] = {"/", "/boot", "/boot/efi", "/usr", "/var", "/home"};
+  std::vector<std::string> numbers;
+  const auto deviceNumberOf = [](const std::string& path) -> std::string {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
+      return {};
+    return std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+  };
+  for (const MountedVolume& volume : volumes) {
+    for (const char* system : kSystemMounts) {
+      if (volume.mountPoint != system)
+        continue;
+      numbers.push_back(volume.deviceNumber);
+      // Filesystems such as btrfs show a device number of their own: the source names the disk.
+      if (const std::string real = deviceNumberOf(volume.source); !real.empty())
+        numbers.push_back(real);
+    }
+  }
+  std::ifstream swaps(swapsPath_);
+  std::string line;
+  std::getline(swaps, line);  // the heading
+  while (std::getline(swaps, line)) {
+    std::istringstream fields(line);
+    std::string path;
+    if (fields >> path) {
+      if (const std::string number = deviceNumberOf(Unescape(path)); !number.empty())
+        numbers.push_back(number);
+    }
+  }
+  std::vector<std::string> disks;
+  for (const std::string& number : numbers)
+    if (std::string disk = DiskOf(number); !disk.empty())
+      disks.push_back(std::move(disk));
+  return disks;
+}
+
+bool LinuxMediaSource::IsRemovable(const std::string& deviceNumber,
+                                   const std::vector<std::string>& systemDisks) const {
+  const std::string disk = DiskOf(deviceNumber);
+  if (disk.empty())
     return false;
+  // The running system's own disk is never offered, whatever bus it sits on.
+  for (const std::string& system : systemDisks)
+    if (system == disk)
+      return false;
+  // Optical drives report removable media; a disc is no camera card.
+  const fs::path diskPath(disk);
+  if (diskPath.filename().string().rfind("sr", 0) == 0 ||
+      ReadFirstLine(diskPath / "device/type") == "5")
+    return false;
+  std::error_code ec;
   const fs::path root = fs::canonical(sysfsRoot_, ec);
+  fs::path device = fs::canonical(fs::path(sysfsRoot_) / "dev/block" / deviceNumber, ec);
   for (; !device.empty() && device != root && device != device.root_path();
        device = device.parent_path()) {
     if (ReadFirstLine(device / "removable") == "1")
       return true;
-    const std::string name = device.filename().string();
-    if (name.rfind("usb", 0) == 0 || name.rfind("mmc", 0) == 0)
-      return true;
+    // An MMC host's card says what it is: an SD card is removable, eMMC is soldered in.
+    const std::string mmcType = ReadFirstLine(device / "type");
+    if (device.parent_path().filename().string().rfind("mmc", 0) == 0 &&
+        (mmcType == "SD" || mmcType == "MMC"))
+      return mmcType == "SD";
   }
   return false;
 }
@@ -97,7 +159,9 @@ std::vector<MountedVolume> LinuxMediaSource::ListVolumes() {
   std::stringstream text;
   text << in.rdbuf();
   std::vector<MountedVolume> volumes = ParseMountInfo(text.str());
-  for (MountedVolume& volume : volumes) volume.removable = IsRemovable(volume.deviceNumber);
+  const std::vector<std::string> systemDisks = SystemDisks(volumes);
+  for (MountedVolume& volume : volumes)
+    volume.removable = IsRemovable(volume.deviceNumber, systemDisks);
   return volumes;
 }
 
@@ -118,7 +182,10 @@ std::string LinuxMediaSource::VolumeName(const MountedVolume& volume) {
         return UnescapeLabel(entry.path().filename().string());
     }
   }
-  return volume.mountPoint;
+  // Without a label, the name of the mount folder (udisks names it after the label or the
+  // filesystem's serial), not the whole path.
+  const std::string name = fs::path(volume.mountPoint).filename().string();
+  return name.empty() ? volume.mountPoint : name;
 }
 
 }  // namespace lumidrop

@@ -22,18 +22,21 @@ class MediaSource {
   virtual std::vector<MountedVolume> ListVolumes() = 0;
   // Total size in bytes of the filesystem that holds path; 0 when the path does not exist.
   virtual std::uint64_t TotalBytes(const std::string& path) = 0;
-  // The name a user knows the volume by: its label, else its mount point.
+  // The name a user knows the volume by: its label, else the name of its mount folder.
   virtual std::string VolumeName(const MountedVolume& volume) = 0;
 };
 
 // The mount table of /proc/self/mountinfo and the devices of sysfs. A filesystem is removable
-// when its block device, or a device above it, reports removable media or sits on a USB or
-// MMC/SD bus. Both places can be moved for tests.
+// when its block device, or a device above it, reports removable media, or is an SD card on an
+// MMC host. Never removable: a disk that holds a filesystem the running system uses (/, /boot,
+// /boot/efi, /usr, /var, /home, swap), optical drives, eMMC, and disks that do not report
+// removable media (USB hard disks among them). Every place read can be moved for tests.
 class LinuxMediaSource : public MediaSource {
  public:
   explicit LinuxMediaSource(std::string mountInfoPath = "/proc/self/mountinfo",
                             std::string sysfsRoot = "/sys",
-                            std::string labelFolder = "/dev/disk/by-label");
+                            std::string labelFolder = "/dev/disk/by-label",
+                            std::string swapsPath = "/proc/swaps");
   std::vector<MountedVolume> ListVolumes() override;
   std::uint64_t TotalBytes(const std::string& path) override;
   std::string VolumeName(const MountedVolume& volume) override;
@@ -42,11 +45,17 @@ class LinuxMediaSource : public MediaSource {
   static std::vector<MountedVolume> ParseMountInfo(const std::string& text);
 
  private:
-  bool IsRemovable(const std::string& deviceNumber) const;
+  // The sysfs folder of the whole disk that holds a block device; empty when unknown.
+  std::string DiskOf(const std::string& deviceNumber) const;
+  // The disks of the running system's own filesystems and swap.
+  std::vector<std::string> SystemDisks(const std::vector<MountedVolume>& volumes) const;
+  bool IsRemovable(const std::string& deviceNumber,
+                   const std::vector<std::string>& systemDisks) const;
 
   std::string mountInfoPath_;
   std::string sysfsRoot_;
   std::string labelFolder_;
+  std::string swapsPath_;
 };
 
 }  // namespace lumidrop

@@ -129,11 +129,15 @@ TEST_F(TransferRunTest, KeptNamesFromTwoFoldersCollideAndHiddenFoldersAreIgnored
   EXPECT_EQ(job.DestFolders, std::vector<std::string>{save() + "/"});
 }
 
-TEST_F(TransferRunTest, TrailingSeparatorOfTheSourceStaysDoubledInPaths) {
-  Picture("IMG_0001.JPG", "2006:01:02 03:04:05");
+TEST_F(TransferRunTest, TrailingSeparatorsGiveSingleSeparatorsInPaths) {
+  Picture("100TEST/IMG_0001.JPG", "2006:01:02 03:04:05");
   job.Params.SourceDir = source() + "/";
+  job.Params.SaveDir = save() + "/";
+  job.Params.DirFormat = "@Y\\";
   Run();
-  EXPECT_EQ(Log()[2].find("ファイル転送  " + source() + "//IMG_0001.JPG  -->  "), 0u) << Log()[2];
+  EXPECT_EQ(Log()[2], "ファイル転送  " + source() + "/100TEST/IMG_0001.JPG  -->  " + save() +
+                          "/2006/2006-01-02_03-04-05.JPG");
+  EXPECT_EQ(job.DestFolders, std::vector<std::string>{save() + "/2006/"});
 }
 
 TEST_F(TransferRunTest, TenFilesOfOneDayNoteTheirFolderOnce) {

@@ -101,9 +101,9 @@ class CardE2eTest : public QObject {
 
     InsertCard(2);
     QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), 20000);
+    // An unlabelled card is named after its mount folder, not its whole path.
     const QString headline =
-        Mount().string().c_str() +
-        QString("ドライブにデジタルカメラ（リムーバブルディスク）を検出しました.");
+        QString("EOS_DIGITALドライブにデジタルカメラ（リムーバブルディスク）を検出しました.");
     QCOMPARE(confirmations, QStringList{headline + " / 転送対象のファイルが 2 あります."});
     QCOMPARE(
         answerer.boxes,
@@ -119,6 +119,7 @@ class CardE2eTest : public QObject {
         "2 中 2 のファイルを転送しました.\n2 中 0 のファイルの転送をスキップしました.\n"
         "ファイルの削除  "));
     QVERIFY(log.endsWith("ファイルを削除しました."));
+    QVERIFY2(!log.contains("//"), qPrintable(log));  // single separators in every logged path
 
     // The card stays in: never offered again. Taken out and put back: offered exactly once.
     QTest::qWait(4500);
