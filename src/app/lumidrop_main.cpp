@@ -1,15 +1,26 @@
 // lumidrop: the resident tray program.
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dialogs/japanese_ui.h"
 #include "platform/qt_settings_store.h"
 #include "platform/removable_media.h"
 #include "platform/termination_signal.h"
+#include "shell/main_frame.h"
 #include "shell/transfer_app.h"
 
 namespace {
+
+constexpr const char* kNoDesktop =
+    "lumidrop: デスクトップ環境が見つかりません (DISPLAY が設定されていません). "
+    "ウインドウなしで取り込むには lumidrop-import を使ってください.\n";
 
 bool HasDesktopSession() {
   const auto set = [](const char* name) {
@@ -19,27 +30,74 @@ bool HasDesktopSession() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
+// Qt ends the process with a core dump when the display cannot be reached; say so in one line
+// and end with status 1 instead. While the application object is being made, Qt's own
+// messages are held back (they would only repeat the failure in Qt's words) and passed on
+// once it stands; every other message goes where Qt would send it.
+QtMessageHandler g_qtHandler = nullptr;
+bool g_holdingBack = true;
+std::vector<std::pair<QtMsgType, QString>> g_heldBack;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && (message.contains(QLatin1String("could not connect to display")) ||
+                             message.contains(QLatin1String("platform plugin")))) {
+    std::fprintf(stderr,
+                 "lumidrop: ディスプレイ %s に接続できません. "
+                 "ウインドウなしで取り込むには lumidrop-import を使ってください.\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  if (g_holdingBack && type != QtFatalMsg) {
+    g_heldBack.emplace_back(type, message);
+    return;
+  }
+  if (g_qtHandler)
+    g_qtHandler(type, context, message);
+}
+
+void PassOnHeldBackMessages() {
+  g_holdingBack = false;
+  for (const auto& [type, message] : g_heldBack) OnQtMessage(type, QMessageLogContext(), message);
+  g_heldBack.clear();
+}
+
+bool StartedAtLogin(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--autostart") == 0)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!HasDesktopSession()) {
-    std::fputs(
-        "lumidrop: デスクトップ環境が見つかりません (DISPLAY が設定されていません). "
-        "ウインドウなしで取り込むには lumidrop-import を使ってください.\n",
-        stderr);
+    std::fputs(kNoDesktop, stderr);
     return 1;
   }
+  g_qtHandler = qInstallMessageHandler(OnQtMessage);
   QApplication app(argc, argv);
+  PassOnHeldBackMessages();
   QApplication::setQuitOnLastWindowClosed(false);
   lumidrop::SetUpJapaneseUi(app);
 
   lumidrop::QtSettingsStore store;
   lumidrop::LinuxMediaSource media;
   lumidrop::CTransferApp lumidrop(store, media);
+  lumidrop.Frame().SetStartMinimised(StartedAtLogin(argc, argv));
   // Watched before the first window: a signal during the splash ends the program cleanly too.
   lumidrop::WatchTerminationSignals(&app, [&lumidrop] { lumidrop.BeginTermination(); });
-  if (!lumidrop.InitInstance())
-    return 0;  // another instance runs: end silently
+  if (!lumidrop.InitInstance()) {
+    if (lumidrop.Frame().LockOutcome() == lumidrop::SingleInstanceLock::Outcome::kNoSafeFolder) {
+      std::fprintf(stderr,
+                   "lumidrop: このユーザー専用の実行用フォルダを用意できません "
+                   "(XDG_RUNTIME_DIR または %s/lumidrop-%u).\n",
+                   qPrintable(QDir::tempPath()), static_cast<unsigned>(::getuid()));
+      return 1;
+    }
+    return 0;  // another instance runs and was asked to come to the front
+  }
   if (lumidrop::TerminationRequested())
     return 0;
   return QApplication::exec();

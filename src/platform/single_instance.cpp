@@ -1,24 +1,91 @@
 #include "platform/single_instance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QStandardPaths>
+#include <QFile>
+#include <QLocalSocket>
 
 namespace lumidrop {
+namespace {
 
-bool SingleInstanceLock::Acquire() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+constexpr char kActivate[] = "activate\n";
+
+// A real folder (no link) owned by this user, with no access for anyone else.
+bool IsPrivateFolder(const QString& folder) {
+  struct stat st;
+  const QByteArray path = QFile::encodeName(folder);
+  return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// Makes the folder if it is missing; an existing one that is ours but open to others is closed.
+bool MakePrivateFolder(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+    return false;
+  struct stat st;
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+    return false;
+  return IsPrivateFolder(folder);
+}
+
+}  // namespace
+
+QString SingleInstanceLock::PrivateRuntimeFolder() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && IsPrivateFolder(runtime))
+    return runtime;
+  // The session's folder is there when only the variable is missing (a terminal that lost it).
+  const QString session = QStringLiteral("/run/user/%1").arg(::getuid());
+  if (IsPrivateFolder(session))
+    return session;
+  const QString own = QDir::tempPath() + QStringLiteral("/lumidrop-%1").arg(::getuid());
+  return MakePrivateFolder(own) ? own : QString();
+}
+
+SingleInstanceLock::Outcome SingleInstanceLock::Acquire() {
+  const QString folder = PrivateRuntimeFolder();
   if (folder.isEmpty())
-    folder = QDir::tempPath() + QStringLiteral("/lumidrop-") + qEnvironmentVariable("USER");
-  QDir().mkpath(folder);
+    return Outcome::kNoSafeFolder;
+  const QString socketPath = folder + QStringLiteral("/LumidropApplication.socket");
   lock_ = std::make_unique<QLockFile>(folder + QStringLiteral("/LumidropApplication.lock"));
   lock_->setStaleLockTime(0);  // only a lock whose process is gone is stale
-  if (lock_->tryLock(0))
-    return true;
-  lock_.reset();
-  return false;
+  if (!lock_->tryLock(0)) {
+    lock_.reset();
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (socket.waitForConnected(1000)) {
+      socket.write(kActivate);
+      socket.waitForBytesWritten(1000);
+      socket.disconnectFromServer();
+    }
+    return Outcome::kAnotherRuns;
+  }
+  // The lock is ours, so a socket file left there is an earlier instance's.
+  QLocalServer::removeServer(socketPath);
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (server_->listen(socketPath)) {
+    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+      while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+          if (socket->readAll().contains("activate"))
+            emit activationRequested();
+          socket->disconnectFromServer();
+        });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  return Outcome::kFirst;
 }
 
 void SingleInstanceLock::Release() {
+  server_.reset();
   lock_.reset();
 }
 

@@ -1,20 +1,40 @@
 #pragma once
 
+#include <QLocalServer>
 #include <QLockFile>
+#include <QObject>
+#include <QString>
 #include <memory>
 
 namespace lumidrop {
 
-// The one-instance-per-user rule: a lock file in the user's runtime folder. A lock left by a
-// process that no longer runs is taken over.
-class SingleInstanceLock {
+// The one-instance-per-user rule: a lock file in the user's private runtime folder, with a
+// local socket beside it through which a second start asks the first to come to the front.
+// A lock left by a process that no longer runs is taken over.
+class SingleInstanceLock : public QObject {
+  Q_OBJECT
+
  public:
-  // False when another instance of this user holds the lock.
-  bool Acquire();
+  enum class Outcome {
+    kFirst,         // the lock is ours
+    kAnotherRuns,   // another instance holds it and was asked to come to the front
+    kNoSafeFolder,  // no private folder of this user could be had
+  };
+  Outcome Acquire();
   void Release();
+
+  // The user's private runtime folder: XDG_RUNTIME_DIR, else /run/user/<uid>, else
+  // <temporary folder>/lumidrop-<uid>, created with mode 0700; a folder that is not a real
+  // folder owned by this user and closed to others is never used. Empty when none is safe.
+  static QString PrivateRuntimeFolder();
+
+ signals:
+  // A second start asked this instance to show itself.
+  void activationRequested();
 
  private:
   std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<QLocalServer> server_;
 };
 
 }  // namespace lumidrop

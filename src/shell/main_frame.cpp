@@ -2,15 +2,18 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <utility>
 
 #include "dialogs/artwork.h"
 #include "settings/settings_io.h"
+#include "shell/command_window.h"
 #include "shell/transfer_app.h"
 #include "shell/tray_commands.h"
 
 namespace lumidrop {
 
-CMainFrame::CMainFrame(CTransferApp& app) : app_(app) {
+CMainFrame::CMainFrame(CTransferApp& app)
+    : TrayAvailable([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), app_(app) {
   iconTimer_.setInterval(1000);
   connect(&iconTimer_, &QTimer::timeout, this, &CMainFrame::UpdateTrayIcon);
   connect(&watchTimer_, &QTimer::timeout, &app_, &CTransferApp::CheckDrives);
@@ -27,12 +30,15 @@ CMainFrame::~CMainFrame() {
   iconTimer_.stop();
   watchTimer_.stop();
   RemoveTrayIcon();
+  window_.reset();
   lock_.Release();
 }
 
 bool CMainFrame::Create() {
-  if (!lock_.Acquire())
+  lockOutcome_ = lock_.Acquire();
+  if (lockOutcome_ != SingleInstanceLock::Outcome::kFirst)
     return false;
+  connect(&lock_, &SingleInstanceLock::activationRequested, this, &CMainFrame::BringToFront);
   shownWatchState_ = 0;
   UpdateTrayIcon();
   iconTimer_.start();
@@ -52,6 +58,45 @@ void CMainFrame::UpdateTrayIcon() {
     tray_.show();
     iconAdded_ = true;
   }
+  const bool trayHost = TrayAvailable();
+  if (trayHost && windowInUse_) {
+    // A host appeared: the icon takes over.
+    windowInUse_ = false;
+    window_->hide();
+  } else if (!trayHost && !windowInUse_ && app_.State.Ready == 1) {
+    // No host (none at start, or it went away): the window stands in, once start-up is done.
+    windowInUse_ = true;
+    ShowCommandWindow();
+  }
+  if (window_)
+    window_->Refresh(watching, app_.State.Ready == 1);
+}
+
+void CMainFrame::ShowCommandWindow() {
+  if (!window_) {
+    window_ = std::make_unique<CommandWindow>([this] { return BuildTrayMenu(); },
+                                              [this](int command) { RunMenuCommand(command); });
+  }
+  if (std::exchange(startMinimised_, false))
+    window_->showMinimized();
+  else
+    window_->show();
+}
+
+void CMainFrame::RunMenuCommand(int command) {
+  if (app_.State.Ready == 0)
+    return;
+  SaveSettings(app_.Store(), app_.Settings);
+  app_.RunCommand(command);
+  UpdateTrayIcon();
+}
+
+void CMainFrame::BringToFront() {
+  if (!windowInUse_)
+    return;  // the tray icon is the program's face
+  window_->showNormal();
+  window_->raise();
+  window_->activateWindow();
 }
 
 void CMainFrame::RemoveTrayIcon() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "platform/single_instance.h"
@@ -12,6 +13,7 @@ class QMenu;
 namespace lumidrop {
 
 class CTransferApp;
+class CommandWindow;
 
 // The hidden main window of the resident program: it holds the single-instance lock, the tray
 // icon with its menu, and the two timers (1: the icon every second, 0: the drive poll).
@@ -22,11 +24,23 @@ class CMainFrame : public QObject {
   explicit CMainFrame(CTransferApp& app);
   ~CMainFrame() override;
 
-  // Takes the single-instance lock and puts up the icon; false when another instance runs.
+  // Takes the single-instance lock and puts up the icon; false when another instance runs
+  // (it was asked to come to the front) or no private runtime folder could be had.
   bool Create();
+  SingleInstanceLock::Outcome LockOutcome() const { return lockOutcome_; }
 
-  // Brings the icon and its tip in line with WatchDrive.
+  // Brings the icon and its tip in line with WatchDrive; without a tray host the command window
+  // stands in for the icon, and hides again when a host appears.
   void UpdateTrayIcon();
+  // Carries out a command as the menu does: the settings are saved first.
+  void RunMenuCommand(int command);
+  // A second start asked for this instance: the command window comes to the front.
+  void BringToFront();
+  // Whether the desktop shows tray icons now (tests stand in for the desktop).
+  std::function<bool()> TrayAvailable;
+  // Started at login: the command window first shows minimised.
+  void SetStartMinimised(bool minimised) { startMinimised_ = minimised; }
+  CommandWindow* Window() { return window_.get(); }
   void RemoveTrayIcon();
   // Shows the menu at the cursor when the shell is idle; saves the settings when it closes and
   // then carries out the chosen command.
@@ -42,8 +56,14 @@ class CMainFrame : public QObject {
   int ShownWatchState() const { return shownWatchState_; }
 
  private:
+  void ShowCommandWindow();
+
   CTransferApp& app_;
   SingleInstanceLock lock_;
+  SingleInstanceLock::Outcome lockOutcome_ = SingleInstanceLock::Outcome::kFirst;
+  std::unique_ptr<CommandWindow> window_;
+  bool windowInUse_ = false;  // shown because there is no tray host
+  bool startMinimised_ = false;
   QSystemTrayIcon tray_;
   QTimer iconTimer_;
   QTimer watchTimer_;

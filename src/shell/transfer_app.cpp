@@ -64,7 +64,9 @@ void CTransferApp::CloseForTermination() {
   if (!modal) {
     if (busy_ == 0) {
       terminationTimer_.stop();
-      QCoreApplication::quit();
+      // exit(), not quit(): quit() first asks every window to close, and the command window
+      // declines (closing it only minimises it).
+      QCoreApplication::exit(0);
     }
     return;
   }
@@ -100,6 +102,7 @@ bool CTransferApp::InitInstance() {
   }
   SetStartFolder(QDir::currentPath().toStdString());
   State.Ready = 1;
+  frame_->UpdateTrayIcon();  // the icon, or without a tray host the command window
   return true;
 }
 
@@ -180,7 +183,7 @@ void CTransferApp::RunCommand(int command) {
       ShowManual();
       return;
     case kCmdExit:
-      QCoreApplication::quit();
+      QCoreApplication::exit(0);  // unconditionally, whatever windows are open
       return;
     default:
       return;

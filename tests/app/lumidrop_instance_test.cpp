@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -90,6 +92,75 @@ TEST(LumidropProgram, SigtermDuringTheSplashEndsItAtOnceAndGivesTheLockBack) {
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2000))
       << "the splash does not hold the end back";
   EXPECT_FALSE(fs::exists(lock)) << "the lock is given back";
+}
+
+// Where the program keeps its lock when XDG_RUNTIME_DIR is unset.
+fs::path FallbackRuntimeFolder(const fs::path& tmp) {
+  const fs::path session = "/run/user/" + std::to_string(::getuid());
+  struct stat st;
+  if (::lstat(session.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+      (st.st_mode & 077) == 0)
+    return session;
+  return tmp / ("lumidrop-" + std::to_string(::getuid()));
+}
+
+TEST(LumidropProgram, WithoutXdgRuntimeDirItIsStillOneInstanceInAPrivateFolder) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "config/Quillet");
+  testing::WriteText(dir / "config/Quillet/Lumidrop.conf",
+                     "[General]\nShowSplash=0\nWatchDrive=0\n");
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                  {"TMPDIR", dir.str() + "/tmp"},
+                                                  {"XDG_CONFIG_HOME", dir.str() + "/config"},
+                                                  {"HOME", dir.str()}};
+  const std::vector<std::string> start = {"/usr/bin/env", "-u", "XDG_RUNTIME_DIR", LUMIDROP_BINARY};
+  const fs::path folder = FallbackRuntimeFolder(dir / "tmp");
+  const fs::path lock = folder / "LumidropApplication.lock";
+  if (folder.string().rfind("/run/user/", 0) == 0 && fs::exists(lock))
+    GTEST_SKIP() << "a Lumidrop of this user runs in " << folder;
+
+  testing::ChildProcess first(start, env, dir.str());
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(lock); })) << "the lock is in " << folder;
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const auto second = testing::RunProcess(start, env, dir.str());
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(StillRunning(first.pid()));
+  ::kill(first.pid(), SIGTERM);
+  EXPECT_EQ(first.Wait(), 0);
+
+  // A folder of that name that is not this user's own, or a link, is never used.
+  if (::geteuid() != 0 || folder.string().rfind("/run/user/", 0) == 0)
+    return;
+  for (const bool asLink : {false, true}) {
+    fs::remove_all(folder);
+    if (asLink) {
+      fs::create_directories(dir / "elsewhere");
+      fs::permissions(dir / "elsewhere", fs::perms::owner_all);
+      fs::create_directory_symlink(dir / "elsewhere", folder);
+    } else {
+      fs::create_directories(folder);
+      fs::permissions(folder, fs::perms::owner_all);
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    const auto refused = testing::RunProcess(start, env, dir.str());
+    EXPECT_EQ(refused.status, 1) << asLink;
+    EXPECT_NE(refused.err.find("実行用フォルダ"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir / "elsewhere/LumidropApplication.lock"));
+  }
+}
+
+TEST(LumidropProgram, AnUnreachableDisplayIsOneLineAndStatusOne) {
+  testing::TempDir dir;
+  const auto result = testing::RunProcess(
+      {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", LUMIDROP_BINARY},
+      {{"DISPLAY", ":97"}, {"XDG_RUNTIME_DIR", dir.str()}, {"HOME", dir.str()}}, dir.str());
+  EXPECT_EQ(result.status, 1) << "no abort, no core dump";
+  EXPECT_EQ(result.err,
+            "lumidrop: ディスプレイ :97 に接続できません. ウインドウなしで取り込むには "
+            "lumidrop-import を使ってください.\n");
 }
 
 TEST(LumidropProgram, WithoutADesktopItSaysSoAndNamesTheImporter) {

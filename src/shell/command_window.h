@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+
+namespace lumidrop {
+
+// The window that stands in for the tray icon where the desktop has no tray (stock GNOME
+// Shell, bare window managers): titled "Lumidrop", it shows the watching state and every
+// command of the tray menu with the same texts and check marks. Closing it only minimises it:
+// Lumidrop keeps watching, and "終了" ends it.
+class CommandWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // menu gives the tray menu as it is now; run carries out a command of it.
+  CommandWindow(std::function<std::unique_ptr<QMenu>()> menu, std::function<void(int)> run);
+  ~CommandWindow() override;
+
+  // Brings the check marks, the watching state and whether commands can be chosen in line.
+  void Refresh(bool watching, bool ready);
+
+  // The button of a command, for tests.
+  QAbstractButton* ButtonOf(int command) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Build();
+
+  std::function<std::unique_ptr<QMenu>()> menu_;
+  std::function<void(int)> run_;
+  std::map<int, QAbstractButton*> buttons_;
+  QLabel* icon_ = nullptr;
+  QLabel* state_ = nullptr;
+};
+
+}  // namespace lumidrop
