@@ -16,6 +16,7 @@
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "metadata/sorting_name_resolution.h"
+#include "platform/database_location.h"
 #include "platform/qt_settings_store.h"
 #include "settings/settings_io.h"
 #include "settings/shell_state.h"
@@ -105,9 +106,10 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
 
-  // The maker and camera database lives in the folder the importer was started in.
+  // The maker and camera database is the user's one, shared with the tray program, wherever
+  // the importer starts; --db names another.
   SetStartFolder(CurrentFolder());
-  const std::string dbPath = StartFolder() + kMakerCameraDbFileName;
+  const std::string dbPath = options->database.value_or(UserMakerCameraDbPath());
   LoadMakerCameraDb(dbPath, job.MakerCameraDb);
   ConsoleTransferUi ui(job, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
   ConsoleQuestions questions(stdin, stderr, ::isatty(STDIN_FILENO) == 1);

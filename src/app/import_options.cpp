@@ -30,6 +30,7 @@ const std::map<std::string, OptionRule>& OptionTable() {
       {"--filename-format",
        {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.filenameFormat = t; }}},
       {"--exts", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.exts = t; }}},
+      {"--db", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.database = t; }}},
       {"--sort", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
       {"--rename", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
       {"--rotate", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.autoRotate = n; }}},
@@ -145,9 +146,11 @@ std::string ImportUsage() {
          "  --delete 0|1|2          転送後に転送元を削除: 0 しない, 1 確認してから, 2 確認せずに\n"
          "  --figure N              名前を変更するときに付ける番号の桁数\n"
          "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
+         "  --db FILE               メーカー・機種情報データベースのファイル\n"
+         "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
          "  -h, --help              この説明を表示する\n"
-         "新しいメーカー・機種の振り分け用の名称は端末で尋ね, カレントフォルダの\n"
-         "MakerAndCameraDB.txt に保存します (端末でなければ EXIF の名称をそのまま使います).\n"
+         "新しいメーカー・機種の振り分け用の名称は端末で尋ね, Lumidrop と同じ\n"
+         "データベースに保存します (端末でなければ EXIF の名称をそのまま使います).\n"
          "Ctrl-C で転送を中止します (処理中のファイルは最後まで転送されます).\n"
          "終了コード: 0 成功, 1 エラーあり, 2 使い方の誤り, 130 中止.\n";
 }

@@ -15,6 +15,7 @@ struct ImportOptions {
   std::optional<std::string> saveDir, dirFormat, filenameFormat, exts;
   std::optional<int> dirTransfer, changeFilename, autoRotate, overWrite, figure, minFileSize;
   std::optional<int> fileDelete;
+  std::optional<std::string> database;  // the maker and camera database file
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.

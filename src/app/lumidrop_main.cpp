@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "dialogs/japanese_ui.h"
+#include "platform/database_location.h"
 #include "platform/qt_settings_store.h"
 #include "platform/removable_media.h"
 #include "platform/termination_signal.h"
+#include "settings/shell_state.h"
 #include "shell/main_frame.h"
 #include "shell/transfer_app.h"
 
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   lumidrop::SetUpJapaneseUi(app);
 
+  lumidrop::SetMakerCameraDbPath(lumidrop::UserMakerCameraDbPath());
   lumidrop::QtSettingsStore store;
   lumidrop::LinuxMediaSource media;
   lumidrop::CTransferApp lumidrop(store, media);

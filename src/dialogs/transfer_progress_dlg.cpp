@@ -62,9 +62,8 @@ int CTransferProgressDlg::RunProgressDialog() {
   job_.CancelRequested = 0;
   timer_.start();
   job_.MakerCameraDb = {};
-  LoadMakerCameraDb(StartFolder() + kMakerCameraDbFileName, job_.MakerCameraDb);
-  sortingNames_ = std::make_unique<DatabaseSortingNames>(job_.MakerCameraDb,
-                                                         StartFolder() + kMakerCameraDbFileName,
+  LoadMakerCameraDb(MakerCameraDbPath(), job_.MakerCameraDb);
+  sortingNames_ = std::make_unique<DatabaseSortingNames>(job_.MakerCameraDb, MakerCameraDbPath(),
                                                          static_cast<NewNamePrompt&>(*this));
   job_.Ui = this;
   job_.SortingNames = sortingNames_.get();

@@ -94,6 +94,15 @@ std::string RealTarget(const std::string& path) {
   return current;
 }
 
+// The file's bytes as UTF-8 text: UTF-8 when valid, else code page 932; an editor's
+// byte-order mark dropped.
+std::string DecodeDbText(const std::string& raw) {
+  std::string text = IsValidUtf8(raw) ? raw : Cp932ToUtf8(raw);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    text.erase(0, 3);
+  return text;
+}
+
 void AppendEntryLines(std::string& out, const std::vector<MakerCameraEntry>& table) {
   for (const auto& entry : table)
     out += "\"" + entry.ExifName + "\",\t\"" + entry.SortName + "\"\r\n";
@@ -110,9 +119,7 @@ bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db) {
 }
 
 void ParseMakerCameraDb(const std::string& raw, MakerCameraDb& db) {
-  std::string text = IsValidUtf8(raw) ? raw : Cp932ToUtf8(raw);
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-    text.erase(0, 3);  // a byte-order mark of an editor
+  const std::string text = DecodeDbText(raw);
 
   std::vector<MakerCameraEntry>* section = nullptr;
   size_t start = 0;
@@ -170,7 +177,25 @@ std::string FormatMakerCameraDb(const MakerCameraDb& db) {
 }
 
 bool SaveMakerCameraDb(const std::string& path, const MakerCameraDb& db) {
-  const std::string text = FormatMakerCameraDb(db);
+  return WriteMakerCameraDbText(path, FormatMakerCameraDb(db));
+}
+
+std::optional<std::string> ReadMakerCameraDbText(const std::string& path) {
+  std::string raw;
+  if (!ReadWholeFile(path, raw))
+    return std::nullopt;
+  return DecodeDbText(raw);
+}
+
+bool WriteMakerCameraDbText(const std::string& path, const std::string& utf8) {
+  // CRLF line ends, whatever the text came with.
+  std::string text;
+  text.reserve(utf8.size() + utf8.size() / 16);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r'))
+      text += '\r';
+    text += utf8[i];
+  }
   std::string bytes;
   if (!Utf8ToCp932(text, bytes))
     bytes = text;

@@ -34,6 +34,15 @@ bool SaveMakerCameraDb(const std::string& path, const MakerCameraDb& db);
 // The text of the whole file as saved, in UTF-8.
 std::string FormatMakerCameraDb(const MakerCameraDb& db);
 
+// The file's text in UTF-8, read as the loader reads it (UTF-8 when valid, else code page 932;
+// an editor's byte-order mark dropped); nothing when it cannot be read.
+std::optional<std::string> ReadMakerCameraDbText(const std::string& path);
+
+// Writes a text given in UTF-8 as the file: line ends CRLF, code page 932 (UTF-8 when some
+// character has no CP932 form), into the real file behind a link with its permissions kept,
+// replacing it only once completely written. False when it cannot be written.
+bool WriteMakerCameraDbText(const std::string& path, const std::string& text);
+
 // The SortName of the first entry whose ExifName equals text, ignoring ASCII case.
 std::optional<std::string> FindSortName(const std::vector<MakerCameraEntry>& table,
                                         const std::string& text);

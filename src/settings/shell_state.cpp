@@ -6,7 +6,19 @@ std::string& StartFolderValue() {
   static std::string value;
   return value;
 }
+std::string& DbPathValue() {
+  static std::string value;
+  return value;
+}
 }  // namespace
+
+std::string MakerCameraDbPath() {
+  return DbPathValue().empty() ? StartFolder() + "MakerAndCameraDB.txt" : DbPathValue();
+}
+
+void SetMakerCameraDbPath(const std::string& path) {
+  DbPathValue() = path;
+}
 
 const std::string& StartFolder() {
   return StartFolderValue();

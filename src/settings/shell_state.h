@@ -27,4 +27,9 @@ struct ShellState {
 const std::string& StartFolder();
 void SetStartFolder(const std::string& folder);
 
+// The maker and camera database file of this process: set at start-up (the user's data
+// folder, or the importer's --db); until then "MakerAndCameraDB.txt" in the start folder.
+std::string MakerCameraDbPath();
+void SetMakerCameraDbPath(const std::string& path);
+
 }  // namespace lumidrop

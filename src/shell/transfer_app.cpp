@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "dialogs/database_editor_dlg.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/setting_sheet_dlg.h"
 #include "dialogs/splash_dlg.h"
@@ -12,7 +13,6 @@
 #include "metadata/maker_camera_db.h"
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
-#include "platform/text_editor.h"
 #include "settings/settings_io.h"
 #include "shell/drive_watcher.h"
 #include "shell/main_frame.h"
@@ -177,7 +177,7 @@ void CTransferApp::RunCommand(int command) {
     case kCmdImport:
       return ImportFromFolder();
     case kCmdEditDatabase:
-      OpenInTextEditor(QString::fromStdString(StartFolder() + kMakerCameraDbFileName));
+      EditDatabase();
       return;
     case kCmdManual:
       ShowManual();
@@ -188,6 +188,18 @@ void CTransferApp::RunCommand(int command) {
     default:
       return;
   }
+}
+
+void CTransferApp::EditDatabase() {
+  // One editor window at a time: choosing the command again brings it forward.
+  if (!databaseEditor_) {
+    databaseEditor_ = new DatabaseEditorDlg(MakerCameraDbPath());
+    databaseEditor_->setAttribute(Qt::WA_DeleteOnClose);
+    databaseEditor_->Load();
+  }
+  databaseEditor_->show();
+  databaseEditor_->raise();
+  databaseEditor_->activateWindow();
 }
 
 void CTransferApp::OpenSettingsSheet(int firstPage) {

@@ -27,9 +27,13 @@ class ImportCliTest : public ::testing::Test {
     return {
         {"HOME", dir.str() + "/home"}, {"XDG_CONFIG_HOME", dir.str() + "/config"}, {"TZ", "UTC"}};
   }
-  testing::ProcessResult Import(std::vector<std::string> args) {
+  testing::ProcessResult Import(std::vector<std::string> args, const std::string& cwd = "") {
     args.insert(args.begin(), LUMIDROP_IMPORT_BINARY);
-    return testing::RunProcess(args, Env(), dir.str());
+    return testing::RunProcess(args, Env(), cwd.empty() ? dir.str() : cwd);
+  }
+  // The user's database, shared by both programs.
+  fs::path Database() const {
+    return dir / "home/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt";
   }
   void Picture(const std::string& relative, const std::string& date) {
     testing::ExifFields f{true, "Canon", "Canon PowerShot A85", 1, date};
@@ -103,7 +107,7 @@ TEST_F(ImportCliTest, NewMakerAndModelAreFiledUnderTheirEnteredNamesAndKept) {
   // Without a terminal the names found in the pictures are taken as they are.
   EXPECT_TRUE(fs::exists(save() + "/Canon/Canon PowerShot A85/Canon PowerShot A85_030405.JPG"));
   EXPECT_TRUE(fs::exists(save() + "/Canon/Canon PowerShot A85/Canon PowerShot A85_030406.JPG"));
-  const auto db = testing::ReadBytes(dir / "MakerAndCameraDB.txt");
+  const auto db = testing::ReadBytes(Database());
   const std::string text(db.begin(), db.end());
   EXPECT_NE(text.find("Makers\r\n\r\n"), std::string::npos);
   EXPECT_NE(text.find("\"Canon\",\t\"Canon\"\r\n"), std::string::npos);
@@ -113,13 +117,43 @@ TEST_F(ImportCliTest, NewMakerAndModelAreFiledUnderTheirEnteredNamesAndKept) {
   // An edited entry is used by the next import.
   std::string edited = text;
   edited.replace(edited.find("\"Canon PowerShot A85\"\r"), 22, "\"A85\"\r");
-  testing::WriteText(dir / "MakerAndCameraDB.txt", edited);
+  testing::WriteText(Database(), edited);
   Picture("101CANON/IMG_0003.JPG", "2006:01:02 03:04:07");
   ASSERT_EQ(Import({"--save-dir", save(), "--min-size", "0", "--dir-format", "%M\\%C",
                     "--filename-format", "%C_@h@m@s", card() + "/101CANON"})
                 .status,
             0);
   EXPECT_TRUE(fs::exists(save() + "/Canon/A85/A85_030407.JPG"));
+}
+
+TEST_F(ImportCliTest, TheDatabaseIsTheUsersWhereverTheImporterStartsOrTheOneNamed) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
+  // An earlier version's file in the home folder moves to the data folder once.
+  fs::create_directories(dir / "home");
+  testing::WriteText(
+      dir / "home/MakerAndCameraDB.txt",
+      "Makers\r\n\"Canon\",\t\"C\"\r\nCameras\r\n\"Canon PowerShot A85\",\t\"A85\"\r\n");
+  const std::vector<std::string> args = {"--save-dir",   save(),   "--min-size",  "0",
+                                         "--dir-format", "%M\\%C", "--overwrite", "2",
+                                         card()};
+  fs::create_directories(dir / "elsewhere");
+  for (const std::string& cwd : {dir.str(), dir.str() + "/elsewhere"})
+    ASSERT_EQ(Import(args, cwd).status, 0);
+  EXPECT_FALSE(fs::exists(dir / "home/MakerAndCameraDB.txt"));
+  EXPECT_TRUE(fs::exists(Database()));
+  EXPECT_TRUE(fs::exists(save() + "/C/A85"));
+  EXPECT_FALSE(fs::exists(dir / "MakerAndCameraDB.txt"));
+  EXPECT_FALSE(fs::exists(dir / "elsewhere/MakerAndCameraDB.txt"));
+
+  // --db names another file: its names are used, and new ones go there.
+  testing::WriteText(dir / "other.txt", "Makers\r\n\"Canon\",\t\"Kyanon\"\r\n");
+  std::vector<std::string> withDb = args;
+  withDb.insert(withDb.begin(), {"--db", dir.str() + "/other.txt"});
+  ASSERT_EQ(Import(withDb).status, 0);
+  EXPECT_TRUE(fs::exists(save() + "/Kyanon/Canon PowerShot A85"));
+  const auto other = testing::ReadBytes(dir / "other.txt");
+  EXPECT_NE(std::string(other.begin(), other.end()).find("\"Canon PowerShot A85\""),
+            std::string::npos);
 }
 
 TEST_F(ImportCliTest, DeletionFollowsOnlyACleanRun) {

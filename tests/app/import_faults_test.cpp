@@ -127,7 +127,7 @@ TEST_F(ImportFaultsTest, HostileMakersAndModelsStayInsideTheSaveFolder) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     top.push_back(entry.path().filename().string());
   std::sort(top.begin(), top.end());
-  EXPECT_EQ(top, (std::vector<std::string>{"MakerAndCameraDB.txt", "card", "config", "save"}));
+  EXPECT_EQ(top, (std::vector<std::string>{"card", "config", "home", "save"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The new-name question, the result window and the splash window.
+// The new-name question, the database editor, the result window and the splash window.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -8,11 +8,15 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "dialogs/database_editor_dlg.h"
 #include "dialogs/japanese_ui.h"
 #include "dialogs/new_data_dlg.h"
 #include "dialogs/splash_dlg.h"
 #include "dialogs/transfer_result_dlg.h"
+#include "metadata/maker_camera_db.h"
+#include "metadata/text_encoding.h"
 #include "support/modal_answerer.h"
+#include "support/test_pictures.h"
 
 namespace lumidrop {
 
@@ -75,6 +79,38 @@ class WindowsTest : public QObject {
     });
     dialog.exec();
     QCOMPARE(dialog.SortName, std::string("SONY"));
+  }
+
+  void databaseEditorReadsAndWritesTheFilesOwnEncoding() {
+    testing::TempDir dir;
+    const std::string path = (dir / "MakerAndCameraDB.txt").string();
+    MakerCameraDb db;
+    AppendEntry(db.Makers, "Canon", "キヤノン");
+    QVERIFY(SaveMakerCameraDb(path, db));
+    const auto original = testing::ReadBytes(path);
+
+    DatabaseEditorDlg editor(path);
+    editor.Load();
+    auto* field = editor.findChild<QPlainTextEdit*>("textField");
+    QVERIFY(field->toPlainText().contains("振り分け用の名称には以下の文字は使用できません。"));
+    QVERIFY(field->toPlainText().contains("\"Canon\",\t\"キヤノン\""));
+    QVERIFY(editor.Save());
+    QCOMPARE(testing::ReadBytes(path), original);  // nothing edited: the same CP932 bytes
+
+    testing::ModalAnswerer answerer;
+    field->setPlainText(
+        field->toPlainText().replace("\"キヤノン\"", "\"キヤノン\"\n\"Nikon\",\t\"N/X\""));
+    QVERIFY(!editor.Save());
+    QCOMPARE(answerer.boxes, QStringList{"エラー|次の文字は使えません.\n\\ / : , ; * ? \" < > |"});
+    QCOMPARE(testing::ReadBytes(path), original);
+    field->setPlainText(field->toPlainText().replace("N/X", "ニコン"));
+    QVERIFY(editor.Save());
+    MakerCameraDb saved;
+    QVERIFY(LoadMakerCameraDb(path, saved));
+    QCOMPARE(saved.Makers.size(), size_t{2});
+    QCOMPARE(saved.Makers[1].SortName, std::string("ニコン"));
+    const auto bytes = testing::ReadBytes(path);
+    QVERIFY(!IsValidUtf8(std::string(bytes.begin(), bytes.end())));  // still code page 932
   }
 
   void resultShowsTheLogUnwrappedFromTheTop() {

@@ -3,17 +3,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include "dialogs/database_editor_dlg.h"
 #include "dialogs/japanese_ui.h"
 #include "dialogs/setting_sheet_dlg.h"
 #include "dialogs/transfer_confirm_dlgs.h"
 #include "platform/desktop_services.h"
 #include "settings/memory_settings_store.h"
+#include "settings/shell_state.h"
 #include "shell/main_frame.h"
 #include "shell/transfer_app.h"
 #include "shell/tray_commands.h"
@@ -227,19 +230,17 @@ class TrayAppTest : public QObject {
   }
 
   void databaseAndManualAreOpened() {
-    // A desktop text editor stands on the PATH.
-    const std::string bin = dir_->str() + "/bin";
-    fs_create(bin);
-    testing::WriteText(bin + "/gedit", "#!/bin/sh\n");
-    std::filesystem::permissions(bin + "/gedit", std::filesystem::perms::owner_all);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+    // The database opens in Lumidrop's own editor window; choosing it again raises that one.
     app_->RunCommand(kCmdEditDatabase);
-    qputenv("PATH", path);
-    QVERIFY2(opened_.last().endsWith("gedit " + QString::fromStdString(dir_->str()) +
-                                     "/MakerAndCameraDB.txt"),
-             qPrintable(opened_.join('\n')));
-    QVERIFY(!std::filesystem::exists(dir_->path() / "MakerAndCameraDB.txt"));
+    DatabaseEditorDlg* editor = app_->DatabaseEditor();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->findChild<QLabel*>("pathLabel")->text(),
+             QString::fromStdString(MakerCameraDbPath()));
+    app_->RunCommand(kCmdEditDatabase);
+    QCOMPARE(app_->DatabaseEditor(), editor);
+    editor->close();
+    QTRY_VERIFY(!app_->DatabaseEditor());
+    QVERIFY(!std::filesystem::exists(MakerCameraDbPath()));  // nothing written unasked
 
     fs_create(dir_->str() + "/マニュアル");
     testing::WriteText(dir_->path() / "マニュアル/index.htm", "<html></html>");

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class DatabaseEditorDlg;
+}
+
+namespace lumidrop {
+
+// The maker and camera database in a window of Lumidrop's own, so that its text reads right on
+// every desktop: the file is read as the transfer reads it (UTF-8 or code page 932) and saved
+// as the transfer saves it (code page 932 with CRLF line ends, atomically, into the real file
+// behind a link). Sorting names with a refused character are not saved.
+class DatabaseEditorDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit DatabaseEditorDlg(std::string path, QWidget* parent = nullptr);
+  ~DatabaseEditorDlg() override;
+
+  // Shows the file's text; a missing file starts as the empty database.
+  void Load();
+  // Checks every sorting name and writes the file. False, after a message, when a name holds a
+  // refused character or the file cannot be written; the text stays in the window.
+  bool Save();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  // With unsaved edits: asks whether to save them; false when the window should stay.
+  bool MayClose();
+
+  std::unique_ptr<Ui::DatabaseEditorDlg> ui_;
+  std::string path_;
+};
+
+}  // namespace lumidrop
