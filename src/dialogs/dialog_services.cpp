@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
+#include "dialogs/number_spin_box.h"
 #include "platform/desktop_services.h"
 #include "settings/forbidden_chars.h"
 
@@ -73,17 +74,20 @@ void FieldExchange::Text(QLineEdit* field, std::string& value) {
   });
 }
 
-void FieldExchange::Number(QLineEdit* field, int& value) {
-  writers_.push_back(
-      [field, &value] { field->setText(QString::number(static_cast<unsigned>(value))); });
+void FieldExchange::Number(NumberSpinBox* field, int& value) {
+  writers_.push_back([field, &value] {
+    if (value >= 0)
+      field->setValue(value);
+    else
+      field->SetText(QString::number(static_cast<unsigned>(value)));  // as stored, beyond range
+  });
   readers_.push_back([field, &value](QWidget* owner) {
-    const auto number = ParseNumberField(field->text());
+    const auto number = ParseNumberField(field->Text());
     if (!number) {
       QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                       QString::fromUtf8(kNumberFieldMessage), QMessageBox::Ok, owner);
       box.exec();
-      field->setFocus();
-      field->selectAll();
+      field->FocusAndSelectAll();
       return false;
     }
     value = static_cast<int>(*number);

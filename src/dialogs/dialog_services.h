@@ -9,6 +9,9 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+namespace lumidrop {
+class NumberSpinBox;
+}
 class QWidget;
 
 namespace lumidrop {
@@ -20,7 +23,7 @@ class FieldExchange {
   void Check(QCheckBox* box, int& value);
   void Choice(QComboBox* list, int& value);
   void Text(QLineEdit* field, std::string& value);
-  void Number(QLineEdit* field, int& value);
+  void Number(NumberSpinBox* field, int& value);
 
   void Write();
   // False at the first number field that holds no number (its message has been shown, the

@@ -1,7 +1,7 @@
 #include "dialogs/setting_pages.h"
 
 #include "dialogs/artwork.h"
-#include "dialogs/number_arrows.h"
+#include "dialogs/number_spin_box.h"
 #include "platform/desktop_services.h"
 #include "settings/product_info.h"
 #include "ui_about_page.h"
@@ -40,7 +40,6 @@ CFileSettingPage::CFileSettingPage(AppSettings& values)
   exchange_.Text(ui_->exts, values.Exts);
   exchange_.Choice(ui_->overWrite, values.OverWrite);
   exchange_.Number(ui_->figure, values.Figure);
-  AttachNumberArrows(ui_->figure);
   ConnectManual(this, ui_->manualButton);
 }
 CFileSettingPage::~CFileSettingPage() = default;
@@ -54,7 +53,6 @@ CTransferSettingPage::CTransferSettingPage(AppSettings& values)
   exchange_.Text(ui_->exeFileName, values.ExeFileName);
   exchange_.Check(ui_->showResult, values.ShowResult);
   exchange_.Check(ui_->autoRotate, values.AutoRotate);
-  AttachNumberArrows(ui_->minFileSize);
   ConnectManual(this, ui_->manualButton);
   connect(ui_->browseProgram, &QPushButton::clicked, this,
           [this, &values] { ChooseProgram(this, exchange_, values.ExeFileName); });
@@ -79,8 +77,12 @@ CAboutPage::CAboutPage(AppSettings& values) : ui_(std::make_unique<Ui::AboutPage
                              .arg(QString::fromUtf8(kProductName),
                                   QString::fromUtf8(kProductVersion),
                                   QString::fromUtf8(kReleaseDate)));
-  connect(ui_->homePage, &QPushButton::clicked, this,
-          [] { DesktopServices::OpenUrl(QString::fromUtf8(kMakerHomePage)); });
+  connect(ui_->homePage, &QPushButton::clicked, this, [] {
+    if (*kMakerHomePage == '\0')
+      ShowManual();
+    else
+      DesktopServices::OpenUrl(QString::fromUtf8(kMakerHomePage));
+  });
   ConnectManual(this, ui_->manualButton);
 }
 CAboutPage::~CAboutPage() = default;

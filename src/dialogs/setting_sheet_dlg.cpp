@@ -7,7 +7,8 @@
 namespace lumidrop {
 
 CSettingSheetDlg::CSettingSheetDlg(const QString& caption, int firstPage, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
+    // An ordinary window: the manual and the web pages it opens come up in front of it.
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::SettingSheetDlg>()),
       firstPage_(firstPage) {
   ui_->setupUi(this);
@@ -59,12 +60,18 @@ void CSettingSheetDlg::showEvent(QShowEvent* event) {
 void CSettingSheetDlg::OnPageChanged(int index) {
   if (switching_)
     return;
-  // Leaving a page reads it; a number field without a number keeps the user there.
-  if (shown_[current_] && !pages_[current_]->ReadFields()) {
+  // Leaving a page reads it; a number field without a number keeps the user there. The page
+  // being left comes back before it is read, so that the message stands over the field it is
+  // about, not over a new page with empty controls.
+  if (shown_[current_]) {
     switching_ = true;
     ui_->tabs->setCurrentIndex(current_);
     switching_ = false;
-    return;
+    if (!pages_[current_]->ReadFields())
+      return;
+    switching_ = true;
+    ui_->tabs->setCurrentIndex(index);
+    switching_ = false;
   }
   current_ = index;
   shown_[index] = true;

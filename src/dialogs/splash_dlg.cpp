@@ -9,7 +9,8 @@
 namespace lumidrop {
 
 CSplashDlg::CSplashDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    // A splash screen to the window manager: no taskbar button, no frame.
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ui_(std::make_unique<Ui::SplashDlg>()) {
   ui_->setupUi(this);
   timer_.setSingleShot(true);

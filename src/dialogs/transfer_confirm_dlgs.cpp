@@ -3,7 +3,7 @@
 #include <QScreen>
 
 #include "dialogs/artwork.h"
-#include "dialogs/number_arrows.h"
+#include "dialogs/number_spin_box.h"
 #include "ui_transfer_confirm_dlg.h"
 #include "ui_transfer_confirm_simple_dlg.h"
 
@@ -69,8 +69,6 @@ CTransferConfirmDlg::CTransferConfirmDlg(QWidget* parent)
   exchange_.Text(ui_->exeFileName, Settings.ExeFileName);
   exchange_.Check(ui_->showResult, Settings.ShowResult);
   exchange_.Check(ui_->autoRotate, Settings.AutoRotate);
-  AttachNumberArrows(ui_->figure);
-  AttachNumberArrows(ui_->minFileSize);
   connect(ui_->startButton, &QPushButton::clicked, this, &CTransferConfirmDlg::accept);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });

@@ -1,4 +1,5 @@
 #include "dialogs/dialog_services.h"
+#include "dialogs/number_spin_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +30,8 @@ class DialogServicesTest : public QObject {
     QCheckBox check(&dialog);
     QComboBox choice(&dialog);
     choice.addItems({"a", "b", "c"});
-    QLineEdit text(&dialog), number(&dialog), later(&dialog);
+    QLineEdit text(&dialog);
+    NumberSpinBox number(&dialog), later(&dialog);
     int checkValue = 3, choiceValue = 5, numberValue = 50, laterValue = 9;
     std::string textValue = "写真";
     FieldExchange exchange;
@@ -41,13 +43,13 @@ class DialogServicesTest : public QObject {
     exchange.Write();
     QCOMPARE(checkValue, 0);  // out of range becomes off
     QCOMPARE(choice.currentIndex(), -1);
-    QCOMPARE(number.text(), QString("50"));
+    QCOMPARE(number.Text(), QString("50"));
 
     check.setChecked(true);
     choice.setCurrentIndex(2);
     text.setText("新しい写真");
-    number.setText("x");
-    later.setText("3");
+    number.SetText("x");
+    later.SetText("3");
     testing::ModalAnswerer answerer;
     QVERIFY(!exchange.Read(&dialog));
     QCOMPARE(answerer.boxes, QStringList{"Lumidrop|正の整数を入力してください。"});
@@ -56,7 +58,7 @@ class DialogServicesTest : public QObject {
     QCOMPARE(textValue, std::string("新しい写真"));
     QCOMPARE(numberValue, 50);
     QCOMPARE(laterValue, 9);
-    QCOMPARE(number.selectedText(), QString("x"));
+    QCOMPARE(number.findChild<QLineEdit*>()->selectedText(), QString("x"));
   }
 
   void forbiddenCharactersAreCheckedInTheirOrder() {

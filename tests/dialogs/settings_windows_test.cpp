@@ -10,8 +10,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "dialogs/japanese_ui.h"
+#include "dialogs/number_spin_box.h"
 #include "dialogs/setting_sheet_dlg.h"
 #include "dialogs/transfer_confirm_dlgs.h"
 #include "support/modal_answerer.h"
@@ -41,6 +43,9 @@ AppSettings StoredSettings() {
 }
 QLineEdit* Field(QWidget* window, const char* name) {
   return window->findChild<QLineEdit*>(name);
+}
+NumberSpinBox* Number(QWidget* window, const char* name) {
+  return window->findChild<NumberSpinBox*>(name);
 }
 // Presses Tab until the named push button has the focus, then Enter; false if it never got it.
 bool TabToAndPressEnter(QWidget* window, const char* buttonName) {
@@ -186,14 +191,15 @@ class SettingsWindowsTest : public QObject {
         return;
       if (step == 0) {
         ++step;
-        Field(&sheet, "minFileSize")->setText("x");
+        Number(&sheet, "minFileSize")->SetText("x");
         tabs->setCurrentIndex(CSettingSheetDlg::kWatching);
         QCOMPARE(sheet.CurrentPage(), int(CSettingSheetDlg::kTransfer));
         sheet.findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
       } else if (step == 1 && answerer.boxes.size() == 2) {
         ++step;
         QVERIFY(sheet.isVisible());
-        Field(&sheet, "minFileSize")->setText("120");
+        QCOMPARE(Number(&sheet, "minFileSize")->Text(), QString("x"));  // as typed, not replaced
+        Number(&sheet, "minFileSize")->SetText("120");
         sheet.findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
       }
     });
@@ -257,19 +263,43 @@ class SettingsWindowsTest : public QObject {
     QCOMPARE(sheet.Settings.SaveDir, std::string("/elsewhere"));
   }
 
-  void numberArrowsStepWithinZeroAndUp() {
+  void numberFieldsStepByArrowsKeysAndWheelWithinZeroAndUp() {
     CTransferConfirmDlg dialog;
     dialog.Settings = StoredSettings();
     dialog.Settings.Figure = 1;
     dialog.show();
-    QLineEdit* figure = Field(&dialog, "figure");
-    const auto arrow = [figure](const char* name) { figure->findChild<QAction*>(name)->trigger(); };
-    arrow("up");
-    QCOMPARE(figure->text(), QString("2"));
-    arrow("down");
-    arrow("down");
-    arrow("down");
-    QCOMPARE(figure->text(), QString("0"));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    NumberSpinBox* figure = Number(&dialog, "figure");
+    QCOMPARE(figure->minimum(), 0);
+    QCOMPARE(figure->maximum(), 2147483647);
+    figure->setFocus();
+    QTest::keyClick(figure, Qt::Key_Up);
+    QCOMPARE(figure->Text(), QString("2"));
+    QTest::keyClick(figure, Qt::Key_PageUp);  // ten at a time
+    QCOMPARE(figure->Text(), QString("12"));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(figure, Qt::Key_PageDown);
+    QCOMPARE(figure->Text(), QString("0"));  // never below 0
+    QTest::keyClick(figure, Qt::Key_Down);
+    QCOMPARE(figure->Text(), QString("0"));
+
+    // The mouse: the up arrow at the right edge, and the wheel.
+    const QRect box = figure->rect();
+    QTest::mouseClick(figure, Qt::LeftButton, {}, QPoint(box.right() - 4, box.top() + 4));
+    QCOMPARE(figure->Text(), QString("1"));
+    QWheelEvent wheel(QPointF(box.center()), figure->mapToGlobal(QPointF(box.center())), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(figure, &wheel);
+    QCOMPARE(figure->Text(), QString("2"));
+
+    // Typed text stays as typed until the dialog reads it: no number, the message, no start.
+    QTest::keyClick(figure, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(figure, "x");
+    QTest::keyClick(figure, Qt::Key_Tab);
+    QCOMPARE(figure->Text(), QString("x"));
+    testing::ModalAnswerer answerer;
+    QTest::keyClick(figure, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(answerer.boxes, QStringList{"Lumidrop|正の整数を入力してください。"});
   }
 };
 

@@ -141,6 +141,7 @@ class WindowsTest : public QObject {
     QElapsedTimer clock;
     clock.start();
     CSplashDlg splash;
+    QCOMPARE(splash.windowType(), Qt::SplashScreen);  // no taskbar button
     qint64 closedAt = -1;
     bool checked = false;
     QTimer::singleShot(1000, &splash, [&] {
