@@ -2,6 +2,7 @@
 // whatever platform Qt runs on (offscreen needs no display).
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "dialogs/artwork.h"
+#include "dialogs/database_editor_dlg.h"
 #include "dialogs/japanese_ui.h"
 #include "dialogs/new_data_dlg.h"
 #include "dialogs/setting_sheet_dlg.h"
@@ -17,7 +19,9 @@
 #include "dialogs/transfer_confirm_dlgs.h"
 #include "dialogs/transfer_progress_dlg.h"
 #include "dialogs/transfer_result_dlg.h"
+#include "metadata/maker_camera_db.h"
 #include "settings/memory_settings_store.h"
+#include "shell/command_window.h"
 #include "shell/main_frame.h"
 #include "shell/transfer_app.h"
 
@@ -175,6 +179,24 @@ int main(int argc, char** argv) {
       action->menu()->close();
     }
     menu->close();
+
+    // The window that holds the same commands where the desktop has no tray.
+    lumidrop::CommandWindow window([&tray] { return tray.Frame().BuildTrayMenu(); }, [](int) {});
+    window.Refresh(true, true);
+    Save(window, "command-window");
+  }
+  {
+    lumidrop::MakerCameraDb db;
+    lumidrop::AppendEntry(db.Makers, "Canon", "キヤノン");
+    lumidrop::AppendEntry(db.Makers, "NIKON CORPORATION", "ニコン");
+    lumidrop::AppendEntry(db.Cameras, "Canon PowerShot A85", "A85");
+    lumidrop::AppendEntry(db.Cameras, "NIKON D40", "D40");
+    const QString path = g_out.filePath(QStringLiteral("MakerAndCameraDB.txt"));
+    lumidrop::SaveMakerCameraDb(path.toStdString(), db);
+    lumidrop::DatabaseEditorDlg editor(path.toStdString());
+    editor.Load();
+    Save(editor, "database-editor");
+    QFile::remove(path);
   }
   SaveBox(QMessageBox::Critical, "エラー5", "エラー", "error-box");
   SaveBox(QMessageBox::NoIcon, "メーカーの検出", "新しいカメラメーカーの情報を検出しました.",
