@@ -191,6 +191,9 @@ QString FindManual() {
   const QStringList candidates = {
       QDir::current().filePath(relative),
       QDir(QCoreApplication::applicationDirPath()).filePath(relative),
+      // Installed: the data folder beside the program's bin folder, wherever the prefix is.
+      QDir(QCoreApplication::applicationDirPath())
+          .filePath(QStringLiteral("../share/lumidrop/") + relative),
       QDir(QStringLiteral(LUMIDROP_DATA_DIR)).filePath(relative),
   };
   for (const QString& candidate : candidates)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package in the build folder and checks it: its control data, its files,
+# the desktop entries and the AppStream metadata.
+# Usage: scripts/package.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+scripts/setup.sh "$build" >/dev/null
+(cd "$build" && cpack -G DEB >/dev/null)
+version="$(sed -n 's/^project(Lumidrop VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+deb="$build/lumidrop_${version}_$(dpkg --print-architecture).deb"
+fail() { echo "package check failed: $*" >&2; exit 1; }
+[ -f "$deb" ] || fail "no $deb"
+
+control="$(dpkg-deb -I "$deb")"
+for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 fonts-ipafont-gothic qt6-translations-l10n; do
+  grep -q "Depends:.*$dependency" <<<"$control" || fail "Depends lacks $dependency"
+done
+contents="$(dpkg-deb -c "$deb")"
+for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/share/applications/lumidrop.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/lumidrop.svg ./usr/share/lumidrop/マニュアル/index.htm \
+    ./usr/share/lumidrop/lumidrop-autostart.desktop \
+    ./usr/share/metainfo/jp.quillet.Lumidrop.metainfo.xml; do
+  grep -qF " $file" <<<"$contents" || fail "missing $file"
+done
+
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+desktop-file-validate "$unpacked/usr/share/applications/lumidrop.desktop" \
+  "$unpacked/usr/share/lumidrop/lumidrop-autostart.desktop"
+appstreamcli validate --no-net "$unpacked/usr/share/metainfo/jp.quillet.Lumidrop.metainfo.xml" >/dev/null
+echo "package ok: $deb"
