@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev
           qt6-translations-l10n fonts-ipafont-gothic libturbojpeg0-dev libgtest-dev
-          libjpeg-turbo-progs clang libclang-rt-14-dev xvfb xauth tint2 xdotool x11-utils
+          libjpeg-turbo-progs clang libclang-rt-14-dev xvfb xauth trayer xdotool x11-utils
           desktop-file-utils appstream)
 missing=()
 for package in "${packages[@]}"; do

@@ -71,6 +71,8 @@ void CommandWindow::Build() {
       buttons_[commandOf(action)] = check;
     } else {
       auto* button = new QPushButton(action->text());
+      if (!first_)
+        first_ = button;
       button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
       layout->addWidget(button);
       buttons_[commandOf(action)] = button;
@@ -112,6 +114,11 @@ void CommandWindow::Refresh(bool watching, bool ready) {
       }
     }
   }
+}
+
+void CommandWindow::FocusFirstCommand() {
+  if (first_)
+    first_->setFocus();
 }
 
 QAbstractButton* CommandWindow::ButtonOf(int command) const {

@@ -25,6 +25,9 @@ class CommandWindow : public QWidget {
   // Brings the check marks, the watching state and whether commands can be chosen in line.
   void Refresh(bool watching, bool ready);
 
+  // Puts the keyboard focus on the first command, as when the window first opens.
+  void FocusFirstCommand();
+
   // The button of a command, for tests.
   QAbstractButton* ButtonOf(int command) const;
 
@@ -37,6 +40,7 @@ class CommandWindow : public QWidget {
   std::function<std::unique_ptr<QMenu>()> menu_;
   std::function<void(int)> run_;
   std::map<int, QAbstractButton*> buttons_;
+  QAbstractButton* first_ = nullptr;
   QLabel* icon_ = nullptr;
   QLabel* state_ = nullptr;
 };

@@ -81,6 +81,7 @@ void CMainFrame::ShowCommandWindow() {
     window_->showMinimized();
   else
     window_->show();
+  window_->FocusFirstCommand();
 }
 
 void CMainFrame::RunMenuCommand(int command) {

@@ -1,5 +1,6 @@
 // The tray menu and every one of its commands, on the real application object.
 #include <stdlib.h>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "platform/desktop_services.h"
 #include "settings/memory_settings_store.h"
 #include "settings/shell_state.h"
+#include "shell/command_window.h"
 #include "shell/main_frame.h"
 #include "shell/transfer_app.h"
 #include "shell/tray_commands.h"
@@ -77,6 +79,61 @@ class TrayAppTest : public QObject {
     QCOMPARE(QString::fromStdString(StartFolder()), QString::fromStdString(dir_->str() + "/"));
     app_->Frame().UpdateTrayIcon();
     QCOMPARE(app_->Frame().TrayIcon().toolTip(), QString("Lumidrop デジタルカメラ接続監視 ON"));
+  }
+
+  void withoutATrayHostTheWindowHoldsTheMenusCommands() {
+    // Offscreen there is no tray host: start-up has put up the window.
+    CommandWindow* window = app_->Frame().Window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QString("Lumidrop"));
+    QCOMPARE(window->findChild<QLabel*>("watchState")->text(),
+             QString("Lumidrop デジタルカメラ接続監視 ON"));
+    // Every command of the menu, with its text and check mark.
+    const auto menu = app_->Frame().BuildTrayMenu();
+    int commands = 0;
+    for (QAction* action : menu->actions()) {
+      const QList<QAction*> items = action->menu() ? action->menu()->actions() : QList{action};
+      for (QAction* item : items) {
+        if (item->isSeparator())
+          continue;
+        ++commands;
+        QAbstractButton* button = window->ButtonOf(item->data().toInt());
+        QVERIFY2(button, qPrintable(item->text()));
+        QCOMPARE(button->text(), item->text());
+        QCOMPARE(button->isChecked(), item->isChecked());
+      }
+    }
+    QCOMPARE(commands, 15);
+
+    // A click carries out the command, stores the settings and moves the marks.
+    const int autoRotate = app_->Settings.AutoRotate;
+    window->ButtonOf(kCmdAutoRotate)->click();
+    QCOMPARE(app_->Settings.AutoRotate, 1 - autoRotate);
+    QCOMPARE(Number(*store_, "AutoRotate"), 1 - autoRotate);
+    QCOMPARE(window->ButtonOf(kCmdAutoRotate)->isChecked(), app_->Settings.AutoRotate == 1);
+    window->ButtonOf(kCmdConfirmExtended)->click();
+    QCOMPARE(app_->Settings.ShowConfirm, 2);
+    QVERIFY(window->ButtonOf(kCmdConfirmExtended)->isChecked());
+    QVERIFY(!window->ButtonOf(kCmdConfirmSimple)->isChecked());
+    window->ButtonOf(kCmdWatchDrive)->click();
+    QCOMPARE(window->findChild<QLabel*>("watchState")->text(),
+             QString("Lumidrop デジタルカメラ接続監視 OFF"));
+
+    // Closing only minimises; a tray host takes over, and when it goes the window is back.
+    window->close();
+    QVERIFY(window->isVisible());
+    bool host = true;
+    app_->Frame().TrayAvailable = [&host] { return host; };
+    app_->Frame().UpdateTrayIcon();
+    QVERIFY(!window->isVisible());
+    host = false;
+    app_->Frame().UpdateTrayIcon();
+    QVERIFY(window->isVisible());
+    // While a command runs, the window's commands wait as the menu does.
+    app_->State.Ready = 0;
+    app_->Frame().UpdateTrayIcon();
+    QVERIFY(!window->ButtonOf(kCmdSettings)->isEnabled());
+    app_->State.Ready = 1;
   }
 
   void togglesFlipTheirSettingAndStoreIt() {
