@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "dialogs/artwork.h"
+#include "dialogs/background_count.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/new_data_dlg.h"
 #include "engine/source_deletion.h"
@@ -43,7 +44,7 @@ CTransferProgressDlg::~CTransferProgressDlg() {
 
 void CTransferProgressDlg::SetTransferParams(const TransferParams& params) {
   job_.Params = params;
-  job_.TotalCount = CountTargetFiles(params.SourceDir, params.Exts, params.SaveDir);
+  job_.TotalCount = CountTargetFilesServingEvents(params.SourceDir, params.Exts, params.SaveDir);
   job_.ProcessedCount = 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/exif_upright.h"
+#include "platform/content_digest.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
 
@@ -82,7 +83,12 @@ bool Transposes(int transform) {
 // Writes bytes to a hidden file beside destPath, gives it the source's attributes and moves it
 // over destPath.
 bool WriteBeside(const std::string& destPath, const std::vector<unsigned char>& bytes,
-                 const struct stat& source, FileId* written) {
+                 const struct stat& source, FileId* written, std::uint64_t* digest) {
+  if (digest) {
+    ContentDigest content;
+    content.Add(bytes.data(), bytes.size());
+    *digest = content.Value();
+  }
   std::string tempPath;
   int rawFd = -1;
   if (CreateTemporaryBeside(destPath, tempPath, rawFd))
@@ -162,7 +168,8 @@ JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char>
 }
 
 RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
-                                   const std::string& destPath, FileId* written) {
+                                   const std::string& destPath, FileId* written,
+                                   std::uint64_t* digest) {
   UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in)
     return RotationOutcome::kFailed;
@@ -177,13 +184,13 @@ RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sour
   const JpegTransform result = TransformJpeg(orientation, source);
   switch (result.status) {
     case JpegTransform::kTransformed:
-      return WriteBeside(destPath, result.jpeg, st, written) ? RotationOutcome::kTurned
-                                                             : RotationOutcome::kFailed;
+      return WriteBeside(destPath, result.jpeg, st, written, digest) ? RotationOutcome::kTurned
+                                                                     : RotationOutcome::kFailed;
     case JpegTransform::kImperfect:
       // A strip of unmoved blocks is never written: the picture goes as it is, and its
       // orientation tag still tells every viewer how to show it.
-      return WriteBeside(destPath, source, st, written) ? RotationOutcome::kCopiedUnchanged
-                                                        : RotationOutcome::kFailed;
+      return WriteBeside(destPath, source, st, written, digest) ? RotationOutcome::kCopiedUnchanged
+                                                                : RotationOutcome::kFailed;
     case JpegTransform::kFailed:
       break;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,8 +41,10 @@ enum class RotationOutcome {
 // permission bits and access and write times; a picture that cannot be turned perfectly is
 // copied unchanged instead. kFailed when the source is no JPEG the library accepts or a file
 // cannot be read or written; then nothing is left under destPath that was not there before.
-// written, when given, receives the identity of the new file.
+// written, when given, receives the identity of the new file and digest the digest of its bytes
+// (ContentDigest), by which a later read-back recognises them.
 RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
-                                   const std::string& destPath, FileId* written = nullptr);
+                                   const std::string& destPath, FileId* written = nullptr,
+                                   std::uint64_t* digest = nullptr);
 
 }  // namespace lumidrop

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <set>
+#include <vector>
 
 #include "engine/transfer_filter.h"
+#include "platform/content_digest.h"
 #include "platform/disk_read_back.h"
 #include "platform/folder_listing.h"
 #include "platform/unique_fd.h"
@@ -23,6 +26,22 @@ void FlushDestinations(const TransferJob& job) {
     if (!fd || ::fstat(fd.get(), &st) != 0 || !flushed.insert(st.st_dev).second)
       continue;
     ::syncfs(fd.get());
+  }
+}
+
+// The digest of an open file's bytes; nothing when it cannot be read.
+std::optional<std::uint64_t> DigestOf(int fd) {
+  ContentDigest digest;
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return std::nullopt;
+    if (got == 0)
+      return digest.Value();
+    digest.Add(block.data(), static_cast<size_t>(got));
   }
 }
 
@@ -56,6 +75,8 @@ bool CopyReadsBackEqual(TransferJob& job, const std::string& source,
   const auto copyId = IdentityOfFd(copy.get());
   if (!sourceId || !copyId || *sourceId == *copyId)
     return false;
+  if (record.writtenDigest)
+    return DigestOf(copy.get()) == record.writtenDigest;  // turned upright: not the source's bytes
   bool equal = false;
   return !CompareContents(in.get(), copy.get(), equal) && equal;
 }

@@ -55,6 +55,9 @@ struct TransferJob {
     SourceMark mark;
     std::string copyPath;
     FileId copyId;
+    // For a copy whose bytes differ from the source's (turned upright): the digest of the
+    // bytes written, which the read-back must find; otherwise the source's bytes must be found.
+    std::optional<std::uint64_t> writtenDigest;
   };
   std::unordered_map<std::string, CopyRecord> SafeToDelete;
   bool RecordSafeToDelete = true;

@@ -53,9 +53,10 @@ void NoteDestFolder(TransferJob& job, const std::string& folder) {
 
 void NoteSafeToDelete(TransferJob& job, const std::string& path,
                       const TransferJob::SourceMark& mark, const std::string& copyPath,
-                      const FileId& copyId) {
+                      const FileId& copyId,
+                      std::optional<std::uint64_t> writtenDigest = std::nullopt) {
   if (job.RecordSafeToDelete)
-    job.SafeToDelete[path] = TransferJob::CopyRecord{mark, copyPath, copyId};
+    job.SafeToDelete[path] = TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest};
 }
 
 // A destination that the run wrote before for another source is about to be replaced: that
@@ -175,13 +176,17 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   } else {
     const unsigned orientation = names ? names->Orientation : 1;
     FileId written;
+    std::optional<std::uint64_t> writtenDigest;
     bool ok;
     if (p.AutoRotate == 1 && orientation != 1 && orientation <= 8) {
       job.Log.Append(Arrow("ファイル転送(自動回転)", path, destPath));
+      std::uint64_t digest = 0;
       const RotationOutcome rotation =
-          names ? RotateJpegLossless(orientation, path, destPath, &written)
+          names ? RotateJpegLossless(orientation, path, destPath, &written, &digest)
                 : RotationOutcome::kFailed;
       ok = rotation != RotationOutcome::kFailed;
+      if (rotation == RotationOutcome::kTurned)
+        writtenDigest = digest;
       if (rotation == RotationOutcome::kCopiedUnchanged)
         job.Log.Append(kNotTurnedLine);
     } else {
@@ -192,7 +197,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       job.Log.Append("ファイルの転送に成功しました.");
       NoteDestFolder(job, destFolder);
       job.WrittenFiles[written] = path;
-      NoteSafeToDelete(job, path, mark, destPath, written);
+      NoteSafeToDelete(job, path, mark, destPath, written, writtenDigest);
       ++job.TransferredCount;
     } else {
       job.Log.Append("ファイルの転送に失敗しました.");

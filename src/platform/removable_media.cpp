@@ -53,11 +53,17 @@ std::string ReadFirstLine(const fs::path& path) {
 }  // namespace
 
 LinuxMediaSource::LinuxMediaSource(std::string mountInfoPath, std::string sysfsRoot,
-                                   std::string labelFolder, std::string swapsPath)
+                                   std::string labelFolder, std::string swapsPath,
+                                   std::string gvfsFolder)
     : mountInfoPath_(std::move(mountInfoPath)),
       sysfsRoot_(std::move(sysfsRoot)),
       labelFolder_(std::move(labelFolder)),
-      swapsPath_(std::move(swapsPath)) {}
+      swapsPath_(std::move(swapsPath)),
+      devices_(std::move(gvfsFolder)) {}
+
+DeviceListing LinuxMediaSource::ListDevices() {
+  return devices_.List();
+}
 
 std::vector<MountedVolume> LinuxMediaSource::ParseMountInfo(const std::string& text) {
   std::vector<MountedVolume> volumes;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_folders.h"
+
 namespace lumidrop {
 
 // A mounted filesystem as the drive watcher sees it.
@@ -24,6 +26,8 @@ class MediaSource {
   virtual std::uint64_t TotalBytes(const std::string& path) = 0;
   // The name a user knows the volume by: its label, else the name of its mount folder.
   virtual std::string VolumeName(const MountedVolume& volume) = 0;
+  // The storages of cameras and phones on a cable, listed with a time bound.
+  virtual DeviceListing ListDevices() { return {}; }
 };
 
 // The mount table of /proc/self/mountinfo and the devices of sysfs. A filesystem is removable
@@ -36,10 +40,12 @@ class LinuxMediaSource : public MediaSource {
   explicit LinuxMediaSource(std::string mountInfoPath = "/proc/self/mountinfo",
                             std::string sysfsRoot = "/sys",
                             std::string labelFolder = "/dev/disk/by-label",
-                            std::string swapsPath = "/proc/swaps");
+                            std::string swapsPath = "/proc/swaps",
+                            std::string gvfsFolder = DeviceFolders::SessionGvfsFolder());
   std::vector<MountedVolume> ListVolumes() override;
   std::uint64_t TotalBytes(const std::string& path) override;
   std::string VolumeName(const MountedVolume& volume) override;
+  DeviceListing ListDevices() override;
 
   // Parses the text of a mountinfo file (without classifying the devices).
   static std::vector<MountedVolume> ParseMountInfo(const std::string& text);
@@ -56,6 +62,7 @@ class LinuxMediaSource : public MediaSource {
   std::string sysfsRoot_;
   std::string labelFolder_;
   std::string swapsPath_;
+  DeviceFolders devices_;
 };
 
 }  // namespace lumidrop

@@ -1,12 +1,57 @@
 #include "shell/drive_watcher.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace lumidrop {
 namespace {
 
 std::string RootPath(const MountedVolume& volume) {
   return volume.mountPoint == "/" ? "/" : volume.mountPoint + "/";
+}
+
+// A camera's or phone's storage in the drive table, keyed by its folder.
+constexpr int kDeviceStorage = 2;
+
+// What a storage reads as: with OnlyDCF only its DCIM folder counts, and a storage that
+// reports no size but is there still holds a medium.
+std::uint64_t StorageSize(const DeviceStorage& storage, const AppSettings& app) {
+  if (app.OnlyDCF == 1 && !storage.hasDcim)
+    return 0;
+  return std::max<std::uint64_t>(storage.totalBytes, 1);
+}
+
+std::string StorageSource(const DeviceStorage& storage, const AppSettings& app) {
+  return storage.path + (app.OnlyDCF == 1 ? "/DCIM/" : "/");
+}
+
+// Brings the table's device storages in line with a listing, offering what is new. Storages of
+// devices that did not answer in time keep their state until they do.
+void CheckDeviceStorages(ShellState& state, const AppSettings* app, MediaSource& media,
+                         const OfferMedium* offer) {
+  const DeviceListing devices = media.ListDevices();
+  if (!devices.rootAnswered)
+    return;
+  std::set<std::string> listed;
+  for (const DeviceStorage& storage : devices.storages) {
+    listed.insert(storage.path);
+    DriveState now;
+    now.DriveType = kDeviceStorage;
+    now.TotalBytes =
+        app ? StorageSize(storage, *app) : std::max<std::uint64_t>(storage.totalBytes, 1);
+    if (offer && now.TotalBytes != 0 && state.DriveTable[storage.path].TotalBytes == 0)
+      (*offer)(StorageSource(storage, *app), storage.displayName);
+    state.DriveTable[storage.path] = now;
+  }
+  const auto waiting = [&devices](const std::string& path) {
+    return std::any_of(
+        devices.unansweredDevices.begin(), devices.unansweredDevices.end(),
+        [&path](const std::string& device) { return path.rfind(device + "/", 0) == 0; });
+  };
+  for (auto& [path, entry] : state.DriveTable)
+    if (entry.DriveType == kDeviceStorage && !listed.count(path) && !waiting(path))
+      entry = DriveState{kDeviceStorage, 0, 0};  // unplugged: offered again when it is back
 }
 
 }  // namespace
@@ -21,6 +66,7 @@ void TakeDriveSnapshot(ShellState& state, MediaSource& media) {
       entry.TotalBytes = media.TotalBytes(RootPath(volume));
     state.DriveTable[volume.mountPoint] = entry;
   }
+  CheckDeviceStorages(state, nullptr, media, nullptr);
 }
 
 void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
@@ -34,7 +80,7 @@ void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
   for (MountedVolume& volume : media.ListVolumes()) mounted[volume.mountPoint] = volume;
   // Filesystems that went away read as empty drives.
   for (auto& [mountPoint, entry] : state.DriveTable)
-    if (!mounted.count(mountPoint))
+    if (entry.DriveType != kDeviceStorage && !mounted.count(mountPoint))
       entry = DriveState{};
 
   for (const auto& [mountPoint, volume] : mounted) {
@@ -50,6 +96,7 @@ void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
     }
     state.DriveTable[mountPoint] = now;
   }
+  CheckDeviceStorages(state, &app, media, &offer);
 
   state.DriveCheckBusy = 0;
   state.Ready = 1;

@@ -9,8 +9,8 @@
 
 namespace lumidrop {
 
-// Records the size of every removable filesystem mounted now, so that a card already in its
-// reader at start-up is not offered.
+// Records the size of every removable filesystem mounted now and of every camera or phone
+// storage connected now, so that a card already in its reader at start-up is not offered.
 void TakeDriveSnapshot(ShellState& state, MediaSource& media);
 
 // Starts the transfer sequence for a newly present medium: the folder to transfer and the name
@@ -20,7 +20,9 @@ using OfferMedium =
 
 // One poll: every removable filesystem (in sorted order of mount points) whose size, of its
 // root or with OnlyDCF of its "DCIM/" folder, is nonzero now where the last look saw 0 is
-// offered, once per insertion. Skipped while watching is off, a poll runs or the shell is busy.
+// offered, once per insertion; then every storage of a camera or phone on a cable, once per
+// connection (with OnlyDCF only a storage with a DCIM folder, and that folder). Skipped while
+// watching is off, a poll runs or the shell is busy.
 void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
                  const OfferMedium& offer);
 

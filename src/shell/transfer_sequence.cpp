@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "dialogs/background_count.h"
 #include "dialogs/transfer_confirm_dlgs.h"
 #include "dialogs/transfer_progress_dlg.h"
 #include "dialogs/transfer_result_dlg.h"
@@ -44,7 +45,7 @@ void OpenOrRun(const std::string& path) {
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                          const std::string& sourceDir, int mode, const std::string& headline) {
   CTransferProgressDlg progress;
-  const int count = CountTargetFiles(sourceDir, app.Exts, app.SaveDir);
+  const int count = CountTargetFilesServingEvents(sourceDir, app.Exts, app.SaveDir);
   if (count == 0)
     return false;
 

@@ -303,5 +303,34 @@ TEST(NothingLost, ACopyThatReadsBackDamagedKeepsItsSource) {
             deletion.end());
 }
 
+TEST(NothingLost, ATurnedCopyIsReadBackByItsOwnBytesBeforeItsSourceGoes) {
+  testing::TempDir dir;
+  for (const bool damaged : {false, true}) {
+    testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 10:00:00"};
+    fs::create_directories(dir / "card");
+    testing::WriteBytes(dir / "card/A.JPG", testing::MakeJpeg(32, 16, &f, 1));
+    TransferParams p;
+    p.SourceDir = dir.str() + "/card";
+    p.SaveDir = dir.str() + "/save";
+    p.Exts = "JPG";
+    p.AutoRotate = 1;
+    p.OverWrite = 0;
+    DamagingReadBack readBack(damaged ? p.SaveDir + "/A.JPG" : "", dir.str() + "/scratch");
+    testing::RecordingTransferUi ui;
+    TransferJob job;
+    job.Params = p;
+    job.Ui = &ui;
+    job.ReadBack = &readBack;
+    job.ResetForRun();
+    job.TotalCount = 1;
+    RunTransfer(job);
+    ASSERT_EQ(job.TransferredCount, 1);
+    ASSERT_NE(testing::ReadBytes(dir / "save/A.JPG"), testing::ReadBytes(dir / "card/A.JPG"));
+    EXPECT_EQ(DeleteSourceFiles(job, p.SourceDir), damaged ? 0 : 1) << damaged;
+    EXPECT_EQ(fs::exists(dir / "card/A.JPG"), damaged);
+    EXPECT_EQ(job.KeptUnverifiedCount, damaged ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace lumidrop

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/device_folders.h"
+#include "support/test_pictures.h"
 
 namespace lumidrop {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Mounts and sizes set by the test.
 class FakeMedia : public MediaSource {
@@ -111,6 +121,136 @@ TEST_F(DriveWatcherTest, GuardsDropThePoll) {
     EXPECT_FALSE(offered);
   }
   EXPECT_EQ(Poll().size(), 1u);
+}
+
+// Cameras and phones on a cable, as the desktop's virtual filesystem shows them: a plain folder
+// stands in for the gvfs folder, and its listing can be made to block.
+class DeviceWatcherTest : public ::testing::Test {
+ protected:
+  class GvfsMedia : public MediaSource {
+   public:
+    explicit GvfsMedia(DeviceFolders& devices) : devices_(devices) {}
+    std::vector<MountedVolume> ListVolumes() override { return {}; }
+    std::uint64_t TotalBytes(const std::string&) override { return 0; }
+    std::string VolumeName(const MountedVolume& v) override { return v.mountPoint; }
+    DeviceListing ListDevices() override { return devices_.List(); }
+
+   private:
+    DeviceFolders& devices_;
+  };
+
+  DeviceWatcherTest() {
+    app.WatchDrive = 1;
+    app.OnlyDCF = 1;
+    state.Ready = 1;
+    fs::create_directories(gvfs());
+  }
+  ~DeviceWatcherTest() override {
+    // A listing still held back must not outlive the test's folder.
+    Release();
+  }
+  std::string gvfs() const { return dir.str() + "/gvfs"; }
+  void Storage(const std::string& device, const std::string& storage, bool withDcim = true) {
+    fs::create_directories(gvfs() + "/" + device + "/" + storage +
+                           (withDcim ? "/DCIM/100MEDIA" : ""));
+  }
+  std::vector<std::string> Poll() {
+    std::vector<std::string> offered;
+    CheckDrives(state, app, media, [&](const std::string& path, const std::string& name) {
+      offered.push_back(path.substr(gvfs().size() + 1) + " (" + name + ")");
+    });
+    return offered;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(gate);
+      released = true;
+    }
+    opened.notify_all();
+  }
+
+  testing::TempDir dir;
+  std::mutex gate;
+  std::condition_variable opened;
+  bool released = false;
+  std::string blocked;  // a device folder whose listing waits for Release()
+  DeviceFolders devices{gvfs(), std::chrono::milliseconds(300), [this](const std::string& folder) {
+                          if (!blocked.empty() && folder.find(blocked) != std::string::npos) {
+                            std::unique_lock<std::mutex> lock(gate);
+                            opened.wait(lock, [this] { return released; });
+                          }
+                          std::vector<std::string> names;
+                          std::error_code ec;
+                          for (const auto& e : fs::directory_iterator(folder, ec))
+                            if (e.is_directory())
+                              names.push_back(e.path().filename().string());
+                          return names;
+                        }};
+  GvfsMedia media{devices};
+  AppSettings app;
+  ShellState state;
+};
+
+TEST_F(DeviceWatcherTest, EachStorageIsOfferedOncePerConnectionAndAgainWhenItComesBack) {
+  Storage("mtp:host=Google_Pixel_7_28061FDH2004NK", "Internal shared storage");
+  TakeDriveSnapshot(state, media);
+  EXPECT_TRUE(Poll().empty()) << "connected before the start: not offered";
+  fs::remove_all(gvfs() + "/mtp:host=Google_Pixel_7_28061FDH2004NK");
+  EXPECT_TRUE(Poll().empty());
+  Storage("mtp:host=Google_Pixel_7_28061FDH2004NK", "Internal shared storage");
+  EXPECT_EQ(Poll(), std::vector<std::string>{
+                        "mtp:host=Google_Pixel_7_28061FDH2004NK/Internal shared storage/DCIM/ "
+                        "(Google Pixel 7)"});
+  EXPECT_TRUE(Poll().empty()) << "once per connection";
+
+  // A camera with two storages, one without DCIM: each a medium of its own.
+  Storage("gphoto2:host=Canon_Inc._Canon_Digital_Camera", "store_00010001");
+  Storage("gphoto2:host=Canon_Inc._Canon_Digital_Camera", "store_00020001", /*withDcim=*/false);
+  EXPECT_EQ(Poll(), std::vector<std::string>{
+                        "gphoto2:host=Canon_Inc._Canon_Digital_Camera/store_00010001/DCIM/ "
+                        "(Canon Digital Camera (store_00010001))"});
+  app.OnlyDCF = 0;
+  EXPECT_EQ(Poll(),
+            std::vector<std::string>{"gphoto2:host=Canon_Inc._Canon_Digital_Camera/store_00020001/ "
+                                     "(Canon Digital Camera (store_00020001))"});
+  EXPECT_TRUE(Poll().empty());
+  EXPECT_EQ(state.Ready, 1);
+}
+
+TEST_F(DeviceWatcherTest, ADeviceThatDoesNotAnswerHoldsNothingBack) {
+  TakeDriveSnapshot(state, media);
+  blocked = "mtp:host=Busy_Phone";
+  Storage("mtp:host=Busy_Phone_0123456789AB", "Internal storage");
+  Storage("mtp:host=Google_Pixel_7_28061FDH2004NK", "Internal shared storage");
+  // The busy phone's listing waits until released: the poll returns without it, having
+  // offered the other.
+  EXPECT_EQ(Poll(), std::vector<std::string>{
+                        "mtp:host=Google_Pixel_7_28061FDH2004NK/Internal shared storage/DCIM/ "
+                        "(Google Pixel 7)"});
+  EXPECT_TRUE(Poll().empty());
+  Release();
+  // Its answer comes: offered at a later poll, once.
+  std::vector<std::string> offered;
+  for (int poll = 0; poll < 50 && offered.empty(); ++poll) {
+    offered = Poll();
+    if (offered.empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(offered, std::vector<std::string>{
+                         "mtp:host=Busy_Phone_0123456789AB/Internal storage/DCIM/ (Busy Phone)"});
+}
+
+TEST(DeviceDisplayName, ReadableNamesFromTheIds) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mtp:host=Google_Pixel_7_28061FDH2004NK", "Google Pixel 7"},
+      {"gphoto2:host=Canon_Inc._Canon_Digital_Camera", "Canon Digital Camera"},
+      {"mtp:host=SAMSUNG_SAMSUNG_Android_R58M12ABCDE", "SAMSUNG SAMSUNG Android"},
+      {"gphoto2:host=Nikon_Corp._D750", "D750"},
+      {"mtp:host=Xiaomi_Redmi_Note_8", "Xiaomi Redmi Note 8"},
+      {"mtp:host=Apple%2C_Inc._iPhone", "iPhone"},
+      {"mtp:host=Camera", "Camera"},
+  };
+  for (const auto& [id, name] : cases) EXPECT_EQ(DeviceDisplayName(id), name) << id;
 }
 
 }  // namespace
