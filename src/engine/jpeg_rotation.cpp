@@ -181,7 +181,14 @@ RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sour
     return RotationOutcome::kFailed;
   in.reset();
 
-  const JpegTransform result = TransformJpeg(orientation, source);
+  return WriteTransformResult(TransformJpeg(orientation, source), source, st, destPath, written,
+                              digest);
+}
+
+RotationOutcome WriteTransformResult(const JpegTransform& result,
+                                     const std::vector<unsigned char>& source,
+                                     const struct stat& st, const std::string& destPath,
+                                     FileId* written, std::uint64_t* digest) {
   switch (result.status) {
     case JpegTransform::kTransformed:
       return WriteBeside(destPath, result.jpeg, st, written, digest) ? RotationOutcome::kTurned

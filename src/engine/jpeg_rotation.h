@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -36,6 +38,15 @@ enum class RotationOutcome {
   kCopiedUnchanged,  // it could not be turned perfectly: copied as it is, its tag telling viewers
   kFailed,           // nothing was written
 };
+
+// Writes what TransformJpeg made of the source (its bytes given, its status st): the turned
+// picture, or for an imperfect one the source unchanged, with the source's permission bits and
+// times, through a hidden file renamed over destPath. kFailed for a failed transformation or
+// write; then nothing is left under destPath that was not there before.
+RotationOutcome WriteTransformResult(const JpegTransform& result,
+                                     const std::vector<unsigned char>& source,
+                                     const struct stat& st, const std::string& destPath,
+                                     FileId* written = nullptr, std::uint64_t* digest = nullptr);
 
 // Writes the source JPEG turned upright (TransformJpeg) to destPath with the source's
 // permission bits and access and write times; a picture that cannot be turned perfectly is

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +21,8 @@
 #include "platform/file_identity.h"
 
 namespace lumidrop {
+
+class CodecPool;
 
 using MakerCameraTables = MakerCameraDb;
 
@@ -70,6 +74,12 @@ struct TransferJob {
   std::atomic<int> KeptUnverifiedCount{0};
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;
+
+  // Threads that read and turn later pictures while the run commits earlier ones in walk
+  // order; 0 runs one file at a time. The same names, log, counters and outcome either way.
+  unsigned CodecThreads = std::max(1u, std::thread::hardware_concurrency());
+  CodecPool* Pool = nullptr;  // the run's, while it runs
+  unsigned PoolThreads = 0;
 
   // The run's own bookkeeping: the folder it walks and the one it saves into, and the
   // destination folders it has already made or found.

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/codec_pool.h"
 #include "engine/destination_folders.h"
 #include "engine/jpeg_rotation.h"
+#include "engine/prefetched_file.h"
 #include "engine/transfer_filter.h"
 #include "metadata/destination_names.h"
 #include "platform/file_identity.h"
@@ -133,14 +139,106 @@ Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::
   return Collision::kSkip;
 }
 
+// One entry of a folder's listing, read ahead of the one the run is at: its status, and for a
+// target file the work of the codec threads on it.
+struct AheadEntry {
+  std::string name;
+  std::string path;
+  bool isFolder = false;
+  bool target = false;  // a file that passes the extension test
+  bool found = false;   // its status could be read
+  struct stat status {};
+  std::shared_ptr<PrefetchedFile> prefetched;
+  std::shared_future<void> ready;
+};
+
+// A folder's listing with a window of target files read ahead: while the run commits one file,
+// the codec threads read the heads of the next ones and turn their pictures. The window never
+// reaches past a subfolder (it is walked when its entry comes), and holds at most threads + 1
+// files. Without codec threads each file is read when the run reaches it.
+class LookAhead {
+ public:
+  LookAhead(TransferJob& job, const TransferParams& params)
+      : job_(job), params_(params), listing_(params.SourceDir) {}
+  // Work read ahead and not used (a cancel, an error) is left to the pool: it owns what it
+  // reads, and the run's end drops what has not started.
+  bool IsOpen() const { return listing_.IsOpen(); }
+
+  // The next entry in listing order; nothing at the end.
+  AheadEntry* Next() {
+    if (!window_.empty())
+      window_.pop_front();
+    Fill();
+    return window_.empty() ? nullptr : &window_.front();
+  }
+
+  // The entry's read-ahead, once the codec threads are done with it; nothing without one.
+  PrefetchedFile* Prefetched(const AheadEntry& entry) {
+    if (!entry.prefetched)
+      return nullptr;
+    if (entry.ready.valid())
+      entry.ready.wait();
+    return entry.prefetched.get();
+  }
+
+ private:
+  void Fill() {
+    const size_t depth = job_.Pool ? job_.PoolThreads + 1 : 1;
+    while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
+      FolderListing::Entry read;
+      if (!listing_.Next(read)) {
+        ended_ = true;
+        break;
+      }
+      AheadEntry& entry = window_.emplace_back();
+      entry.name = std::move(read.name);
+      entry.path = JoinPath(params_.SourceDir, entry.name);
+      entry.isFolder = read.isFolder;
+      if (entry.isFolder || !MatchesTransferExtension(params_.Exts, entry.name))
+        continue;
+      entry.target = true;
+      entry.found = ::stat(entry.path.c_str(), &entry.status) == 0;
+      if (!entry.found ||
+          IsBelowMinimumSize(static_cast<std::uint64_t>(entry.status.st_size), params_.MinFileSize))
+        continue;
+      entry.prefetched = std::make_shared<PrefetchedFile>();
+      const bool autoRotate = params_.AutoRotate == 1;
+      auto work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate] {
+        PrefetchFile(*file, path, status, autoRotate);
+      };
+      if (job_.Pool)
+        entry.ready = job_.Pool->Post(std::move(work)).share();
+      else
+        work();
+    }
+  }
+
+  TransferJob& job_;
+  const TransferParams& params_;
+  FolderListing listing_;
+  std::deque<AheadEntry> window_;
+  bool ended_ = false;
+};
+
+// Whether an open file still has a name in its folder.
+bool StillLinked(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
 
 // Handles one target file from naming to copy. kFolderFailed ends the folder's walk at once.
 FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
-                            const std::string& name, const struct stat& st) {
+                            const std::string& name, const struct stat& st, PrefetchedFile* ahead) {
   UnchangedSortingNames unchanged;
   SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
-  const auto names = MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
+  // Read ahead where the file could be opened and is still there (a card pulled out since
+  // leaves an open file without a name); else looked at here.
+  const bool prefetched = ahead && ahead->fd && StillLinked(ahead->fd.get());
+  const auto names =
+      prefetched ? MakeDestinationNames(resolver, path, ahead->facts, p.DirFormat, p.FilenameFormat)
+                 : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
 
   std::string destFolder = JoinPath(p.SaveDir, "");
   if (names && p.DirTransfer == 1)
@@ -181,9 +279,12 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     if (p.AutoRotate == 1 && orientation != 1 && orientation <= 8) {
       job.Log.Append(Arrow("ファイル転送(自動回転)", path, destPath));
       std::uint64_t digest = 0;
-      const RotationOutcome rotation =
-          names ? RotateJpegLossless(orientation, path, destPath, &written, &digest)
-                : RotationOutcome::kFailed;
+      RotationOutcome rotation = RotationOutcome::kFailed;
+      if (names && prefetched && ahead->turnPrepared)
+        rotation = WriteTransformResult(ahead->turned, ahead->source, ahead->status, destPath,
+                                        &written, &digest);
+      else if (names)
+        rotation = RotateJpegLossless(orientation, path, destPath, &written, &digest);
       ok = rotation != RotationOutcome::kFailed;
       if (rotation == RotationOutcome::kTurned)
         writtenDigest = digest;
@@ -191,7 +292,9 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
         job.Log.Append(kNotTurnedLine);
     } else {
       job.Log.Append(Arrow("ファイル転送", path, destPath));
-      ok = names && !CopyFileReplacing(path, destPath, &written);
+      ok = names &&
+           !(prefetched ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, &written)
+                        : CopyFileReplacing(path, destPath, &written));
     }
     if (ok) {
       job.Log.Append("ファイルの転送に成功しました.");
@@ -222,9 +325,17 @@ int RunTransfer(TransferJob& job) {
   job.ReadyFolders.clear();
   job.SourceRootId = IdentityOf(job.Params.SourceDir);
   job.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  // The codec threads of this run; without any, each file is read when the run reaches it.
+  std::optional<CodecPool> pool;
+  if (job.CodecThreads > 0)
+    pool.emplace(job.CodecThreads);
+  job.Pool = pool ? &*pool : nullptr;
+  job.PoolThreads = job.CodecThreads;
   job.Log.Append("画像ファイルの転送を開始します.");
   job.Log.Append(std::to_string(job.TotalCount.load()) + " の転送対象ファイルがあります.");
   job.RunFailed = TransferFolder(job, job.Params);
+  job.Pool = nullptr;
+  pool.reset();  // drops work not started, finishes what is in hand
   const std::string total = std::to_string(job.TotalCount.load());
   job.Log.Append(total + " 中 " + std::to_string(job.TransferredCount.load()) +
                  " のファイルを転送しました.");
@@ -241,14 +352,14 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     ShowError(job, 1);
     return 0;
   }
-  FolderListing listing(params.SourceDir);
-  if (!listing.IsOpen()) {
+  LookAhead ahead(job, params);
+  if (!ahead.IsOpen()) {
     ShowError(job, 2);
     return 0;
   }
   int result = 0;
-  FolderListing::Entry entry;
-  while (listing.Next(entry)) {
+  while (AheadEntry* next = ahead.Next()) {
+    const AheadEntry& entry = *next;
     if (job.Ui)
       job.Ui->ShowProgressWindow();
     if (job.CancelRequested == 1) {
@@ -260,22 +371,21 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
       ShowError(job, 6);
       return 1;
     }
-    const std::string path = JoinPath(params.SourceDir, entry.name);
     if (entry.isFolder) {
-      if (entry.name[0] == '.' || IsSaveFolder(job, path))
+      if (entry.name[0] == '.' || IsSaveFolder(job, entry.path))
         continue;
       TransferParams child = params;
-      child.SourceDir = path;
+      child.SourceDir = entry.path;
       if (TransferFolder(job, child) == 1) {
         ShowError(job, 3);
         return 1;
       }
       continue;
     }
-    if (!MatchesTransferExtension(params.Exts, entry.name))
+    if (!entry.target)
       continue;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
+    struct stat st = entry.status;
+    if (entry.found) {
       // What this run wrote is never a source: not even where the save folder lies inside
       // the folder walked and was reached by another way.
       if (job.WrittenFiles.count(FileId{st.st_dev, st.st_ino}))
@@ -287,7 +397,7 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     } else {
       st = {};  // vanished: the copy will report it
     }
-    switch (TransferOneFile(job, params, path, entry.name, st)) {
+    switch (TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry))) {
       case FileOutcome::kDone:
         break;
       case FileOutcome::kFailed:

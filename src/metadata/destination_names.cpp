@@ -1,9 +1,13 @@
 #include "metadata/destination_names.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "metadata/name_template.h"
 #include "metadata/path_safe_name.h"
+#include "platform/unique_fd.h"
 
 namespace lumidrop {
 
@@ -16,24 +20,43 @@ std::string SourceExtension(const std::string& path) {
   return path.substr(dot);
 }
 
+SourceFacts ReadSourceFacts(int fd, const struct stat& status) {
+  // One read of the file's head serves the date, the maker, the model and the orientation.
+  std::vector<std::uint8_t> head;
+  ReadExifHead(fd, head);
+  SourceFacts facts;
+  facts.Time = ParseExifDateTime(head);
+  if (!facts.Time)
+    facts.Time = LocalPictureTime(status.st_mtime);
+  ParseExifInfo(head, facts.Info);
+  return facts;
+}
+
 std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,
                                                      const std::string& sourcePath,
                                                      const std::string& dirFormat,
                                                      const std::string& filenameFormat) {
-  // One read of the file's head serves the date, the maker, the model and the orientation.
-  std::vector<std::uint8_t> head;
-  const bool readable = ReadExifHead(sourcePath, head);
-  std::optional<PictureTime> time;
-  if (readable)
-    time = ParseExifDateTime(head);
-  if (!time)
-    time = GetFileWriteTime(sourcePath);
-  if (!time)
-    return std::nullopt;
+  UniqueFd fd(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status;
+  if (!fd || ::fstat(fd.get(), &status) != 0) {
+    // Not readable, but perhaps still there: named by its write time.
+    SourceFacts facts;
+    facts.Time = GetFileWriteTime(sourcePath);
+    return MakeDestinationNames(names, sourcePath, facts, dirFormat, filenameFormat);
+  }
+  return MakeDestinationNames(names, sourcePath, ReadSourceFacts(fd.get(), status), dirFormat,
+                              filenameFormat);
+}
 
-  ExifInfo info;
-  if (readable)
-    ParseExifInfo(head, info);
+std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,
+                                                     const std::string& sourcePath,
+                                                     SourceFacts facts,
+                                                     const std::string& dirFormat,
+                                                     const std::string& filenameFormat) {
+  if (!facts.Time)
+    return std::nullopt;
+  const PictureTime* time = &*facts.Time;
+  ExifInfo& info = facts.Info;
   names.ResolveSortingNames(sourcePath, info);
 
   const std::string maker = PathSafeName(info.Maker);

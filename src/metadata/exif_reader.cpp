@@ -100,10 +100,16 @@ bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd)
     return false;
+  ReadExifHead(fd.get(), head);
+  return true;
+}
+
+void ReadExifHead(int fd, std::vector<std::uint8_t>& head) {
   head.resize(kExifHeadSize);
   size_t filled = 0;
   while (filled < head.size()) {
-    const ssize_t got = ::read(fd.get(), head.data() + filled, head.size() - filled);
+    const ssize_t got =
+        ::pread(fd, head.data() + filled, head.size() - filled, static_cast<off_t>(filled));
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
@@ -111,7 +117,6 @@ bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head) {
     filled += static_cast<size_t>(got);
   }
   head.resize(filled);
-  return true;
 }
 
 std::optional<PictureTime> ParseExifDateTime(std::span<const std::uint8_t> head) {

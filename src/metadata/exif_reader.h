@@ -25,6 +25,8 @@ inline constexpr size_t kExifHeadSize = 10240;
 
 // Reads the first bytes of a file that the EXIF readers look at; false when it cannot be opened.
 bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head);
+// The same from an open file, from its start, leaving its offset where it was.
+void ReadExifHead(int fd, std::vector<std::uint8_t>& head);
 
 // The DateTimeOriginal of the picture, found by scanning for its entry head in the first
 // 1000 bytes after the "Exif" mark; nothing when it is not there.

@@ -12,8 +12,12 @@ std::optional<PictureTime> GetFileWriteTime(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0)
     return std::nullopt;
+  return LocalPictureTime(st.st_mtime);
+}
+
+std::optional<PictureTime> LocalPictureTime(std::time_t seconds) {
   struct tm local;
-  if (!::localtime_r(&st.st_mtime, &local))
+  if (!::localtime_r(&seconds, &local))
     return std::nullopt;
   return PictureTime{
       static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -23,5 +24,7 @@ std::optional<PictureTime> GetPictureTime(const std::string& path);
 
 // The last-write time of the file in local time; nothing when the file cannot be found.
 std::optional<PictureTime> GetFileWriteTime(const std::string& path);
+// A time in seconds since the epoch as the local date and time.
+std::optional<PictureTime> LocalPictureTime(std::time_t seconds);
 
 }  // namespace lumidrop

@@ -107,12 +107,11 @@ std::error_code CopyContents(int in, int out, std::uint64_t size) {
 
 PathKind LookUpPath(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    // A dangling link is still an entry of that name.
-    if (::lstat(path.c_str(), &st) == 0)
-      return PathKind::kFile;
+  // One lookup where nothing is there (the common case of a free name); a link is followed.
+  if (::lstat(path.c_str(), &st) != 0)
     return PathKind::kNone;
-  }
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+    return PathKind::kFile;  // a dangling link is still an entry of that name
   return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
 }
 
@@ -162,16 +161,21 @@ std::error_code CopyFileReplacing(const std::string& source, const std::string& 
   struct stat st;
   if (::fstat(in.get(), &st) != 0)
     return LastError();
+  return CopyFileReplacing(in.get(), st, dest, written);
+}
+
+std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std::string& dest,
+                                  FileId* written) {
   if (S_ISDIR(st.st_mode))
     return std::make_error_code(std::errc::is_a_directory);
-  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(sourceFd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::string tempPath;
   int rawFd = -1;
   if (auto ec = CreateTemporaryBeside(dest, tempPath, rawFd))
     return ec;
   UniqueFd out(rawFd);
-  std::error_code ec = CopyContents(in.get(), out.get(), static_cast<std::uint64_t>(st.st_size));
+  std::error_code ec = CopyContents(sourceFd, out.get(), static_cast<std::uint64_t>(st.st_size));
   if (!ec)
     ec = CopyFileAttributes(st, out.get());
   if (!ec && written) {

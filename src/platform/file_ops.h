@@ -23,6 +23,10 @@ std::error_code GetFileSize(const std::string& path, std::uint64_t& size);
 // written, when given, receives the identity of the new file.
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
                                   FileId* written = nullptr);
+// The same from a source already open, not read from yet (its offset at the start; pread does
+// not move it), whose status is known.
+std::error_code CopyFileReplacing(int sourceFd, const struct stat& status, const std::string& dest,
+                                  FileId* written = nullptr);
 
 // Creates a hidden temporary file in the folder of dest for writing a result that is later
 // moved over dest; tempPath receives its path. mode is reduced by the umask as for any new file.

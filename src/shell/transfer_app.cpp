@@ -73,7 +73,10 @@ void CTransferApp::CloseForTermination() {
   // The progress window cancels as its button does and waits for the file in hand; what the
   // run asks meanwhile is answered below.
   if (auto* progress = qobject_cast<CTransferProgressDlg*>(modal)) {
-    progress->reject();
+    // Posted, not called: the cancel waits for the file in hand in a loop of its own, and this
+    // timer must go on answering the questions the run may still ask meanwhile (a timer does
+    // not fire again while its own slot runs).
+    QTimer::singleShot(0, progress, &CTransferProgressDlg::reject);
     return;
   }
   if (auto* dialog = qobject_cast<QDialog*>(modal))

@@ -6,6 +6,8 @@
 # Usage: x11_desktop_test.sh LUMIDROP-BINARY   (exit 77: skipped, no X server here)
 set -euo pipefail
 lumidrop="$1"
+# Under AddressSanitizer: D-Bus keeps a buffer of Qt's tray queries to the end of the process.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for tool in Xvfb trayer xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -18,7 +20,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
+fail() {
+  echo "FAILED: $*" >&2
+  [ -f "$work/lumidrop.log" ] && tail -n 30 "$work/lumidrop.log" >&2
+  exit 1
+}
 
 # Waits until a command succeeds, up to the given seconds.
 wait_for() {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/jpeg_rotation.h"
+#include "metadata/destination_names.h"
+#include "platform/unique_fd.h"
+
+namespace lumidrop {
+
+// What is read ahead of one source file, on a codec thread, before the run commits it: the
+// file stays open, so that one open serves the naming and the copy.
+struct PrefetchedFile {
+  UniqueFd fd;  // the open source; not open when it could not be opened
+  struct stat status {};
+  SourceFacts facts;
+  bool turnPrepared = false;          // a picture to turn: read whole and transformed
+  std::vector<unsigned char> source;  // its bytes, kept only when it cannot turn perfectly
+  JpegTransform turned;
+};
+
+// Whether a picture of this orientation is turned when auto-rotation is on.
+inline bool TurnsUpright(unsigned orientation) {
+  return orientation != 1 && orientation <= 8;
+}
+
+// Opens the file and reads what naming needs; with auto-rotation on, a picture to turn is read
+// whole and transformed as well.
+void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
+                  bool autoRotate);
+
+}  // namespace lumidrop
