@@ -1,0 +1,146 @@
+// The run with codec threads reading ahead behaves exactly as the run that takes one file at a
+// time: the same log, files, counters, boxes and outcome; a cancel leaves nothing half done.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/transfer_filter.h"
+#include "engine/transfer_run.h"
+#include "support/recording_transfer_ui.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ExifFields;
+
+void Picture(const fs::path& path, const std::string& time, std::uint16_t orientation, int seed,
+             int width = 64, int height = 48) {
+  ExifFields f{true, "Canon", "IXY", orientation, "2006:01:02 " + time};
+  fs::create_directories(path.parent_path());
+  testing::WriteBytes(path, testing::MakeJpeg(width, height, &f, seed));
+}
+
+// Everything a run leaves: its log (the save folder written as SAVE), its counters and boxes,
+// and every file it wrote with its bytes.
+struct RunRecord {
+  std::vector<std::string> log;
+  std::vector<int> errors;
+  int transferred = 0, skipped = 0, processed = 0, failed = 0;
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  bool operator==(const RunRecord&) const = default;
+};
+
+RunRecord RunOnce(const TransferParams& params, unsigned codecThreads) {
+  testing::RecordingTransferUi ui;
+  TransferJob job;
+  job.Params = params;
+  job.Ui = &ui;
+  job.CodecThreads = codecThreads;
+  job.ResetForRun();
+  job.TotalCount = CountTargetFiles(params.SourceDir, params.Exts);
+  RunTransfer(job);
+  RunRecord record;
+  for (std::string line : job.Log.Lines()) {
+    for (size_t at; (at = line.find(params.SaveDir)) != std::string::npos;)
+      line.replace(at, params.SaveDir.size(), "SAVE");
+    record.log.push_back(line);
+  }
+  record.errors = ui.errors;
+  record.transferred = job.TransferredCount;
+  record.skipped = job.SkippedCount;
+  record.processed = job.ProcessedCount;
+  record.failed = job.RunFailed;
+  for (const auto& entry : fs::recursive_directory_iterator(params.SaveDir))
+    if (entry.is_regular_file())
+      record.files[fs::relative(entry.path(), params.SaveDir).string()] =
+          testing::ReadBytes(entry.path());
+  return record;
+}
+
+TEST(ParallelRun, EqualsTheOneAtATimeRunOnAMixedCard) {
+  testing::TempDir dir;
+  const fs::path card = dir / "card/DCIM";
+  // Pictures to turn and plain ones, two different pictures of one second (numbered), a copy of
+  // one (found with the same bytes), a movie, a picture that cannot turn perfectly, and in a
+  // second folder a damaged picture to turn among good ones (error 5, then 6 and 3).
+  for (int i = 0; i < 6; ++i)
+    Picture(card / "100TEST" / ("IMG_" + std::to_string(10 + i) + ".JPG"),
+            "10:00:0" + std::to_string(i), i % 2 ? 6 : 1, i);
+  Picture(card / "100TEST/IMG_20.JPG", "10:00:00", 8, 20);
+  fs::copy_file(card / "100TEST/IMG_10.JPG", card / "100TEST/COPY.JPG");
+  testing::WriteBytes(card / "100TEST/MVI_21.MOV", std::vector<std::uint8_t>(70000, 7));
+  Picture(card / "100TEST/ODD.JPG", "11:00:00", 6, 30, 40, 24);
+  for (int i = 0; i < 4; ++i)
+    Picture(card / "101TEST" / ("IMG_" + std::to_string(40 + i) + ".JPG"),
+            "12:00:0" + std::to_string(i), 6, 40 + i);
+  auto damaged = testing::ReadBytes(card / "101TEST/IMG_41.JPG");
+  damaged.resize(damaged.size() / 3);
+  std::fill(damaged.end() - 200, damaged.end(), 0xFF);
+  testing::WriteBytes(card / "101TEST/IMG_41.JPG", damaged);
+
+  TransferParams p;
+  p.SourceDir = card.string();
+  p.DirFormat = "@Y\\@M";
+  p.FilenameFormat = "@h-@m-@s";
+  p.Exts = "JPG,MOV";
+  p.DirTransfer = 1;
+  p.ChangeFilename = 1;
+  p.AutoRotate = 1;
+  p.OverWrite = 2;
+  p.Figure = 2;
+  p.SaveDir = (dir / "one-at-a-time").string();
+  const RunRecord single = RunOnce(p, 0);
+  p.SaveDir = (dir / "read-ahead").string();
+  const RunRecord parallel = RunOnce(p, 4);
+
+  EXPECT_EQ(parallel.log, single.log);
+  EXPECT_EQ(parallel.errors, single.errors);
+  EXPECT_TRUE(parallel == single);
+  // The card is what the test meant: turns, a copy skipped, numbers, a failure that stops.
+  EXPECT_EQ(single.failed, 1);
+  EXPECT_FALSE(single.errors.empty());
+  EXPECT_EQ(single.errors.front(), 5);
+  EXPECT_GE(single.skipped, 1);
+  EXPECT_TRUE(single.files.count("2006/01/10-00-00_01.JPG"));
+}
+
+TEST(ParallelRun, ACancelWhileLaterPicturesTurnLeavesNoTemporaryFile) {
+  testing::TempDir dir;
+  const fs::path card = dir / "card";
+  for (int i = 0; i < 12; ++i)
+    Picture(card / ("IMG_" + std::to_string(10 + i) + ".JPG"), "10:00:" + std::to_string(10 + i), 6,
+            i, 512, 384);
+  testing::RecordingTransferUi ui;
+  TransferJob job;
+  job.Params.SourceDir = card.string();
+  job.Params.SaveDir = (dir / "save").string();
+  job.Params.FilenameFormat = "@h-@m-@s";
+  job.Params.Exts = "JPG";
+  job.Params.ChangeFilename = 1;
+  job.Params.AutoRotate = 1;
+  job.Params.OverWrite = 2;
+  job.Ui = &ui;
+  job.CodecThreads = 4;
+  job.Log.SetObserver([&job](const std::string& line) {
+    if (line.rfind("ファイル転送(自動回転)", 0) == 0)
+      job.CancelRequested = 1;  // Ctrl-C or キャンセル while the first picture is in hand
+  });
+  job.ResetForRun();
+  job.TotalCount = 12;
+  RunTransfer(job);
+  EXPECT_EQ(job.TransferredCount, 1);
+  const auto& log = job.Log.Lines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "処理がキャンセルされました."), log.end());
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "save")) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
+}  // namespace lumidrop
