@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camera_tree.h"
@@ -163,6 +164,11 @@ int BenchRotate(const std::string& importer, const fs::path& work, int pictures,
   fs::remove_all(work / "out");
   const double perJpegtran = Median(jpegtranTimes) / pictures;
   const double perImport = Median(importTimes) / pictures;
+  std::printf(
+      "rotation of %d pictures, wall time: lumidrop-import %.2f s (%u codec threads), jpegtran "
+      "one picture at a time %.2f s, ratio %.2f\n",
+      pictures, Median(importTimes), std::max(1u, std::thread::hardware_concurrency()),
+      Median(jpegtranTimes), Median(importTimes) / Median(jpegtranTimes));
   std::printf(
       "rotation of %d pictures: lumidrop-import %.1f ms, jpegtran %.1f ms per picture, "
       "ratio %.2f\n",

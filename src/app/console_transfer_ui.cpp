@@ -1,11 +1,20 @@
 #include "app/console_transfer_ui.h"
 
+#include <unistd.h>
+
 namespace lumidrop {
 
 ConsoleTransferUi::ConsoleTransferUi(TransferJob& job, std::FILE* out, std::FILE* err, bool showBar)
-    : job_(job), out_(out), err_(err), showBar_(showBar) {}
+    : job_(job),
+      out_(out),
+      err_(err),
+      showBar_(showBar),
+      // A terminal shows every line as it comes; a file or pipe gets them in blocks (and
+      // before anything goes to standard error, so that both keep their order).
+      flushEachLine_(::isatty(::fileno(out)) == 1) {}
 
 void ConsoleTransferUi::ShowTransferError(int code) {
+  std::fflush(out_);
   ClearBar();
   std::fprintf(err_, "エラー%d\n", code);
   std::fflush(err_);
@@ -16,11 +25,13 @@ void ConsoleTransferUi::PrintLogLine(const std::string& line) {
   ClearBar();
   std::fwrite(line.data(), 1, line.size(), out_);
   std::fputc('\n', out_);
-  std::fflush(out_);
+  if (flushEachLine_)
+    std::fflush(out_);
   DrawBar(false);
 }
 
 void ConsoleTransferUi::Finish() {
+  std::fflush(out_);
   ClearBar();
 }
 

@@ -32,6 +32,7 @@ class ConsoleTransferUi : public TransferUi {
   std::FILE* out_;
   std::FILE* err_;
   bool showBar_;
+  bool flushEachLine_ = true;
   bool barShown_ = false;
   int lastDrawnCount_ = -1;
   std::chrono::steady_clock::time_point lastDraw_{};

@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
   job.TotalCount = total;
   job.Ui = &ui;
   job.SortingNames = &sortingNames;
-  job.RecordSafeToDelete = fileDelete != 0;
+  // Only a deletion that can happen needs the sources remembered (without a terminal the
+  // question cannot be asked, and nothing is deleted).
+  job.RecordSafeToDelete = fileDelete == 2 || (fileDelete == 1 && ::isatty(STDIN_FILENO) == 1);
   // The log is printed as it grows and not kept: memory stays flat however many files.
   job.Log.SetKeepLines(false);
   job.Log.SetObserver([&ui](const std::string& line) { ui.PrintLogLine(line); });

@@ -85,7 +85,7 @@ struct TransferJob {
   // destination folders it has already made or found.
   std::optional<FileId> SourceRootId;
   std::optional<FileId> SaveFolderId;
-  std::unordered_set<std::string> ReadyFolders;
+  std::unordered_map<std::string, bool> ReadyFolders;  // made or found; inside the walked tree
 
   void SetLabels(std::string source, std::string dest) {
     std::lock_guard<std::mutex> lock(labelMutex_);

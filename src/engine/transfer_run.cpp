@@ -80,13 +80,18 @@ bool IsBelowMinimumSize(std::uint64_t size, int minFileSize) {
   return minimum > 0 && size < static_cast<std::uint64_t>(minimum);
 }
 
-// Makes the destination folder (and the save folder itself) unless the run already has.
-bool EnsureDestinationFolder(TransferJob& job, const std::string& folder) {
-  if (job.ReadyFolders.count(folder))
+// Makes the destination folder (and the save folder itself) unless the run already has, and
+// tells whether the folder lies inside the tree the run walks, where the walk may meet what it
+// writes there (looked up once per folder).
+bool EnsureDestinationFolder(TransferJob& job, const std::string& folder, bool& insideSource) {
+  if (const auto ready = job.ReadyFolders.find(folder); ready != job.ReadyFolders.end()) {
+    insideSource = ready->second;
     return true;
+  }
   if (!EnsureFolderChain(folder))
     return false;
-  job.ReadyFolders.insert(folder);
+  insideSource = job.SourceRootId && IsAtOrBelow(folder, *job.SourceRootId);
+  job.ReadyFolders.emplace(folder, insideSource);
   if (!job.SaveFolderId)
     job.SaveFolderId = IdentityOf(job.Params.SaveDir);
   return true;
@@ -206,7 +211,9 @@ class LookAhead {
       auto work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate] {
         PrefetchFile(*file, path, status, autoRotate);
       };
-      if (job_.Pool)
+      // Only pictures to turn are worth a codec thread; a head of 10 KiB is read faster here
+      // than handed over.
+      if (job_.Pool && autoRotate)
         entry.ready = job_.Pool->Post(std::move(work)).share();
       else
         work();
@@ -245,7 +252,8 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     destFolder = JoinPath(destFolder, ToPlatformSeparators(names->Folder));
   // One separator between levels, however the template and the save folder end.
   destFolder = CollapseSeparators(destFolder + "/");
-  if (!EnsureDestinationFolder(job, destFolder)) {
+  bool destInsideSource = false;
+  if (!EnsureDestinationFolder(job, destFolder, destInsideSource)) {
     job.Log.Append("ディレクトリの作成に失敗しました. [ " + destFolder + " ]");
     ShowError(job, 4);
     return FileOutcome::kFolderFailed;
@@ -274,6 +282,9 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   } else {
     const unsigned orientation = names ? names->Orientation : 1;
     FileId written;
+    // The new file's identity is looked up only where it is remembered (below).
+    const bool remember = destInsideSource || job.RecordSafeToDelete;
+    FileId* wantId = remember ? &written : nullptr;
     std::optional<std::uint64_t> writtenDigest;
     bool ok;
     if (p.AutoRotate == 1 && orientation != 1 && orientation <= 8) {
@@ -282,9 +293,9 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       RotationOutcome rotation = RotationOutcome::kFailed;
       if (names && prefetched && ahead->turnPrepared)
         rotation = WriteTransformResult(ahead->turned, ahead->source, ahead->status, destPath,
-                                        &written, &digest);
+                                        wantId, &digest);
       else if (names)
-        rotation = RotateJpegLossless(orientation, path, destPath, &written, &digest);
+        rotation = RotateJpegLossless(orientation, path, destPath, wantId, &digest);
       ok = rotation != RotationOutcome::kFailed;
       if (rotation == RotationOutcome::kTurned)
         writtenDigest = digest;
@@ -293,13 +304,16 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     } else {
       job.Log.Append(Arrow("ファイル転送", path, destPath));
       ok = names &&
-           !(prefetched ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, &written)
-                        : CopyFileReplacing(path, destPath, &written));
+           !(prefetched ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId)
+                        : CopyFileReplacing(path, destPath, wantId));
     }
     if (ok) {
       job.Log.Append("ファイルの転送に成功しました.");
       NoteDestFolder(job, destFolder);
-      job.WrittenFiles[written] = path;
+      // Remembered where the walk may meet it, or a later copy may replace it before the
+      // deletion: otherwise memory stays flat however many files a run takes.
+      if (remember)
+        job.WrittenFiles[written] = path;
       NoteSafeToDelete(job, path, mark, destPath, written, writtenDigest);
       ++job.TransferredCount;
     } else {
