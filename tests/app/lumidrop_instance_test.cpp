@@ -156,10 +156,10 @@ TEST(LumidropProgram, AnUnreachableDisplayIsOneLineAndStatusOne) {
   testing::TempDir dir;
   const auto result = testing::RunProcess(
       {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", LUMIDROP_BINARY},
-      {{"DISPLAY", ":97"}, {"XDG_RUNTIME_DIR", dir.str()}, {"HOME", dir.str()}}, dir.str());
+      {{"DISPLAY", ":250"}, {"XDG_RUNTIME_DIR", dir.str()}, {"HOME", dir.str()}}, dir.str());
   EXPECT_EQ(result.status, 1) << "no abort, no core dump";
   EXPECT_EQ(result.err,
-            "lumidrop: ディスプレイ :97 に接続できません. ウインドウなしで取り込むには "
+            "lumidrop: ディスプレイ :250 に接続できません. ウインドウなしで取り込むには "
             "lumidrop-import を使ってください.\n");
 }
 
