@@ -11,14 +11,14 @@
 #include <cstdio>
 
 #include "dialogs/artwork.h"
-#include "dialogs/database_editor_dlg.h"
+#include "dialogs/confirm_dialogs.h"
+#include "dialogs/database_editor_dialog.h"
 #include "dialogs/japanese_ui.h"
-#include "dialogs/new_data_dlg.h"
-#include "dialogs/setting_sheet_dlg.h"
-#include "dialogs/splash_dlg.h"
-#include "dialogs/transfer_confirm_dlgs.h"
-#include "dialogs/transfer_progress_dlg.h"
-#include "dialogs/transfer_result_dlg.h"
+#include "dialogs/new_sorting_name_dialog.h"
+#include "dialogs/settings_sheet.h"
+#include "dialogs/splash_window.h"
+#include "dialogs/transfer_progress_dialog.h"
+#include "dialogs/transfer_result_dialog.h"
 #include "metadata/maker_camera_db.h"
 #include "settings/memory_settings_store.h"
 #include "shell/command_window.h"
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   g_out.mkpath(QStringLiteral("."));
 
   {
-    lumidrop::CTransferProgressDlg progress;
+    lumidrop::TransferProgressDialog progress;
     auto& job = progress.Job();
     job.TotalCount = 248;
     job.ProcessedCount = 97;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     Save(progress, "progress");
   }
   {
-    lumidrop::CNewDataDlg question;
+    lumidrop::NewSortingNameDialog question;
     question.Caption = "カメラメーカーの新規登録";
     question.ExifLabel = "EXIF内のメーカー名";
     question.SortLabel = "振り分け用のメーカー名";
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     Save(question, "new-maker-answered");
   }
   {
-    lumidrop::CTransferResultDlg result;
+    lumidrop::TransferResultDialog result;
     result.AppendLog({
         "画像ファイルの転送を開始します.",
         "3 の転送対象ファイルがあります.",
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     Save(result, "result");
   }
   {
-    lumidrop::CSplashDlg splash;
+    lumidrop::SplashWindow splash;
     Save(splash, "splash");
   }
   const lumidrop::AppSettings settings{1,
@@ -128,14 +128,14 @@ int main(int argc, char** argv) {
                                        "/usr/bin/gwenview",
                                        "JPG,TIF,MOV,MPG,AVI,MP4"};
   {
-    lumidrop::CTransferConfirmSimpleDlg simple;
+    lumidrop::SimpleConfirmDialog simple;
     simple.Caption = lumidrop::kDetectedCardCaption;
     simple.HeadlineText = lumidrop::DetectedCardHeadline("EOS_DIGITAL");
     simple.CountText = lumidrop::ConfirmCountText(248);
     Save(simple, "confirm-simple");
   }
   {
-    lumidrop::CTransferConfirmDlg extended;
+    lumidrop::ExtendedConfirmDialog extended;
     extended.Settings = settings;
     extended.Caption = lumidrop::kImportCaption;
     extended.HeadlineText = lumidrop::kImportHeadline;
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     Save(extended, "confirm-extended");
   }
   {
-    lumidrop::CSettingSheetDlg sheet(QStringLiteral("Lumidropの設定"), 0);
+    lumidrop::SettingsSheet sheet(QStringLiteral("Lumidropの設定"), 0);
     sheet.Settings = settings;
     auto* tabs = sheet.findChild<QTabWidget*>(QStringLiteral("tabs"));
     const char* names[] = {"settings-1-folders", "settings-2-file-names", "settings-3-transfer",
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     lumidrop::AppendEntry(db.Cameras, "NIKON D40", "D40");
     const QString path = g_out.filePath(QStringLiteral("MakerAndCameraDB.txt"));
     lumidrop::SaveMakerCameraDb(path.toStdString(), db);
-    lumidrop::DatabaseEditorDlg editor(path.toStdString());
+    lumidrop::DatabaseEditorDialog editor(path.toStdString());
     editor.Load();
     Save(editor, "database-editor");
     QFile::remove(path);

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include "dialogs/database_editor_dlg.h"
+#include "dialogs/confirm_dialogs.h"
+#include "dialogs/database_editor_dialog.h"
 #include "dialogs/dialog_services.h"
-#include "dialogs/setting_sheet_dlg.h"
-#include "dialogs/splash_dlg.h"
-#include "dialogs/transfer_confirm_dlgs.h"
-#include "dialogs/transfer_progress_dlg.h"
+#include "dialogs/settings_sheet.h"
+#include "dialogs/splash_window.h"
+#include "dialogs/transfer_progress_dialog.h"
 #include "metadata/maker_camera_db.h"
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
@@ -57,7 +57,7 @@ void CTransferApp::BeginTermination() {
 void CTransferApp::CloseForTermination() {
   // A run stops after the file in hand, before any question that is open is answered.
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* progress = qobject_cast<CTransferProgressDlg*>(window))
+    if (auto* progress = qobject_cast<TransferProgressDialog*>(window))
       progress->RequestCancel();
   }
   QWidget* modal = QApplication::activeModalWidget();
@@ -72,11 +72,11 @@ void CTransferApp::CloseForTermination() {
   }
   // The progress window cancels as its button does and waits for the file in hand; what the
   // run asks meanwhile is answered below.
-  if (auto* progress = qobject_cast<CTransferProgressDlg*>(modal)) {
+  if (auto* progress = qobject_cast<TransferProgressDialog*>(modal)) {
     // Posted, not called: the cancel waits for the file in hand in a loop of its own, and this
     // timer must go on answering the questions the run may still ask meanwhile (a timer does
     // not fire again while its own slot runs).
-    QTimer::singleShot(0, progress, &CTransferProgressDlg::reject);
+    QTimer::singleShot(0, progress, &TransferProgressDialog::reject);
     return;
   }
   if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -93,7 +93,7 @@ bool CTransferApp::InitInstance() {
   if (const std::string notice = BrokenSettingsNotice(store_); !notice.empty())
     ShowErrorBox(nullptr, QString::fromStdString(notice));
   if (Settings.ShowSplash == 1) {
-    CSplashDlg splash;
+    SplashWindow splash;
     splash.exec();
   }
   State.DriveCheckBusy = 0;
@@ -146,8 +146,7 @@ void CTransferApp::RunCommand(int command) {
       if (State.Ready != 1)
         return;
       State.Ready = 0;
-      OpenSettingsSheet(command == kCmdAbout ? CSettingSheetDlg::kAbout
-                                             : CSettingSheetDlg::kFolders);
+      OpenSettingsSheet(command == kCmdAbout ? SettingsSheet::kAbout : SettingsSheet::kFolders);
       State.Ready = 1;
       return;
     case kCmdWatchDrive:
@@ -196,7 +195,7 @@ void CTransferApp::RunCommand(int command) {
 void CTransferApp::EditDatabase() {
   // One editor window at a time: choosing the command again brings it forward.
   if (!databaseEditor_) {
-    databaseEditor_ = new DatabaseEditorDlg(MakerCameraDbPath());
+    databaseEditor_ = new DatabaseEditorDialog(MakerCameraDbPath());
     databaseEditor_->setAttribute(Qt::WA_DeleteOnClose);
     databaseEditor_->Load();
   }
@@ -206,7 +205,7 @@ void CTransferApp::EditDatabase() {
 }
 
 void CTransferApp::OpenSettingsSheet(int firstPage) {
-  CSettingSheetDlg sheet(QStringLiteral("Lumidropの設定"), firstPage);
+  SettingsSheet sheet(QStringLiteral("Lumidropの設定"), firstPage);
   sheet.Settings = Settings;
   if (sheet.RunSheet() != 1)
     return;

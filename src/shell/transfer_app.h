@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "dialogs/database_editor_dlg.h"
+#include "dialogs/database_editor_dialog.h"
 #include "platform/removable_media.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
@@ -38,7 +38,7 @@ class CTransferApp : public QObject {
   void ImportFromFolder();
   // Opens the maker and camera database in Lumidrop's own editor window.
   void EditDatabase();
-  DatabaseEditorDlg* DatabaseEditor() { return databaseEditor_; }
+  DatabaseEditorDialog* DatabaseEditor() { return databaseEditor_; }
 
   // A termination signal came: a run is cancelled as キャンセル does, every other window is
   // answered with cancel or No, nothing new is started, and the event loop ends once the
@@ -63,7 +63,7 @@ class CTransferApp : public QObject {
   MediaSource& media_;
   std::unique_ptr<CMainFrame> frame_;
   QTimer terminationTimer_;
-  QPointer<DatabaseEditorDlg> databaseEditor_;
+  QPointer<DatabaseEditorDialog> databaseEditor_;
   int busy_ = 0;  // commands and polls in hand
 };
 

@@ -4,9 +4,9 @@
 #include <QMessageBox>
 
 #include "dialogs/background_count.h"
-#include "dialogs/transfer_confirm_dlgs.h"
-#include "dialogs/transfer_progress_dlg.h"
-#include "dialogs/transfer_result_dlg.h"
+#include "dialogs/confirm_dialogs.h"
+#include "dialogs/transfer_progress_dialog.h"
+#include "dialogs/transfer_result_dialog.h"
 #include "engine/transfer_filter.h"
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
@@ -44,14 +44,14 @@ void OpenOrRun(const std::string& path) {
 
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                          const std::string& sourceDir, int mode, const std::string& headline) {
-  CTransferProgressDlg progress;
+  TransferProgressDialog progress;
   const int count = CountTargetFilesServingEvents(sourceDir, app.Exts, app.SaveDir);
   if (count == 0)
     return false;
 
   // The extended dialog's values are the working copy of the settings for this transfer.
-  CTransferConfirmDlg extended;
-  CTransferConfirmSimpleDlg simple;
+  ExtendedConfirmDialog extended;
+  SimpleConfirmDialog simple;
   extended.Settings = app;
   for (ConfirmDialogBase* dialog :
        {static_cast<ConfirmDialogBase*>(&extended), static_cast<ConfirmDialogBase*>(&simple)}) {
@@ -79,7 +79,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   if (TerminationRequested())
     return true;
 
-  if (outcome == CTransferProgressDlg::kDone) {
+  if (outcome == TransferProgressDialog::kDone) {
     const bool deleteSources = values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion());
     if (TerminationRequested())
       return true;
@@ -89,14 +89,14 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
       if (progress.Job().KeptUnverifiedCount > 0)
         ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");
     }
-  } else if (outcome == CTransferProgressDlg::kCancelled) {
+  } else if (outcome == TransferProgressDialog::kCancelled) {
     ShowOkBox("画像の転送を中止しました.", "画像の転送中止");
-  } else if (outcome == CTransferProgressDlg::kFailed) {
+  } else if (outcome == TransferProgressDialog::kFailed) {
     ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");
   }
 
   if (values.ShowResult == 1) {
-    CTransferResultDlg resultWindow;
+    TransferResultDialog resultWindow;
     resultWindow.AppendLog(result.Log);
     resultWindow.exec();
   }

@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "dialogs/confirm_dialogs.h"
 #include "dialogs/japanese_ui.h"
 #include "dialogs/number_spin_box.h"
-#include "dialogs/setting_sheet_dlg.h"
-#include "dialogs/transfer_confirm_dlgs.h"
+#include "dialogs/settings_sheet.h"
 #include "support/modal_answerer.h"
 
 namespace lumidrop {
@@ -81,7 +81,7 @@ class SettingsWindowsTest : public QObject {
 
  private slots:
   void simpleConfirmationShowsTheCardAndCount() {
-    CTransferConfirmSimpleDlg dialog;
+    SimpleConfirmDialog dialog;
     dialog.Caption = kDetectedCardCaption;
     dialog.HeadlineText = DetectedCardHeadline("EOS_DIGITAL");
     dialog.CountText = ConfirmCountText(3);
@@ -98,7 +98,7 @@ class SettingsWindowsTest : public QObject {
     });
     QCOMPARE(dialog.exec(), 1);
 
-    CTransferConfirmSimpleDlg cancelled;
+    SimpleConfirmDialog cancelled;
     testing::ModalAnswerer escape([&](QWidget* window) {
       if (window == &cancelled)
         QTest::keyClick(&cancelled, Qt::Key_Escape);
@@ -107,7 +107,7 @@ class SettingsWindowsTest : public QObject {
   }
 
   void extendedRefusesABackslashInTheFileTemplateAndThenStarts() {
-    CTransferConfirmDlg dialog;
+    ExtendedConfirmDialog dialog;
     dialog.Settings = StoredSettings();
     dialog.Caption = kImportCaption;
     int step = 0;
@@ -135,7 +135,7 @@ class SettingsWindowsTest : public QObject {
   }
 
   void escapeLeavesTheCallersValuesUntouched() {
-    CTransferConfirmDlg dialog;
+    ExtendedConfirmDialog dialog;
     dialog.Settings = StoredSettings();
     testing::ModalAnswerer answerer([&](QWidget* window) {
       if (window != &dialog)
@@ -150,7 +150,7 @@ class SettingsWindowsTest : public QObject {
   }
 
   void sheetReopensOnThePageOfTheBadFieldAndCancelDropsEdits() {
-    CSettingSheetDlg sheet("Lumidropの設定", CSettingSheetDlg::kFileNames);
+    SettingsSheet sheet("Lumidropの設定", SettingsSheet::kFileNames);
     sheet.Settings = StoredSettings();
     auto* tabs = sheet.findChild<QTabWidget*>("tabs");
     QStringList labels;
@@ -166,7 +166,7 @@ class SettingsWindowsTest : public QObject {
         ++step;
         Field(&sheet, "exts")->setText("JPG;TIF");
         Field(&sheet, "saveDir")->setText("/never/shown/page");  // page 0 never shown: not read
-        tabs->setCurrentIndex(CSettingSheetDlg::kAbout);
+        tabs->setCurrentIndex(SettingsSheet::kAbout);
         sheet.findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
       } else if (step == 1) {
         ++step;
@@ -182,7 +182,7 @@ class SettingsWindowsTest : public QObject {
   }
 
   void numberFieldWithoutANumberBlocksLeavingThePageAndOk() {
-    CSettingSheetDlg sheet("Lumidropの設定", CSettingSheetDlg::kTransfer);
+    SettingsSheet sheet("Lumidropの設定", SettingsSheet::kTransfer);
     sheet.Settings = StoredSettings();
     auto* tabs = sheet.findChild<QTabWidget*>("tabs");
     int step = 0;
@@ -192,8 +192,8 @@ class SettingsWindowsTest : public QObject {
       if (step == 0) {
         ++step;
         Number(&sheet, "minFileSize")->SetText("x");
-        tabs->setCurrentIndex(CSettingSheetDlg::kWatching);
-        QCOMPARE(sheet.CurrentPage(), int(CSettingSheetDlg::kTransfer));
+        tabs->setCurrentIndex(SettingsSheet::kWatching);
+        QCOMPARE(sheet.CurrentPage(), int(SettingsSheet::kTransfer));
         sheet.findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
       } else if (step == 1 && answerer.boxes.size() == 2) {
         ++step;
@@ -212,7 +212,7 @@ class SettingsWindowsTest : public QObject {
   void enterOnAFocusedButtonPressesThatButton() {
     // Tab to キャンセル and Enter: cancelled, in both confirmation dialogs.
     {
-      CTransferConfirmSimpleDlg simple;
+      SimpleConfirmDialog simple;
       bool reached = false;
       testing::ModalAnswerer answerSimple([&](QWidget* window) {
         if (window == &simple && !reached)
@@ -222,7 +222,7 @@ class SettingsWindowsTest : public QObject {
       QVERIFY(reached);
     }
     {
-      CTransferConfirmDlg extended;
+      ExtendedConfirmDialog extended;
       extended.Settings = StoredSettings();
       int step = 0;
       QStringList choosers;
@@ -243,7 +243,7 @@ class SettingsWindowsTest : public QObject {
     }
 
     // On the settings sheet Enter on "..." opens the chooser and the sheet stays open.
-    CSettingSheetDlg sheet("Lumidropの設定", CSettingSheetDlg::kFolders);
+    SettingsSheet sheet("Lumidropの設定", SettingsSheet::kFolders);
     sheet.Settings = StoredSettings();
     sheet.Settings.SaveDir = "/elsewhere";
     QStringList sheetChoosers;
@@ -264,7 +264,7 @@ class SettingsWindowsTest : public QObject {
   }
 
   void numberFieldsStepByArrowsKeysAndWheelWithinZeroAndUp() {
-    CTransferConfirmDlg dialog;
+    ExtendedConfirmDialog dialog;
     dialog.Settings = StoredSettings();
     dialog.Settings.Figure = 1;
     dialog.show();

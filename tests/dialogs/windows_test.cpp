@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "dialogs/database_editor_dlg.h"
+#include "dialogs/database_editor_dialog.h"
 #include "dialogs/japanese_ui.h"
-#include "dialogs/new_data_dlg.h"
-#include "dialogs/splash_dlg.h"
-#include "dialogs/transfer_result_dlg.h"
+#include "dialogs/new_sorting_name_dialog.h"
+#include "dialogs/splash_window.h"
+#include "dialogs/transfer_result_dialog.h"
 #include "metadata/maker_camera_db.h"
 #include "metadata/text_encoding.h"
 #include "support/modal_answerer.h"
@@ -23,7 +23,7 @@ namespace lumidrop {
 class WindowsTest : public QObject {
   Q_OBJECT
 
-  static void Prepare(CNewDataDlg& dialog) {
+  static void Prepare(NewSortingNameDialog& dialog) {
     dialog.Caption = "カメラメーカーの新規登録";
     dialog.ExifLabel = "EXIF内のメーカー名";
     dialog.SortLabel = "振り分け用のメーカー名";
@@ -33,7 +33,7 @@ class WindowsTest : public QObject {
 
  private slots:
   void newNameRefusesForbiddenAndControlCharactersAndAcceptsJapanese() {
-    CNewDataDlg dialog;
+    NewSortingNameDialog dialog;
     Prepare(dialog);
     // A slash, and a line break or tab pasted in: each refused with the same message.
     const QStringList refused = {"ソニー/α", "ソニー\nα", "ソニー\tα",
@@ -61,7 +61,7 @@ class WindowsTest : public QObject {
   }
 
   void escapeKeepsTheProposalEvenAfterARefusedAnswer() {
-    CNewDataDlg dialog;
+    NewSortingNameDialog dialog;
     Prepare(dialog);
     int step = 0;
     testing::ModalAnswerer answerer([&](QWidget* window) {
@@ -89,7 +89,7 @@ class WindowsTest : public QObject {
     QVERIFY(SaveMakerCameraDb(path, db));
     const auto original = testing::ReadBytes(path);
 
-    DatabaseEditorDlg editor(path);
+    DatabaseEditorDialog editor(path);
     editor.Load();
     auto* field = editor.findChild<QPlainTextEdit*>("textField");
     QVERIFY(field->toPlainText().contains("振り分け用の名称には以下の文字は使用できません。"));
@@ -114,7 +114,7 @@ class WindowsTest : public QObject {
   }
 
   void resultShowsTheLogUnwrappedFromTheTop() {
-    CTransferResultDlg dialog;
+    TransferResultDialog dialog;
     dialog.AppendLog({"画像ファイルの転送を開始します.", "3 の転送対象ファイルがあります.",
                       "ファイル転送  " + std::string(300, 'x') + "  -->  /save/a.JPG"});
     QCOMPARE(dialog.LogText, std::string("画像ファイルの転送を開始します.\r\n"
@@ -131,7 +131,7 @@ class WindowsTest : public QObject {
     QTest::keyClick(&dialog, Qt::Key_Return);
     QVERIFY(!dialog.isVisible());
 
-    CTransferResultDlg empty;
+    TransferResultDialog empty;
     empty.AppendLog({});
     empty.show();
     QCOMPARE(empty.findChild<QPlainTextEdit*>("logField")->toPlainText(), QString());
@@ -140,7 +140,7 @@ class WindowsTest : public QObject {
   void splashIsItsPictureCentredAndClosesAfterThreeSeconds() {
     QElapsedTimer clock;
     clock.start();
-    CSplashDlg splash;
+    SplashWindow splash;
     QCOMPARE(splash.windowType(), Qt::SplashScreen);  // no taskbar button
     qint64 closedAt = -1;
     bool checked = false;

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialogs/confirm_dialogs.h"
 #include "dialogs/japanese_ui.h"
-#include "dialogs/transfer_confirm_dlgs.h"
-#include "dialogs/transfer_result_dlg.h"
+#include "dialogs/transfer_result_dialog.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
 #include "shell/transfer_app.h"
@@ -85,7 +85,7 @@ class CardE2eTest : public QObject {
     QString log;
     bool answerNext = true;
     testing::ModalAnswerer answerer([&](QWidget* window) {
-      if (auto* confirm = qobject_cast<CTransferConfirmSimpleDlg*>(window)) {
+      if (auto* confirm = qobject_cast<SimpleConfirmDialog*>(window)) {
         confirmations << confirm->findChild<QLabel*>("headline")->text() + " / " +
                              confirm->findChild<QLabel*>("countLine")->text();
         if (answerNext) {
@@ -93,7 +93,7 @@ class CardE2eTest : public QObject {
         } else {
           confirm->reject();
         }
-      } else if (auto* result = qobject_cast<CTransferResultDlg*>(window)) {
+      } else if (auto* result = qobject_cast<TransferResultDialog*>(window)) {
         log = result->findChild<QPlainTextEdit*>("logField")->toPlainText();
         result->accept();
       }

@@ -8,9 +8,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "dialogs/confirm_dialogs.h"
 #include "dialogs/japanese_ui.h"
-#include "dialogs/transfer_confirm_dlgs.h"
-#include "dialogs/transfer_result_dlg.h"
+#include "dialogs/transfer_result_dialog.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
 #include "shell/transfer_app.h"
@@ -55,10 +55,10 @@ class PhoneE2eTest : public QObject {
     QStringList confirmations;
     QString log;
     testing::ModalAnswerer answerer([&](QWidget* window) {
-      if (auto* confirm = qobject_cast<CTransferConfirmSimpleDlg*>(window)) {
+      if (auto* confirm = qobject_cast<SimpleConfirmDialog*>(window)) {
         confirmations << confirm->findChild<QLabel*>("headline")->text();
         confirm->done(ConfirmDialogBase::kStart);
-      } else if (auto* result = qobject_cast<CTransferResultDlg*>(window)) {
+      } else if (auto* result = qobject_cast<TransferResultDialog*>(window)) {
         log = result->findChild<QPlainTextEdit*>("logField")->toPlainText();
         result->accept();
       }

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "dialogs/confirm_dialogs.h"
 #include "dialogs/japanese_ui.h"
-#include "dialogs/new_data_dlg.h"
-#include "dialogs/transfer_confirm_dlgs.h"
+#include "dialogs/new_sorting_name_dialog.h"
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
 #include "settings/memory_settings_store.h"
@@ -65,9 +65,9 @@ class TerminationTest : public QObject {
 
     bool raised = false;
     testing::ModalAnswerer answerer([&](QWidget* window) {
-      if (auto* confirm = qobject_cast<CTransferConfirmDlg*>(window)) {
+      if (auto* confirm = qobject_cast<ExtendedConfirmDialog*>(window)) {
         confirm->findChild<QPushButton*>("startButton")->click();
-      } else if (qobject_cast<CNewDataDlg*>(window) && !raised) {
+      } else if (qobject_cast<NewSortingNameDialog*>(window) && !raised) {
         raised = true;
         ::raise(SIGTERM);
       }

@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "dialogs/database_editor_dlg.h"
+#include "dialogs/confirm_dialogs.h"
+#include "dialogs/database_editor_dialog.h"
 #include "dialogs/japanese_ui.h"
-#include "dialogs/setting_sheet_dlg.h"
-#include "dialogs/transfer_confirm_dlgs.h"
+#include "dialogs/settings_sheet.h"
 #include "platform/desktop_services.h"
 #include "settings/memory_settings_store.h"
 #include "settings/shell_state.h"
@@ -202,10 +202,10 @@ class TrayAppTest : public QObject {
   void settingsSheetOkStoresWithDefaultsAndCancelDropsEdits() {
     {
       testing::ModalAnswerer answerer([](QWidget* window) {
-        auto* sheet = qobject_cast<CSettingSheetDlg*>(window);
+        auto* sheet = qobject_cast<SettingsSheet*>(window);
         if (!sheet)
           return;
-        QCOMPARE(sheet->CurrentPage(), int(CSettingSheetDlg::kFolders));
+        QCOMPARE(sheet->CurrentPage(), int(SettingsSheet::kFolders));
         sheet->findChild<QLineEdit*>("dirFormat")->setText("");
         sheet->accept();
       });
@@ -218,10 +218,10 @@ class TrayAppTest : public QObject {
 
     const int writes = store_->writes_;
     testing::ModalAnswerer cancel([](QWidget* window) {
-      auto* sheet = qobject_cast<CSettingSheetDlg*>(window);
+      auto* sheet = qobject_cast<SettingsSheet*>(window);
       if (!sheet)
         return;
-      QCOMPARE(sheet->CurrentPage(), int(CSettingSheetDlg::kAbout));
+      QCOMPARE(sheet->CurrentPage(), int(SettingsSheet::kAbout));
       sheet->findChild<QCheckBox*>("showSplash")->setChecked(true);
       sheet->reject();
     });
@@ -267,7 +267,7 @@ class TrayAppTest : public QObject {
     app_->ChooseImportFolder = [&] { return QString::fromStdString(card); };
     QStringList offeredDeletion;
     testing::ModalAnswerer answerer([&](QWidget* window) {
-      auto* confirm = qobject_cast<CTransferConfirmDlg*>(window);
+      auto* confirm = qobject_cast<ExtendedConfirmDialog*>(window);
       if (!confirm)
         return;
       offeredDeletion << confirm->findChild<QComboBox*>("fileDelete")->currentText();
@@ -289,7 +289,7 @@ class TrayAppTest : public QObject {
   void databaseAndManualAreOpened() {
     // The database opens in Lumidrop's own editor window; choosing it again raises that one.
     app_->RunCommand(kCmdEditDatabase);
-    DatabaseEditorDlg* editor = app_->DatabaseEditor();
+    DatabaseEditorDialog* editor = app_->DatabaseEditor();
     QVERIFY(editor && editor->isVisible());
     QCOMPARE(editor->findChild<QLabel*>("pathLabel")->text(),
              QString::fromStdString(MakerCameraDbPath()));

@@ -1,23 +1,23 @@
-#include "dialogs/new_data_dlg.h"
+#include "dialogs/new_sorting_name_dialog.h"
 
 #include "dialogs/dialog_services.h"
 #include "settings/forbidden_chars.h"
-#include "ui_new_data_dlg.h"
+#include "ui_new_sorting_name_dialog.h"
 
 namespace lumidrop {
 
-CNewDataDlg::CNewDataDlg(QWidget* parent)
+NewSortingNameDialog::NewSortingNameDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
-      ui_(std::make_unique<Ui::NewDataDlg>()) {
+      ui_(std::make_unique<Ui::NewSortingNameDialog>()) {
   ui_->setupUi(this);
-  connect(ui_->okButton, &QPushButton::clicked, this, &CNewDataDlg::accept);
+  connect(ui_->okButton, &QPushButton::clicked, this, &NewSortingNameDialog::accept);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
 }
 
-CNewDataDlg::~CNewDataDlg() = default;
+NewSortingNameDialog::~NewSortingNameDialog() = default;
 
-void CNewDataDlg::showEvent(QShowEvent* event) {
+void NewSortingNameDialog::showEvent(QShowEvent* event) {
   if (!filled_) {
     filled_ = true;
     ui_->sortName->setText(QString::fromStdString(SortName));
@@ -33,7 +33,7 @@ void CNewDataDlg::showEvent(QShowEvent* event) {
   BringToFrontOnShow(this);
 }
 
-void CNewDataDlg::accept() {
+void NewSortingNameDialog::accept() {
   const std::string answer = ui_->sortName->text().toStdString();
   if (!HasNoForbiddenChars(ForbiddenFileFormatChars, answer) || HasControlChars(answer)) {
     // The refused text is not taken: closing the dialog afterwards keeps the proposal.

@@ -1,11 +1,11 @@
-#include "dialogs/transfer_confirm_dlgs.h"
+#include "dialogs/confirm_dialogs.h"
 
 #include <QScreen>
 
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
-#include "ui_transfer_confirm_dlg.h"
-#include "ui_transfer_confirm_simple_dlg.h"
+#include "ui_extended_confirm_dialog.h"
+#include "ui_simple_confirm_dialog.h"
 
 namespace lumidrop {
 namespace {
@@ -34,9 +34,8 @@ void ConfirmDialogBase::showEvent(QShowEvent* event) {
   BringToFrontOnShow(this);
 }
 
-CTransferConfirmSimpleDlg::CTransferConfirmSimpleDlg(QWidget* parent)
-    : ConfirmDialogBase(parent, kConfirmFlags),
-      ui_(std::make_unique<Ui::TransferConfirmSimpleDlg>()) {
+SimpleConfirmDialog::SimpleConfirmDialog(QWidget* parent)
+    : ConfirmDialogBase(parent, kConfirmFlags), ui_(std::make_unique<Ui::SimpleConfirmDialog>()) {
   ui_->setupUi(this);
   ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
   connect(ui_->startButton, &QPushButton::clicked, this, [this] { done(kStart); });
@@ -44,15 +43,15 @@ CTransferConfirmSimpleDlg::CTransferConfirmSimpleDlg(QWidget* parent)
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
 }
 
-CTransferConfirmSimpleDlg::~CTransferConfirmSimpleDlg() = default;
+SimpleConfirmDialog::~SimpleConfirmDialog() = default;
 
-void CTransferConfirmSimpleDlg::WriteFields() {
+void SimpleConfirmDialog::WriteFields() {
   ui_->headline->setText(QString::fromStdString(HeadlineText));
   ui_->countLine->setText(QString::fromStdString(CountText));
 }
 
-CTransferConfirmDlg::CTransferConfirmDlg(QWidget* parent)
-    : ConfirmDialogBase(parent, kConfirmFlags), ui_(std::make_unique<Ui::TransferConfirmDlg>()) {
+ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
+    : ConfirmDialogBase(parent, kConfirmFlags), ui_(std::make_unique<Ui::ExtendedConfirmDialog>()) {
   ui_->setupUi(this);
   ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
   exchange_.Text(ui_->saveDir, Settings.SaveDir);
@@ -69,7 +68,7 @@ CTransferConfirmDlg::CTransferConfirmDlg(QWidget* parent)
   exchange_.Text(ui_->exeFileName, Settings.ExeFileName);
   exchange_.Check(ui_->showResult, Settings.ShowResult);
   exchange_.Check(ui_->autoRotate, Settings.AutoRotate);
-  connect(ui_->startButton, &QPushButton::clicked, this, &CTransferConfirmDlg::accept);
+  connect(ui_->startButton, &QPushButton::clicked, this, &ExtendedConfirmDialog::accept);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
   connect(ui_->browseSaveDir, &QPushButton::clicked, this,
@@ -78,15 +77,15 @@ CTransferConfirmDlg::CTransferConfirmDlg(QWidget* parent)
           [this] { ChooseProgram(this, exchange_, Settings.ExeFileName); });
 }
 
-CTransferConfirmDlg::~CTransferConfirmDlg() = default;
+ExtendedConfirmDialog::~ExtendedConfirmDialog() = default;
 
-void CTransferConfirmDlg::WriteFields() {
+void ExtendedConfirmDialog::WriteFields() {
   ui_->headline->setText(QString::fromStdString(HeadlineText));
   ui_->countLine->setText(QString::fromStdString(CountText));
   exchange_.Write();
 }
 
-void CTransferConfirmDlg::accept() {
+void ExtendedConfirmDialog::accept() {
   // The caller's values stay untouched unless the transfer is started with clean fields.
   const AppSettings before = Settings;
   if (!exchange_.Read(this)) {

@@ -8,8 +8,8 @@
 #include "settings/app_settings.h"
 
 namespace Ui {
-class TransferConfirmSimpleDlg;
-class TransferConfirmDlg;
+class SimpleConfirmDialog;
+class ExtendedConfirmDialog;
 }  // namespace Ui
 
 namespace lumidrop {
@@ -43,26 +43,26 @@ class ConfirmDialogBase : public QDialog {
   bool filled_ = false;
 };
 
-class CTransferConfirmSimpleDlg : public ConfirmDialogBase {
+class SimpleConfirmDialog : public ConfirmDialogBase {
   Q_OBJECT
  public:
-  explicit CTransferConfirmSimpleDlg(QWidget* parent = nullptr);
-  ~CTransferConfirmSimpleDlg() override;
+  explicit SimpleConfirmDialog(QWidget* parent = nullptr);
+  ~SimpleConfirmDialog() override;
 
  protected:
   void WriteFields() override;
 
  private:
-  std::unique_ptr<Ui::TransferConfirmSimpleDlg> ui_;
+  std::unique_ptr<Ui::SimpleConfirmDialog> ui_;
 };
 
 // The extended window: every transfer setting editable for this one transfer. Settings holds
 // the values in and, after 1, out; its watching and splash fields are not shown.
-class CTransferConfirmDlg : public ConfirmDialogBase {
+class ExtendedConfirmDialog : public ConfirmDialogBase {
   Q_OBJECT
  public:
-  explicit CTransferConfirmDlg(QWidget* parent = nullptr);
-  ~CTransferConfirmDlg() override;
+  explicit ExtendedConfirmDialog(QWidget* parent = nullptr);
+  ~ExtendedConfirmDialog() override;
 
   AppSettings Settings;
 
@@ -72,7 +72,7 @@ class CTransferConfirmDlg : public ConfirmDialogBase {
   void WriteFields() override;
 
  private:
-  std::unique_ptr<Ui::TransferConfirmDlg> ui_;
+  std::unique_ptr<Ui::ExtendedConfirmDialog> ui_;
   FieldExchange exchange_;
 };
 

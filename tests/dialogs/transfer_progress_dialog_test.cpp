@@ -1,4 +1,4 @@
-#include "dialogs/transfer_progress_dlg.h"
+#include "dialogs/transfer_progress_dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "dialogs/japanese_ui.h"
-#include "dialogs/new_data_dlg.h"
+#include "dialogs/new_sorting_name_dialog.h"
 #include "engine/transfer_filter.h"
 #include "settings/shell_state.h"
 #include "support/modal_answerer.h"
@@ -17,7 +17,7 @@ namespace lumidrop {
 
 namespace fs = std::filesystem;
 
-class TransferProgressDlgTest : public QObject {
+class TransferProgressDialogTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testing::TempDir> dir_;
@@ -58,10 +58,10 @@ class TransferProgressDlgTest : public QObject {
   void runsARealTransferToItsEnd() {
     Pictures(3);
     KnownCamera();
-    CTransferProgressDlg dialog;
+    TransferProgressDialog dialog;
     dialog.SetTransferParams(Params());
     QCOMPARE(dialog.Job().TotalCount.load(), 3);
-    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kDone);
+    QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kDone);
     TransferResult result;
     dialog.CopyTransferResult(result);
     QCOMPARE(result.Transferred, 3);
@@ -75,7 +75,7 @@ class TransferProgressDlgTest : public QObject {
   void cancelCompletesTheFileInHand() {
     Pictures(6);
     KnownCamera();
-    CTransferProgressDlg dialog;
+    TransferProgressDialog dialog;
     dialog.SetTransferParams(Params());
     // At the first copy, press cancel and let the worker go on only once the window took it.
     bool pressed = false;
@@ -88,7 +88,7 @@ class TransferProgressDlgTest : public QObject {
       for (int i = 0; i < 500 && dialog.Job().CancelRequested == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kCancelled);
+    QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kCancelled);
     TransferResult result;
     dialog.CopyTransferResult(result);
     QCOMPARE(result.Transferred, 1);
@@ -105,9 +105,9 @@ class TransferProgressDlgTest : public QObject {
     fs::create_directories(Save());
     testing::WriteText(Save() + "/キヤノン", "a file where a folder must go");
     testing::ModalAnswerer answerer;
-    CTransferProgressDlg dialog;
+    TransferProgressDialog dialog;
     dialog.SetTransferParams(Params());
-    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kFailed);
+    QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kFailed);
     QCOMPARE(answerer.boxes, QStringList{"エラー4|エラー"});
     TransferResult result;
     dialog.CopyTransferResult(result);
@@ -116,10 +116,10 @@ class TransferProgressDlgTest : public QObject {
 
   void newMakerIsAskedWhileTheProgressWindowIsHidden() {
     Pictures(2, "SONY");
-    CTransferProgressDlg dialog;
+    TransferProgressDialog dialog;
     QStringList questions;
     testing::ModalAnswerer answerer([&](QWidget* window) {
-      auto* question = qobject_cast<CNewDataDlg*>(window);
+      auto* question = qobject_cast<NewSortingNameDialog*>(window);
       if (!question)
         return;
       questions << question->windowTitle() + (dialog.isVisible() ? " over progress" : "");
@@ -128,7 +128,7 @@ class TransferProgressDlgTest : public QObject {
       QTest::keyClick(field, Qt::Key_Return);
     });
     dialog.SetTransferParams(Params());
-    QCOMPARE(dialog.RunProgressDialog(), CTransferProgressDlg::kDone);
+    QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kDone);
     QCOMPARE(questions, (QStringList{"カメラメーカーの新規登録", "カメラ機種の新規登録"}));
     QCOMPARE(answerer.boxes,
              (QStringList{"メーカーの検出|新しいカメラメーカーの情報を検出しました.",
@@ -143,8 +143,8 @@ class TransferProgressDlgTest : public QObject {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   lumidrop::SetUpJapaneseUi(app);
-  lumidrop::TransferProgressDlgTest test;
+  lumidrop::TransferProgressDialogTest test;
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "transfer_progress_dlg_test.moc"
+#include "transfer_progress_dialog_test.moc"

@@ -13,7 +13,7 @@
 #include "metadata/sorting_name_resolution.h"
 
 namespace Ui {
-class TransferProgressDlg;
+class TransferProgressDialog;
 }
 
 namespace lumidrop {
@@ -23,12 +23,12 @@ namespace lumidrop {
 // 100 ms and passes a cancel on. The worker's questions and error boxes come to this window and
 // are served by the window thread, also while it waits for the worker: the worker leaves a
 // request and sleeps; the window thread looks for requests every 20 ms, runs them and wakes it.
-class CTransferProgressDlg : public QDialog, private TransferUi, private NewNamePrompt {
+class TransferProgressDialog : public QDialog, private TransferUi, private NewNamePrompt {
   Q_OBJECT
 
  public:
-  explicit CTransferProgressDlg(QWidget* parent = nullptr);
-  ~CTransferProgressDlg() override;
+  explicit TransferProgressDialog(QWidget* parent = nullptr);
+  ~TransferProgressDialog() override;
 
   // Stores the run's parameters and counts its target files.
   void SetTransferParams(const TransferParams& params);
@@ -57,7 +57,7 @@ class CTransferProgressDlg : public QDialog, private TransferUi, private NewName
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void OnTimer();
+  void OnProgressTick();
   // Runs f on the window thread and returns when it is done.
   void OnWindowThread(const std::function<void()>& f);
   // On the window thread: runs the worker's pending request, if any.
@@ -73,7 +73,7 @@ class CTransferProgressDlg : public QDialog, private TransferUi, private NewName
                           const std::string& exifName) override;
   void HideProgressWindow() override;
 
-  std::unique_ptr<Ui::TransferProgressDlg> ui_;
+  std::unique_ptr<Ui::TransferProgressDialog> ui_;
   TransferJob job_;
   std::unique_ptr<DatabaseSortingNames> sortingNames_;
   std::thread worker_;

@@ -1,4 +1,4 @@
-#include "dialogs/transfer_progress_dlg.h"
+#include "dialogs/transfer_progress_dialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,31 +9,31 @@
 #include "dialogs/artwork.h"
 #include "dialogs/background_count.h"
 #include "dialogs/dialog_services.h"
-#include "dialogs/new_data_dlg.h"
+#include "dialogs/new_sorting_name_dialog.h"
 #include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "settings/shell_state.h"
-#include "ui_transfer_progress_dlg.h"
+#include "ui_transfer_progress_dialog.h"
 
 namespace lumidrop {
 
-CTransferProgressDlg::CTransferProgressDlg(QWidget* parent)
+TransferProgressDialog::TransferProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
-      ui_(std::make_unique<Ui::TransferProgressDlg>()) {
+      ui_(std::make_unique<Ui::TransferProgressDialog>()) {
   ui_->setupUi(this);
   setFixedSize(size());
   setWindowModality(Qt::ApplicationModal);
   ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
-  connect(ui_->cancelButton, &QPushButton::clicked, this, &CTransferProgressDlg::reject);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &TransferProgressDialog::reject);
   timer_.setInterval(100);
-  connect(&timer_, &QTimer::timeout, this, &CTransferProgressDlg::OnTimer);
+  connect(&timer_, &QTimer::timeout, this, &TransferProgressDialog::OnProgressTick);
   requestPoll_.setInterval(20);
-  connect(&requestPoll_, &QTimer::timeout, this, &CTransferProgressDlg::ServeWindowRequest);
+  connect(&requestPoll_, &QTimer::timeout, this, &TransferProgressDialog::ServeWindowRequest);
 }
 
-CTransferProgressDlg::~CTransferProgressDlg() {
+TransferProgressDialog::~TransferProgressDialog() {
   if (worker_.joinable()) {
     // Never leave a run behind: ask it to stop and serve it until it has.
     job_.CancelRequested = 1;
@@ -42,13 +42,13 @@ CTransferProgressDlg::~CTransferProgressDlg() {
   }
 }
 
-void CTransferProgressDlg::SetTransferParams(const TransferParams& params) {
+void TransferProgressDialog::SetTransferParams(const TransferParams& params) {
   job_.Params = params;
   job_.TotalCount = CountTargetFilesServingEvents(params.SourceDir, params.Exts, params.SaveDir);
   job_.ProcessedCount = 0;
 }
 
-int CTransferProgressDlg::RunProgressDialog() {
+int TransferProgressDialog::RunProgressDialog() {
   job_.TransferredCount = 0;
   job_.SkippedCount = 0;
   job_.DestFolders.clear();
@@ -86,7 +86,7 @@ int CTransferProgressDlg::RunProgressDialog() {
   return result == kDone && job_.RunFailed == 1 ? kFailed : result;
 }
 
-void CTransferProgressDlg::CopyTransferResult(TransferResult& result) const {
+void TransferProgressDialog::CopyTransferResult(TransferResult& result) const {
   result.Transferred = job_.TransferredCount;
   result.Total = job_.TotalCount;
   result.Skipped = job_.SkippedCount;
@@ -94,11 +94,11 @@ void CTransferProgressDlg::CopyTransferResult(TransferResult& result) const {
   result.Log = job_.Log.Lines();
 }
 
-int CTransferProgressDlg::DeleteSourceFiles(const std::string& folder) {
+int TransferProgressDialog::DeleteSourceFiles(const std::string& folder) {
   return lumidrop::DeleteSourceFiles(job_, folder);
 }
 
-void CTransferProgressDlg::RefreshProgress() {
+void TransferProgressDialog::RefreshProgress() {
   ui_->progressBar->setMaximum(std::max(job_.TotalCount.load(), 0));
   ui_->progressBar->setValue(std::min(job_.ProcessedCount.load(), ui_->progressBar->maximum()));
   const auto [source, dest] = job_.Labels();
@@ -111,7 +111,7 @@ void CTransferProgressDlg::RefreshProgress() {
   elided(ui_->destLabel, dest);
 }
 
-void CTransferProgressDlg::OnTimer() {
+void TransferProgressDialog::OnProgressTick() {
   RefreshProgress();
   if (job_.Finished == 1 || static_cast<unsigned>(job_.ProcessedCount.load()) >=
                                 static_cast<unsigned>(job_.TotalCount.load())) {
@@ -120,7 +120,7 @@ void CTransferProgressDlg::OnTimer() {
   }
 }
 
-void CTransferProgressDlg::reject() {
+void TransferProgressDialog::reject() {
   if (cancelling_)
     return;
   cancelling_ = true;
@@ -133,16 +133,16 @@ void CTransferProgressDlg::reject() {
   done(kCancelled);
 }
 
-void CTransferProgressDlg::showEvent(QShowEvent* event) {
+void TransferProgressDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   BringToFrontOnShow(this);
 }
 
-void CTransferProgressDlg::closeEvent(QCloseEvent* event) {
+void TransferProgressDialog::closeEvent(QCloseEvent* event) {
   event->ignore();  // no close box: the run ends by itself or by the cancel button
 }
 
-void CTransferProgressDlg::OnWindowThread(const std::function<void()>& f) {
+void TransferProgressDialog::OnWindowThread(const std::function<void()>& f) {
   if (QThread::currentThread() == thread()) {
     f();
     return;
@@ -153,7 +153,7 @@ void CTransferProgressDlg::OnWindowThread(const std::function<void()>& f) {
   requestDone_.wait(lock, [this] { return requestServed_; });
 }
 
-void CTransferProgressDlg::ServeWindowRequest() {
+void TransferProgressDialog::ServeWindowRequest() {
   const std::function<void()>* request = nullptr;
   {
     std::lock_guard<std::mutex> lock(requestMutex_);
@@ -169,7 +169,7 @@ void CTransferProgressDlg::ServeWindowRequest() {
   requestDone_.notify_one();
 }
 
-void CTransferProgressDlg::WaitUntil(const std::function<bool()>& done) {
+void TransferProgressDialog::WaitUntil(const std::function<bool()>& done) {
   // Events are served one batch at a time rather than by a nested exec(): a quit of the
   // application ends every running loop at once, and would leave the worker waiting for a
   // window thread that has stopped serving it.
@@ -178,7 +178,7 @@ void CTransferProgressDlg::WaitUntil(const std::function<bool()>& done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void CTransferProgressDlg::ShowTransferError(int code) {
+void TransferProgressDialog::ShowTransferError(int code) {
   OnWindowThread([this, code] {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー%1").arg(code),
                     QStringLiteral("エラー"), QMessageBox::Ok, this);
@@ -186,19 +186,19 @@ void CTransferProgressDlg::ShowTransferError(int code) {
   });
 }
 
-void CTransferProgressDlg::ShowProgressWindow() {
+void TransferProgressDialog::ShowProgressWindow() {
   // Called before every entry: only a window hidden for a question needs the window thread.
   if (!hiddenForQuestion_.exchange(false))
     return;
   OnWindowThread([this] { show(); });
 }
 
-void CTransferProgressDlg::HideProgressWindow() {
+void TransferProgressDialog::HideProgressWindow() {
   hiddenForQuestion_ = true;
   OnWindowThread([this] { hide(); });
 }
 
-void CTransferProgressDlg::NotifyNewName(NewNameKind kind) {
+void TransferProgressDialog::NotifyNewName(NewNameKind kind) {
   OnWindowThread([this, kind] {
     const NewNameTexts texts = TextsFor(kind);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts.messageCaption),
@@ -207,12 +207,12 @@ void CTransferProgressDlg::NotifyNewName(NewNameKind kind) {
   });
 }
 
-std::string CTransferProgressDlg::AskSortName(NewNameKind kind, const std::string& sourcePath,
-                                              const std::string& exifName) {
+std::string TransferProgressDialog::AskSortName(NewNameKind kind, const std::string& sourcePath,
+                                                const std::string& exifName) {
   std::string answer;
   OnWindowThread([&] {
     const NewNameTexts texts = TextsFor(kind);
-    CNewDataDlg dialog;
+    NewSortingNameDialog dialog;
     dialog.Caption = texts.dialogCaption;
     dialog.ExifLabel = texts.exifLabel;
     dialog.SortLabel = texts.sortLabel;

@@ -6,18 +6,18 @@
 #include <vector>
 
 namespace Ui {
-class TransferResultDlg;
+class TransferResultDialog;
 }
 
 namespace lumidrop {
 
 // Shows the log of a finished transfer: read-only, not wrapped, scrollable and copyable.
-class CTransferResultDlg : public QDialog {
+class TransferResultDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CTransferResultDlg(QWidget* parent = nullptr);
-  ~CTransferResultDlg() override;
+  explicit TransferResultDialog(QWidget* parent = nullptr);
+  ~TransferResultDialog() override;
 
   // Every line of the log followed by "\r\n".
   std::string LogText;
@@ -27,7 +27,7 @@ class CTransferResultDlg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  std::unique_ptr<Ui::TransferResultDlg> ui_;
+  std::unique_ptr<Ui::TransferResultDialog> ui_;
   bool filled_ = false;
 };
 

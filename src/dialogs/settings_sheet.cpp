@@ -1,34 +1,33 @@
-#include "dialogs/setting_sheet_dlg.h"
+#include "dialogs/settings_sheet.h"
 
 #include <QPushButton>
 
-#include "ui_setting_sheet_dlg.h"
+#include "ui_settings_sheet.h"
 
 namespace lumidrop {
 
-CSettingSheetDlg::CSettingSheetDlg(const QString& caption, int firstPage, QWidget* parent)
+SettingsSheet::SettingsSheet(const QString& caption, int firstPage, QWidget* parent)
     // An ordinary window: the manual and the web pages it opens come up in front of it.
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint),
-      ui_(std::make_unique<Ui::SettingSheetDlg>()),
+      ui_(std::make_unique<Ui::SettingsSheet>()),
       firstPage_(firstPage) {
   ui_->setupUi(this);
   setWindowTitle(caption);
-  pages_ = {new CFolderSettingPage(Settings), new CFileSettingPage(Settings),
-            new CTransferSettingPage(Settings), new COvserveSettingPage(Settings),
-            new CAboutPage(Settings)};
+  pages_ = {new FoldersPage(Settings), new FileNamesPage(Settings), new TransferPage(Settings),
+            new WatchingPage(Settings), new AboutPage(Settings)};
   for (SettingPage* page : pages_) ui_->tabs->addTab(page, page->windowTitle());
-  connect(ui_->tabs, &QTabWidget::currentChanged, this, &CSettingSheetDlg::OnPageChanged);
-  connect(ui_->buttons, &QDialogButtonBox::accepted, this, &CSettingSheetDlg::accept);
+  connect(ui_->tabs, &QTabWidget::currentChanged, this, &SettingsSheet::OnPageChanged);
+  connect(ui_->buttons, &QDialogButtonBox::accepted, this, &SettingsSheet::accept);
   connect(ui_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-CSettingSheetDlg::~CSettingSheetDlg() = default;
+SettingsSheet::~SettingsSheet() = default;
 
-int CSettingSheetDlg::CurrentPage() const {
+int SettingsSheet::CurrentPage() const {
   return ui_->tabs->currentIndex();
 }
 
-int CSettingSheetDlg::RunSheet() {
+int SettingsSheet::RunSheet() {
   for (;;) {
     shown_ = {};
     switching_ = true;
@@ -48,7 +47,7 @@ int CSettingSheetDlg::RunSheet() {
   }
 }
 
-void CSettingSheetDlg::showEvent(QShowEvent* event) {
+void SettingsSheet::showEvent(QShowEvent* event) {
   if (!shown_[current_]) {
     shown_[current_] = true;
     pages_[current_]->WriteFields();
@@ -57,7 +56,7 @@ void CSettingSheetDlg::showEvent(QShowEvent* event) {
   BringToFrontOnShow(this);
 }
 
-void CSettingSheetDlg::OnPageChanged(int index) {
+void SettingsSheet::OnPageChanged(int index) {
   if (switching_)
     return;
   // Leaving a page reads it; a number field without a number keeps the user there. The page
@@ -78,7 +77,7 @@ void CSettingSheetDlg::OnPageChanged(int index) {
   pages_[index]->WriteFields();
 }
 
-void CSettingSheetDlg::accept() {
+void SettingsSheet::accept() {
   if (shown_[current_] && !pages_[current_]->ReadFields())
     return;
   QDialog::accept();

@@ -1,29 +1,29 @@
-#include "dialogs/transfer_result_dlg.h"
+#include "dialogs/transfer_result_dialog.h"
 
 #include <QScreen>
 #include <QScrollBar>
 
 #include "dialogs/artwork.h"
 #include "dialogs/dialog_services.h"
-#include "ui_transfer_result_dlg.h"
+#include "ui_transfer_result_dialog.h"
 
 namespace lumidrop {
 
-CTransferResultDlg::CTransferResultDlg(QWidget* parent)
+TransferResultDialog::TransferResultDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
-      ui_(std::make_unique<Ui::TransferResultDlg>()) {
+      ui_(std::make_unique<Ui::TransferResultDialog>()) {
   ui_->setupUi(this);
   ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
   connect(ui_->okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-CTransferResultDlg::~CTransferResultDlg() = default;
+TransferResultDialog::~TransferResultDialog() = default;
 
-void CTransferResultDlg::AppendLog(const std::vector<std::string>& lines) {
+void TransferResultDialog::AppendLog(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) LogText += line + "\r\n";
 }
 
-void CTransferResultDlg::showEvent(QShowEvent* event) {
+void TransferResultDialog::showEvent(QShowEvent* event) {
   if (!filled_) {
     filled_ = true;
     QString text = QString::fromStdString(LogText);

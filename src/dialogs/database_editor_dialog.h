@@ -5,7 +5,7 @@
 #include <string>
 
 namespace Ui {
-class DatabaseEditorDlg;
+class DatabaseEditorDialog;
 }
 
 namespace lumidrop {
@@ -14,12 +14,12 @@ namespace lumidrop {
 // every desktop: the file is read as the transfer reads it (UTF-8 or code page 932) and saved
 // as the transfer saves it (code page 932 with CRLF line ends, atomically, into the real file
 // behind a link). Sorting names with a refused character are not saved.
-class DatabaseEditorDlg : public QDialog {
+class DatabaseEditorDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit DatabaseEditorDlg(std::string path, QWidget* parent = nullptr);
-  ~DatabaseEditorDlg() override;
+  explicit DatabaseEditorDialog(std::string path, QWidget* parent = nullptr);
+  ~DatabaseEditorDialog() override;
 
   // Shows the file's text; a missing file starts as the empty database.
   void Load();
@@ -35,7 +35,7 @@ class DatabaseEditorDlg : public QDialog {
   // With unsaved edits: asks whether to save them; false when the window should stay.
   bool MayClose();
 
-  std::unique_ptr<Ui::DatabaseEditorDlg> ui_;
+  std::unique_ptr<Ui::DatabaseEditorDialog> ui_;
   std::string path_;
 };
 

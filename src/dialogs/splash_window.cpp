@@ -1,17 +1,17 @@
-#include "dialogs/splash_dlg.h"
+#include "dialogs/splash_window.h"
 
 #include <QCloseEvent>
 #include <QScreen>
 
 #include "dialogs/artwork.h"
-#include "ui_splash_dlg.h"
+#include "ui_splash_window.h"
 
 namespace lumidrop {
 
-CSplashDlg::CSplashDlg(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     // A splash screen to the window manager: no taskbar button, no frame.
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ui_(std::make_unique<Ui::SplashDlg>()) {
+      ui_(std::make_unique<Ui::SplashWindow>()) {
   ui_->setupUi(this);
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);  // three seconds, not a coarse five percent less
@@ -23,9 +23,9 @@ CSplashDlg::CSplashDlg(QWidget* parent)
   timer_.start();
 }
 
-CSplashDlg::~CSplashDlg() = default;
+SplashWindow::~SplashWindow() = default;
 
-void CSplashDlg::showEvent(QShowEvent* event) {
+void SplashWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   const QPixmap picture = SplashPixmap();
   ui_->picture->setPixmap(picture);
@@ -43,7 +43,7 @@ void CSplashDlg::showEvent(QShowEvent* event) {
   activateWindow();
 }
 
-void CSplashDlg::closeEvent(QCloseEvent* event) {
+void SplashWindow::closeEvent(QCloseEvent* event) {
   if (!timedOut_)
     event->ignore();
 }

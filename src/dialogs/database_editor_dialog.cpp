@@ -1,4 +1,4 @@
-#include "dialogs/database_editor_dlg.h"
+#include "dialogs/database_editor_dialog.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -8,7 +8,7 @@
 #include "dialogs/dialog_services.h"
 #include "metadata/maker_camera_db.h"
 #include "settings/forbidden_chars.h"
-#include "ui_database_editor_dlg.h"
+#include "ui_database_editor_dialog.h"
 
 namespace lumidrop {
 namespace {
@@ -20,28 +20,28 @@ bool IsAcceptedSortName(const std::string& name) {
 
 }  // namespace
 
-DatabaseEditorDlg::DatabaseEditorDlg(std::string path, QWidget* parent)
+DatabaseEditorDialog::DatabaseEditorDialog(std::string path, QWidget* parent)
     : QDialog(parent, Qt::Window),
-      ui_(std::make_unique<Ui::DatabaseEditorDlg>()),
+      ui_(std::make_unique<Ui::DatabaseEditorDialog>()),
       path_(std::move(path)) {
   ui_->setupUi(this);
   setWindowIcon(ProgramIcon());
   ui_->pathLabel->setText(QString::fromStdString(path_));
   connect(ui_->saveButton, &QPushButton::clicked, this, [this] { Save(); });
-  connect(ui_->closeButton, &QPushButton::clicked, this, &DatabaseEditorDlg::reject);
+  connect(ui_->closeButton, &QPushButton::clicked, this, &DatabaseEditorDialog::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
 }
 
-DatabaseEditorDlg::~DatabaseEditorDlg() = default;
+DatabaseEditorDialog::~DatabaseEditorDialog() = default;
 
-void DatabaseEditorDlg::Load() {
+void DatabaseEditorDialog::Load() {
   const auto text = ReadMakerCameraDbText(path_);
   ui_->textField->setPlainText(
       QString::fromStdString(text ? *text : FormatMakerCameraDb(MakerCameraDb{})));
   ui_->textField->document()->setModified(false);
 }
 
-bool DatabaseEditorDlg::Save() {
+bool DatabaseEditorDialog::Save() {
   const std::string text = ui_->textField->toPlainText().toStdString();
   MakerCameraDb db;
   ParseMakerCameraDb(text, db);
@@ -62,7 +62,7 @@ bool DatabaseEditorDlg::Save() {
   return true;
 }
 
-bool DatabaseEditorDlg::MayClose() {
+bool DatabaseEditorDialog::MayClose() {
   if (!ui_->textField->document()->isModified())
     return true;
   QMessageBox box(QMessageBox::Question, windowTitle(), QStringLiteral("変更を保存しますか？"),
@@ -77,14 +77,14 @@ bool DatabaseEditorDlg::MayClose() {
   }
 }
 
-void DatabaseEditorDlg::closeEvent(QCloseEvent* event) {
+void DatabaseEditorDialog::closeEvent(QCloseEvent* event) {
   if (MayClose())
     event->accept();
   else
     event->ignore();
 }
 
-void DatabaseEditorDlg::reject() {
+void DatabaseEditorDialog::reject() {
   if (MayClose())
     QDialog::reject();
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace Ui {
-class NewDataDlg;
+class NewSortingNameDialog;
 }
 
 namespace lumidrop {
@@ -13,12 +13,12 @@ namespace lumidrop {
 // Asks for the sorting name of a maker or camera model seen for the first time, proposing the
 // name found in the picture. OK refuses the characters that cannot stand in a file name; Escape
 // keeps the proposal.
-class CNewDataDlg : public QDialog {
+class NewSortingNameDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CNewDataDlg(QWidget* parent = nullptr);
-  ~CNewDataDlg() override;
+  explicit NewSortingNameDialog(QWidget* parent = nullptr);
+  ~NewSortingNameDialog() override;
 
   std::string SortName;
   std::string FilePath;
@@ -32,7 +32,7 @@ class CNewDataDlg : public QDialog {
   void accept() override;
 
  private:
-  std::unique_ptr<Ui::NewDataDlg> ui_;
+  std::unique_ptr<Ui::NewSortingNameDialog> ui_;
   bool filled_ = false;
 };
 

@@ -5,19 +5,19 @@
 #include <memory>
 
 namespace Ui {
-class SplashDlg;
+class SplashWindow;
 }
 
 namespace lumidrop {
 
 // The program's picture, borderless and exactly its size, centred on the screen for three
 // seconds. Enter, Escape and the close key leave it open; only its timer ends it.
-class CSplashDlg : public QDialog {
+class SplashWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CSplashDlg(QWidget* parent = nullptr);
-  ~CSplashDlg() override;
+  explicit SplashWindow(QWidget* parent = nullptr);
+  ~SplashWindow() override;
 
   static constexpr int kShowMilliseconds = 3000;
 
@@ -29,7 +29,7 @@ class CSplashDlg : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  std::unique_ptr<Ui::SplashDlg> ui_;
+  std::unique_ptr<Ui::SplashWindow> ui_;
   QTimer timer_;
   bool timedOut_ = false;
 };

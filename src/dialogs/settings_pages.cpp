@@ -1,14 +1,14 @@
-#include "dialogs/setting_pages.h"
+#include "dialogs/settings_pages.h"
 
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
 #include "platform/desktop_services.h"
 #include "settings/product_info.h"
 #include "ui_about_page.h"
-#include "ui_file_setting_page.h"
-#include "ui_folder_setting_page.h"
-#include "ui_ovserve_setting_page.h"
-#include "ui_transfer_setting_page.h"
+#include "ui_file_names_page.h"
+#include "ui_folders_page.h"
+#include "ui_transfer_page.h"
+#include "ui_watching_page.h"
 
 namespace lumidrop {
 namespace {
@@ -20,8 +20,7 @@ void ConnectManual(Page* page, QPushButton* button) {
 
 }  // namespace
 
-CFolderSettingPage::CFolderSettingPage(AppSettings& values)
-    : ui_(std::make_unique<Ui::FolderSettingPage>()) {
+FoldersPage::FoldersPage(AppSettings& values) : ui_(std::make_unique<Ui::FoldersPage>()) {
   ui_->setupUi(this);
   exchange_.Text(ui_->saveDir, values.SaveDir);
   exchange_.Check(ui_->dirTransfer, values.DirTransfer);
@@ -30,10 +29,9 @@ CFolderSettingPage::CFolderSettingPage(AppSettings& values)
   connect(ui_->browseSaveDir, &QPushButton::clicked, this,
           [this, &values] { ChooseSaveFolder(this, exchange_, values.SaveDir); });
 }
-CFolderSettingPage::~CFolderSettingPage() = default;
+FoldersPage::~FoldersPage() = default;
 
-CFileSettingPage::CFileSettingPage(AppSettings& values)
-    : ui_(std::make_unique<Ui::FileSettingPage>()) {
+FileNamesPage::FileNamesPage(AppSettings& values) : ui_(std::make_unique<Ui::FileNamesPage>()) {
   ui_->setupUi(this);
   exchange_.Check(ui_->changeFilename, values.ChangeFilename);
   exchange_.Text(ui_->filenameFormat, values.FilenameFormat);
@@ -42,10 +40,9 @@ CFileSettingPage::CFileSettingPage(AppSettings& values)
   exchange_.Number(ui_->figure, values.Figure);
   ConnectManual(this, ui_->manualButton);
 }
-CFileSettingPage::~CFileSettingPage() = default;
+FileNamesPage::~FileNamesPage() = default;
 
-CTransferSettingPage::CTransferSettingPage(AppSettings& values)
-    : ui_(std::make_unique<Ui::TransferSettingPage>()) {
+TransferPage::TransferPage(AppSettings& values) : ui_(std::make_unique<Ui::TransferPage>()) {
   ui_->setupUi(this);
   exchange_.Number(ui_->minFileSize, values.MinFileSize);
   exchange_.Choice(ui_->fileDelete, values.FileDelete);
@@ -57,19 +54,18 @@ CTransferSettingPage::CTransferSettingPage(AppSettings& values)
   connect(ui_->browseProgram, &QPushButton::clicked, this,
           [this, &values] { ChooseProgram(this, exchange_, values.ExeFileName); });
 }
-CTransferSettingPage::~CTransferSettingPage() = default;
+TransferPage::~TransferPage() = default;
 
-COvserveSettingPage::COvserveSettingPage(AppSettings& values)
-    : ui_(std::make_unique<Ui::OvserveSettingPage>()) {
+WatchingPage::WatchingPage(AppSettings& values) : ui_(std::make_unique<Ui::WatchingPage>()) {
   ui_->setupUi(this);
   exchange_.Check(ui_->watchDrive, values.WatchDrive);
   exchange_.Check(ui_->onlyDcf, values.OnlyDCF);
   exchange_.Choice(ui_->showConfirm, values.ShowConfirm);
   ConnectManual(this, ui_->manualButton);
 }
-COvserveSettingPage::~COvserveSettingPage() = default;
+WatchingPage::~WatchingPage() = default;
 
-CAboutPage::CAboutPage(AppSettings& values) : ui_(std::make_unique<Ui::AboutPage>()) {
+AboutPage::AboutPage(AppSettings& values) : ui_(std::make_unique<Ui::AboutPage>()) {
   ui_->setupUi(this);
   exchange_.Check(ui_->showSplash, values.ShowSplash);
   ui_->picture->setPixmap(SplashPixmap());
@@ -85,6 +81,6 @@ CAboutPage::CAboutPage(AppSettings& values) : ui_(std::make_unique<Ui::AboutPage
   });
   ConnectManual(this, ui_->manualButton);
 }
-CAboutPage::~CAboutPage() = default;
+AboutPage::~AboutPage() = default;
 
 }  // namespace lumidrop

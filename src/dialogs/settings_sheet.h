@@ -4,11 +4,11 @@
 #include <array>
 #include <memory>
 
-#include "dialogs/setting_pages.h"
+#include "dialogs/settings_pages.h"
 #include "settings/app_settings.h"
 
 namespace Ui {
-class SettingSheetDlg;
+class SettingsSheet;
 }
 
 namespace lumidrop {
@@ -16,14 +16,14 @@ namespace lumidrop {
 // The five-page settings sheet. It edits Settings, a copy the caller fills before and takes back
 // only after OK. OK checks the path and name fields and, on a refused character, reopens the
 // sheet on the page of that field with every edit in place.
-class CSettingSheetDlg : public QDialog {
+class SettingsSheet : public QDialog {
   Q_OBJECT
 
  public:
   enum Page { kFolders = 0, kFileNames = 1, kTransfer = 2, kWatching = 3, kAbout = 4 };
 
-  CSettingSheetDlg(const QString& caption, int firstPage, QWidget* parent = nullptr);
-  ~CSettingSheetDlg() override;
+  SettingsSheet(const QString& caption, int firstPage, QWidget* parent = nullptr);
+  ~SettingsSheet() override;
 
   AppSettings Settings;
 
@@ -39,7 +39,7 @@ class CSettingSheetDlg : public QDialog {
  private:
   void OnPageChanged(int index);
 
-  std::unique_ptr<Ui::SettingSheetDlg> ui_;
+  std::unique_ptr<Ui::SettingsSheet> ui_;
   std::array<SettingPage*, 5> pages_{};
   std::array<bool, 5> shown_{};
   int current_ = 0;
