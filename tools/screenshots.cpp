@@ -22,8 +22,8 @@
 #include "metadata/maker_camera_db.h"
 #include "settings/memory_settings_store.h"
 #include "shell/command_window.h"
-#include "shell/main_frame.h"
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
+#include "shell/tray_frame.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
       std::string VolumeName(const lumidrop::MountedVolume& v) override { return v.mountPoint; }
     } media;
     lumidrop::MemorySettingsStore store;
-    lumidrop::CTransferApp tray(store, media);
+    lumidrop::TrayApp tray(store, media);
     tray.Settings = settings;
     auto menu = tray.Frame().BuildTrayMenu();
     menu->popup(QPoint(0, 0));

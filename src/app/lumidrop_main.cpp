@@ -15,8 +15,8 @@
 #include "platform/removable_media.h"
 #include "platform/termination_signal.h"
 #include "settings/shell_state.h"
-#include "shell/main_frame.h"
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
+#include "shell/tray_frame.h"
 
 namespace {
 
@@ -87,11 +87,11 @@ int main(int argc, char** argv) {
   lumidrop::SetMakerCameraDbPath(lumidrop::UserMakerCameraDbPath());
   lumidrop::QtSettingsStore store;
   lumidrop::LinuxMediaSource media;
-  lumidrop::CTransferApp lumidrop(store, media);
+  lumidrop::TrayApp lumidrop(store, media);
   lumidrop.Frame().SetStartMinimised(StartedAtLogin(argc, argv));
   // Watched before the first window: a signal during the splash ends the program cleanly too.
   lumidrop::WatchTerminationSignals(&app, [&lumidrop] { lumidrop.BeginTermination(); });
-  if (!lumidrop.InitInstance()) {
+  if (!lumidrop.Start()) {
     if (lumidrop.Frame().LockOutcome() == lumidrop::SingleInstanceLock::Outcome::kNoSafeFolder) {
       std::fprintf(stderr,
                    "lumidrop: このユーザー専用の実行用フォルダを用意できません "

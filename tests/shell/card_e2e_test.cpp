@@ -15,7 +15,7 @@
 #include "dialogs/transfer_result_dialog.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
 
@@ -78,8 +78,8 @@ class CardE2eTest : public QObject {
                      {"Exts", std::string("JPG,MOV")}};
     LinuxMediaSource media("/proc/self/mountinfo", Sys().string(),
                            (dir_->path() / "no-labels").string());
-    CTransferApp app(store, media);
-    QVERIFY(app.InitInstance());
+    TrayApp app(store, media);
+    QVERIFY(app.Start());
 
     QStringList confirmations;
     QString log;

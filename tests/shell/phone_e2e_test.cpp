@@ -13,7 +13,7 @@
 #include "dialogs/transfer_result_dialog.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
 
@@ -49,8 +49,8 @@ class PhoneE2eTest : public QObject {
     LinuxMediaSource media((dir.path() / "no-mounts").string(), (dir.path() / "sys").string(),
                            (dir.path() / "no-labels").string(), (dir.path() / "no-swaps").string(),
                            gvfs.string());
-    CTransferApp app(store, media);
-    QVERIFY(app.InitInstance());
+    TrayApp app(store, media);
+    QVERIFY(app.Start());
 
     QStringList confirmations;
     QString log;

@@ -13,7 +13,7 @@
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
 #include "settings/memory_settings_store.h"
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
 #include "shell/tray_commands.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
@@ -53,8 +53,8 @@ class TerminationTest : public QObject {
     store.values_ = {{"ShowSplash", 0}, {"WatchDrive", 0}, {"ShowResult", 1},
                      {"Finalize", 1},   {"FileDelete", 2}, {"Exts", std::string("JPG")}};
     NoMedia media;
-    CTransferApp app(store, media);
-    QVERIFY(app.InitInstance());
+    TrayApp app(store, media);
+    QVERIFY(app.Start());
     QStringList opened;
     DesktopServices::SetObserverForTests(
         [&](const QString& kind, const QString& target, const QStringList&) {

@@ -19,9 +19,9 @@
 #include "settings/memory_settings_store.h"
 #include "settings/shell_state.h"
 #include "shell/command_window.h"
-#include "shell/main_frame.h"
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
 #include "shell/tray_commands.h"
+#include "shell/tray_frame.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
 
@@ -46,7 +46,7 @@ class TrayAppTest : public QObject {
   std::unique_ptr<testing::TempDir> dir_;
   std::unique_ptr<MemorySettingsStore> store_;
   NoMedia media_;
-  std::unique_ptr<CTransferApp> app_;
+  std::unique_ptr<TrayApp> app_;
   QStringList opened_;
 
  private slots:
@@ -58,8 +58,8 @@ class TrayAppTest : public QObject {
     store_->exists_ = true;
     store_->values_ = {{"ShowSplash", 0},     {"WatchDrive", 1}, {"ShowConfirm", 1},
                        {"ChangeFilename", 2}, {"FileDelete", 0}, {"Exts", std::string("JPG")}};
-    app_ = std::make_unique<CTransferApp>(*store_, media_);
-    QVERIFY(app_->InitInstance());
+    app_ = std::make_unique<TrayApp>(*store_, media_);
+    QVERIFY(app_->Start());
     opened_.clear();
     DesktopServices::SetObserverForTests(
         [this](const QString& kind, const QString& target, const QStringList& arguments) {

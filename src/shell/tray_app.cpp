@@ -1,4 +1,4 @@
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,21 +15,21 @@
 #include "platform/termination_signal.h"
 #include "settings/settings_io.h"
 #include "shell/drive_watcher.h"
-#include "shell/main_frame.h"
 #include "shell/transfer_sequence.h"
 #include "shell/tray_commands.h"
+#include "shell/tray_frame.h"
 
 namespace lumidrop {
 
-CTransferApp::CTransferApp(SettingsStore& store, MediaSource& media)
-    : store_(store), media_(media), frame_(std::make_unique<CMainFrame>(*this)) {
+TrayApp::TrayApp(SettingsStore& store, MediaSource& media)
+    : store_(store), media_(media), frame_(std::make_unique<TrayFrame>(*this)) {
   ChooseImportFolder = [] {
     return BrowseForFolderPath(nullptr, QStringLiteral("取り込み元のフォルダを選択してください."),
                                {});
   };
 }
 
-CTransferApp::~CTransferApp() = default;
+TrayApp::~TrayApp() = default;
 
 namespace {
 // Counts a command or poll in hand, so that termination waits until it has returned.
@@ -45,16 +45,16 @@ class BusyScope {
 };
 }  // namespace
 
-void CTransferApp::BeginTermination() {
+void TrayApp::BeginTermination() {
   if (terminationTimer_.isActive())
     return;
-  connect(&terminationTimer_, &QTimer::timeout, this, &CTransferApp::CloseForTermination,
+  connect(&terminationTimer_, &QTimer::timeout, this, &TrayApp::CloseForTermination,
           Qt::UniqueConnection);
   terminationTimer_.start(50);
   CloseForTermination();
 }
 
-void CTransferApp::CloseForTermination() {
+void TrayApp::CloseForTermination() {
   // A run stops after the file in hand, before any question that is open is answered.
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (auto* progress = qobject_cast<TransferProgressDialog*>(window))
@@ -85,7 +85,7 @@ void CTransferApp::CloseForTermination() {
     modal->close();
 }
 
-bool CTransferApp::InitInstance() {
+bool TrayApp::Start() {
   if (!frame_->Create())
     return false;
   TakeDriveSnapshot(State, media_);
@@ -109,7 +109,7 @@ bool CTransferApp::InitInstance() {
   return true;
 }
 
-void CTransferApp::CheckDrives() {
+void TrayApp::CheckDrives() {
   if (TerminationRequested())
     return;
   const BusyScope busy(busy_);
@@ -120,12 +120,12 @@ void CTransferApp::CheckDrives() {
       });
 }
 
-void CTransferApp::Toggle(int& field) {
+void TrayApp::Toggle(int& field) {
   field = (field + 1) % 2;
   SaveSettings(store_, Settings);
 }
 
-void CTransferApp::RestartWatchTimer() {
+void TrayApp::RestartWatchTimer() {
   if (State.WatchTimerSet != 0) {
     frame_->StopWatchTimer();
     State.WatchTimerSet = 0;
@@ -136,7 +136,7 @@ void CTransferApp::RestartWatchTimer() {
   }
 }
 
-void CTransferApp::RunCommand(int command) {
+void TrayApp::RunCommand(int command) {
   if (TerminationRequested())
     return;
   const BusyScope busy(busy_);
@@ -192,7 +192,7 @@ void CTransferApp::RunCommand(int command) {
   }
 }
 
-void CTransferApp::EditDatabase() {
+void TrayApp::EditDatabase() {
   // One editor window at a time: choosing the command again brings it forward.
   if (!databaseEditor_) {
     databaseEditor_ = new DatabaseEditorDialog(MakerCameraDbPath());
@@ -204,7 +204,7 @@ void CTransferApp::EditDatabase() {
   databaseEditor_->activateWindow();
 }
 
-void CTransferApp::OpenSettingsSheet(int firstPage) {
+void TrayApp::OpenSettingsSheet(int firstPage) {
   SettingsSheet sheet(QStringLiteral("Lumidropの設定"), firstPage);
   sheet.Settings = Settings;
   if (sheet.RunSheet() != 1)
@@ -216,7 +216,7 @@ void CTransferApp::OpenSettingsSheet(int firstPage) {
   RestartWatchTimer();
 }
 
-void CTransferApp::ImportFromFolder() {
+void TrayApp::ImportFromFolder() {
   if (State.Ready != 1)
     return;
   State.Ready = 0;

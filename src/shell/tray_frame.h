@@ -12,17 +12,17 @@ class QMenu;
 
 namespace lumidrop {
 
-class CTransferApp;
+class TrayApp;
 class CommandWindow;
 
 // The hidden main window of the resident program: it holds the single-instance lock, the tray
 // icon with its menu, and the two timers (1: the icon every second, 0: the drive poll).
-class CMainFrame : public QObject {
+class TrayFrame : public QObject {
   Q_OBJECT
 
  public:
-  explicit CMainFrame(CTransferApp& app);
-  ~CMainFrame() override;
+  explicit TrayFrame(TrayApp& app);
+  ~TrayFrame() override;
 
   // Takes the single-instance lock and puts up the icon; false when another instance runs
   // (it was asked to come to the front) or no private runtime folder could be had.
@@ -58,7 +58,7 @@ class CMainFrame : public QObject {
  private:
   void ShowCommandWindow();
 
-  CTransferApp& app_;
+  TrayApp& app_;
   SingleInstanceLock lock_;
   SingleInstanceLock::Outcome lockOutcome_ = SingleInstanceLock::Outcome::kFirst;
   std::unique_ptr<CommandWindow> window_;

@@ -15,20 +15,20 @@
 
 namespace lumidrop {
 
-class CMainFrame;
+class TrayFrame;
 
 // The resident program: its settings, the shell's state, start-up, the drive poll and the
 // commands of the tray menu.
-class CTransferApp : public QObject {
+class TrayApp : public QObject {
   Q_OBJECT
 
  public:
-  CTransferApp(SettingsStore& store, MediaSource& media);
-  ~CTransferApp() override;
+  TrayApp(SettingsStore& store, MediaSource& media);
+  ~TrayApp() override;
 
   // Start-up: single instance, drive snapshot, settings, splash, watching, start folder.
   // False when another instance runs (nothing was shown).
-  bool InitInstance();
+  bool Start();
 
   // One drive poll (the watch timer's tick).
   void CheckDrives();
@@ -47,7 +47,7 @@ class CTransferApp : public QObject {
 
   AppSettings Settings;
   ShellState State;
-  CMainFrame& Frame() { return *frame_; }
+  TrayFrame& Frame() { return *frame_; }
   SettingsStore& Store() { return store_; }
 
   // The folder chooser of the import command (tests answer it themselves).
@@ -61,7 +61,7 @@ class CTransferApp : public QObject {
 
   SettingsStore& store_;
   MediaSource& media_;
-  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<TrayFrame> frame_;
   QTimer terminationTimer_;
   QPointer<DatabaseEditorDialog> databaseEditor_;
   int busy_ = 0;  // commands and polls in hand

@@ -1,4 +1,4 @@
-#include "shell/main_frame.h"
+#include "shell/tray_frame.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -7,16 +7,16 @@
 #include "dialogs/artwork.h"
 #include "settings/settings_io.h"
 #include "shell/command_window.h"
-#include "shell/transfer_app.h"
+#include "shell/tray_app.h"
 #include "shell/tray_commands.h"
 
 namespace lumidrop {
 
-CMainFrame::CMainFrame(CTransferApp& app)
+TrayFrame::TrayFrame(TrayApp& app)
     : TrayAvailable([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), app_(app) {
   iconTimer_.setInterval(1000);
-  connect(&iconTimer_, &QTimer::timeout, this, &CMainFrame::UpdateTrayIcon);
-  connect(&watchTimer_, &QTimer::timeout, &app_, &CTransferApp::CheckDrives);
+  connect(&iconTimer_, &QTimer::timeout, this, &TrayFrame::UpdateTrayIcon);
+  connect(&watchTimer_, &QTimer::timeout, &app_, &TrayApp::CheckDrives);
   // Either mouse button opens the menu; the menu is never attached, so that it opens only
   // while the shell is idle.
   connect(&tray_, &QSystemTrayIcon::activated, this,
@@ -26,7 +26,7 @@ CMainFrame::CMainFrame(CTransferApp& app)
           });
 }
 
-CMainFrame::~CMainFrame() {
+TrayFrame::~TrayFrame() {
   iconTimer_.stop();
   watchTimer_.stop();
   RemoveTrayIcon();
@@ -34,18 +34,18 @@ CMainFrame::~CMainFrame() {
   lock_.Release();
 }
 
-bool CMainFrame::Create() {
+bool TrayFrame::Create() {
   lockOutcome_ = lock_.Acquire();
   if (lockOutcome_ != SingleInstanceLock::Outcome::kFirst)
     return false;
-  connect(&lock_, &SingleInstanceLock::activationRequested, this, &CMainFrame::BringToFront);
+  connect(&lock_, &SingleInstanceLock::activationRequested, this, &TrayFrame::BringToFront);
   shownWatchState_ = 0;
   UpdateTrayIcon();
   iconTimer_.start();
   return true;
 }
 
-void CMainFrame::UpdateTrayIcon() {
+void TrayFrame::UpdateTrayIcon() {
   if (shownWatchState_ != app_.Settings.WatchDrive) {
     shownWatchState_ = app_.Settings.WatchDrive;
     RemoveTrayIcon();
@@ -72,7 +72,7 @@ void CMainFrame::UpdateTrayIcon() {
     window_->Refresh(watching, app_.State.Ready == 1);
 }
 
-void CMainFrame::ShowCommandWindow() {
+void TrayFrame::ShowCommandWindow() {
   if (!window_) {
     window_ = std::make_unique<CommandWindow>([this] { return BuildTrayMenu(); },
                                               [this](int command) { RunMenuCommand(command); });
@@ -84,7 +84,7 @@ void CMainFrame::ShowCommandWindow() {
   window_->FocusFirstCommand();
 }
 
-void CMainFrame::RunMenuCommand(int command) {
+void TrayFrame::RunMenuCommand(int command) {
   if (app_.State.Ready == 0)
     return;
   SaveSettings(app_.Store(), app_.Settings);
@@ -92,7 +92,7 @@ void CMainFrame::RunMenuCommand(int command) {
   UpdateTrayIcon();
 }
 
-void CMainFrame::BringToFront() {
+void TrayFrame::BringToFront() {
   if (!windowInUse_)
     return;  // the tray icon is the program's face
   window_->showNormal();
@@ -100,12 +100,12 @@ void CMainFrame::BringToFront() {
   window_->activateWindow();
 }
 
-void CMainFrame::RemoveTrayIcon() {
+void TrayFrame::RemoveTrayIcon() {
   tray_.hide();
   iconAdded_ = false;
 }
 
-std::unique_ptr<QMenu> CMainFrame::BuildTrayMenu() const {
+std::unique_ptr<QMenu> TrayFrame::BuildTrayMenu() const {
   const AppSettings& s = app_.Settings;
   auto menu = std::make_unique<QMenu>();
   const auto item = [](QMenu* to, const char* text, int command, int checked = -1) {
@@ -144,7 +144,7 @@ std::unique_ptr<QMenu> CMainFrame::BuildTrayMenu() const {
   return menu;
 }
 
-void CMainFrame::ShowTrayMenu() {
+void TrayFrame::ShowTrayMenu() {
   if (app_.State.Ready == 0)
     return;
   const std::unique_ptr<QMenu> menu = BuildTrayMenu();
@@ -155,11 +155,11 @@ void CMainFrame::ShowTrayMenu() {
     app_.RunCommand(command);
 }
 
-void CMainFrame::StartWatchTimer(int milliseconds) {
+void TrayFrame::StartWatchTimer(int milliseconds) {
   watchTimer_.start(milliseconds);
 }
 
-void CMainFrame::StopWatchTimer() {
+void TrayFrame::StopWatchTimer() {
   watchTimer_.stop();
 }
 
