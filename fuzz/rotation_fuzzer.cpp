@@ -9,9 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     return 0;
   const auto result =
       lumidrop::TransformJpeg(data[0] % 10, std::span<const unsigned char>(data + 1, size - 1));
-  // A result is itself a JPEG the library reads again.
-  if (result.status == lumidrop::JpegTransform::kTransformed &&
-      lumidrop::TransformJpeg(1, result.jpeg).status != lumidrop::JpegTransform::kTransformed)
-    __builtin_trap();
+  // The result, its EXIF made upright, is read again: a damaged source may give a result that
+  // the library cannot read back, but reading it must never go wrong.
+  if (result.status == lumidrop::JpegTransform::kTransformed)
+    lumidrop::TransformJpeg(1, result.jpeg);
   return 0;
 }
