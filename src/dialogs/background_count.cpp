@@ -1,10 +1,10 @@
 #include "dialogs/background_count.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <atomic>
 #include <thread>
 
+#include "dialogs/dialog_services.h"
 #include "engine/transfer_filter.h"
 
 namespace lumidrop {
@@ -16,10 +16,10 @@ int CountTargetFilesServingEvents(const std::string& folder, const std::string& 
   std::thread counter([&] {
     count = CountTargetFiles(folder, exts, saveDir);
     done.store(true);
+    // Wakes the window thread's wait at once, not at its next look.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   });
-  QTimer wake;  // wakes the wait below to look at the flag
-  wake.start(20);
-  while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ServeEventsUntil([&done] { return done.load(); });
   counter.join();
   return count;
 }

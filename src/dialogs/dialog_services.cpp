@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 #include "dialogs/number_spin_box.h"
 #include "platform/desktop_services.h"
@@ -206,6 +207,12 @@ void ShowManual() {
   const QString manual = FindManual();
   if (!manual.isEmpty())
     DesktopServices::OpenPath(manual);
+}
+
+void ServeEventsUntil(const std::function<bool()>& done) {
+  QTimer wake;  // wakes the wait below to look at done() again
+  wake.start(100);
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BringToFrontOnShow(QWidget* dialog) {

@@ -71,6 +71,11 @@ void ShowManual();
 void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir);
 void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileName);
 
+// Serves the window thread's events until done() holds, looking at least every 100 ms. Not a
+// nested exec(): a quit of the application ends every running loop at once, and would leave a
+// worker that waits for the window thread unserved.
+void ServeEventsUntil(const std::function<bool()>& done);
+
 // What a dialog does when it is shown: comes to the foreground.
 void BringToFrontOnShow(QWidget* dialog);
 

@@ -37,7 +37,7 @@ TransferProgressDialog::~TransferProgressDialog() {
   if (worker_.joinable()) {
     // Never leave a run behind: ask it to stop and serve it until it has.
     job_.CancelRequested = 1;
-    WaitUntil([this] { return job_.Finished == 1; });
+    ServeEventsUntil([this] { return job_.Finished == 1; });
     worker_.join();
   }
 }
@@ -76,11 +76,11 @@ int TransferProgressDialog::RunProgressDialog() {
   bool finished = false;
   const auto connection = connect(this, &QDialog::finished, this, [&finished] { finished = true; });
   show();
-  WaitUntil([&finished] { return finished; });
+  ServeEventsUntil([&finished] { return finished; });
   disconnect(connection);
   int result = this->result();
   // The window may close on the count before the worker has written its summary.
-  WaitUntil([this] { return job_.Finished == 1; });
+  ServeEventsUntil([this] { return job_.Finished == 1; });
   worker_.join();
   requestPoll_.stop();
   return result == kDone && job_.RunFailed == 1 ? kFailed : result;
@@ -127,7 +127,7 @@ void TransferProgressDialog::reject() {
   timer_.stop();
   job_.CancelRequested = 1;
   // The worker completes the file in hand, writes its summary and then clears the request.
-  WaitUntil([this] { return job_.CancelRequested == 0 || job_.Finished == 1; });
+  ServeEventsUntil([this] { return job_.CancelRequested == 0 || job_.Finished == 1; });
   RefreshProgress();
   cancelling_ = false;
   done(kCancelled);
@@ -167,15 +167,6 @@ void TransferProgressDialog::ServeWindowRequest() {
     requestServed_ = true;
   }
   requestDone_.notify_one();
-}
-
-void TransferProgressDialog::WaitUntil(const std::function<bool()>& done) {
-  // Events are served one batch at a time rather than by a nested exec(): a quit of the
-  // application ends every running loop at once, and would leave the worker waiting for a
-  // window thread that has stopped serving it.
-  QTimer wake;
-  wake.start(100);
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TransferProgressDialog::ShowTransferError(int code) {

@@ -62,8 +62,6 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   void OnWindowThread(const std::function<void()>& f);
   // On the window thread: runs the worker's pending request, if any.
   void ServeWindowRequest();
-  // Serves events (the worker's requests among them), checking every 100 ms until done.
-  void WaitUntil(const std::function<bool()>& done);
 
   // TransferUi and NewNamePrompt: called on the worker.
   void ShowTransferError(int code) override;

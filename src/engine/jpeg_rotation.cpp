@@ -28,20 +28,6 @@ struct TjBufferFree {
 };
 using TjBuffer = std::unique_ptr<unsigned char, TjBufferFree>;
 
-bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data) {
-  data.resize(size);
-  size_t filled = 0;
-  while (filled < data.size()) {
-    const ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    filled += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(fd, data, size);

@@ -3,27 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/file_ops.h"
 
 namespace lumidrop {
-namespace {
-
-bool ReadWhole(int fd, std::uint64_t size, std::vector<unsigned char>& data) {
-  data.resize(size);
-  size_t filled = 0;
-  while (filled < data.size()) {
-    const ssize_t got =
-        ::pread(fd, data.data() + filled, data.size() - filled, static_cast<off_t>(filled));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    filled += static_cast<size_t>(got);
-  }
-  return true;
-}
-
-}  // namespace
 
 void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
                   bool autoRotate) {
@@ -35,7 +17,7 @@ void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct st
   if (!autoRotate || !file.facts.Time || !TurnsUpright(file.facts.Info.Orientation))
     return;
   std::vector<unsigned char> bytes;
-  if (!ReadWhole(file.fd.get(), static_cast<std::uint64_t>(status.st_size), bytes))
+  if (!ReadWholeFile(file.fd.get(), static_cast<std::uint64_t>(status.st_size), bytes))
     return;  // the run turns it itself and reports what fails
   file.turned = TransformJpeg(file.facts.Info.Orientation, bytes);
   if (file.turned.status == JpegTransform::kImperfect)

@@ -191,6 +191,21 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std
   return ec;
 }
 
+bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data) {
+  data.resize(size);
+  size_t filled = 0;
+  while (filled < data.size()) {
+    const ssize_t got =
+        ::pread(fd, data.data() + filled, data.size() - filled, static_cast<off_t>(filled));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    filled += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 std::error_code RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return {};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_identity.h"
 
@@ -35,6 +36,10 @@ std::error_code CreateTemporaryBeside(const std::string& dest, std::string& temp
 
 // Gives dest the permission bits and access and write times of the source file status.
 std::error_code CopyFileAttributes(const struct stat& source, int destFd);
+
+// Reads the first size bytes of an open file into data (pread, so the file's offset stays at
+// the start); false when fewer could be read.
+bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data);
 
 // Renames from to to unless something exists at to.
 std::error_code RenameNoReplace(const std::string& from, const std::string& to);
