@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs each for the given number of seconds, starting from its seed corpus. An input that
 # makes a target fail is kept under fuzz/crashes/<target>/, where the ordinary test suite
-# replays it from then on.
+# replays it from then on. Memory is bounded as the program bounds a picture's turn (512 MB):
+# no single allocation may reach it, and the whole process, with what AddressSanitizer keeps
+# for itself (its shadow and its quarantine of freed blocks), stays under three times it.
 # Usage: fuzz/run.sh [seconds per target, default 30]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,7 +18,7 @@ for target in exif_reader name_template db_loader rotation; do
   work="$(mktemp -d)"
   cp -r "$here/fuzz/corpus/$target/." "$work/"
   echo "fuzzing $target for ${seconds}s"
-  if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -rss_limit_mb=1536 -malloc_limit_mb=512 \
        -artifact_prefix="$here/fuzz/crashes/$target/" -print_final_stats=0 "$work" \
        >"$work.log" 2>&1; then
     echo "$target: FAILED, input kept in fuzz/crashes/$target/"

@@ -136,7 +136,10 @@ int main(int argc, char** argv) {
     return kExitRunFailed;
   // Sources go only after a run that ended without error and without cancel.
   if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion())) {
+    job.StopRequested = [] { return g_interrupted != 0; };
     DeleteSourceFiles(job, job.Params.SourceDir);
+    if (g_interrupted)
+      return kExitCancelled;
     // A source whose copy did not read back equal stayed: the run did not do all it was asked.
     if (job.KeptUnverifiedCount > 0)
       return kExitRunFailed;

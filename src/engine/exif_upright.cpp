@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
+
+#include "engine/jpeg_frame.h"
 
 namespace lumidrop {
 namespace {
@@ -19,6 +22,8 @@ constexpr std::uint16_t kTagThumbnailLength = 0x0202;
 constexpr std::uint16_t kTypeShort = 3;
 constexpr std::uint16_t kTypeLong = 4;
 constexpr size_t kMaxSegmentLength = 65535;
+// 4096 x 4096 pixels without subsampling: far beyond any thumbnail.
+constexpr std::uint64_t kMaxThumbnailCoefficientBytes = std::uint64_t{96} << 20;
 
 // The TIFF structure inside an APP1 block, read and written in its own byte order. Every
 // access is checked against the block's end.
@@ -135,6 +140,11 @@ struct TjBufferFree {
 // The thumbnail turned by the transformation, its partial edge blocks trimmed.
 std::optional<std::vector<unsigned char>> TurnThumbnail(const unsigned char* data, size_t size,
                                                         int transform) {
+  // A thumbnail lives in a 64 KiB block: one that declares more pixels than a block could
+  // hold in any sensible way is forged or damaged.
+  const auto frame = ReadJpegFrame(std::span<const unsigned char>(data, size));
+  if (!frame || frame->CoefficientBytes() > kMaxThumbnailCoefficientBytes)
+    return std::nullopt;
   std::unique_ptr<void, TjHandleCloser> handle(tjInitTransform());
   if (!handle)
     return std::nullopt;
@@ -143,28 +153,30 @@ std::optional<std::vector<unsigned char>> TurnThumbnail(const unsigned char* dat
   options.options = TJXOPT_TRIM;
   unsigned char* raw = nullptr;
   unsigned long rawSize = 0;
-  const int rc = tjTransform(handle.get(), data, size, 1, &raw, &rawSize, &options, 0);
+  const int rc = tjTransform(handle.get(), data, size, 1, &raw, &rawSize, &options,
+                             TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
   std::unique_ptr<unsigned char, TjBufferFree> result(raw);
-  if ((rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !result || rawSize == 0)
+  if (rc != 0 || !result || rawSize == 0)
     return std::nullopt;
   return std::vector<unsigned char>(result.get(), result.get() + rawSize);
 }
 
 }  // namespace
 
-void MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width, int height) {
+bool MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width, int height) {
   const auto block = FindExifBlock(jpeg);
   if (!block)
-    return;
+    return false;
   TiffView tiff(jpeg.data() + block->tiffStart, block->tiffSize);
   std::uint32_t ifd0 = 0;
   if (!tiff.ReadHeader(ifd0))
-    return;
+    return false;
 
   std::uint32_t exifIfd = 0;
+  bool upright = false;
   const std::uint32_t ifd1 = tiff.WalkIfd(ifd0, [&](auto tag, auto type, auto count, auto entry) {
     if (tag == kTagOrientation && type == kTypeShort && count == 1)
-      tiff.Write16(entry + 8, 1);
+      upright = tiff.Write16(entry + 8, 1);
     else if (tag == kTagExifIfd && type == kTypeLong && count == 1)
       exifIfd = tiff.Read32(entry + 8).value_or(0);
   });
@@ -179,8 +191,10 @@ void MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width,
         tiff.Write32(entry + 8, static_cast<std::uint32_t>(value));
     });
   }
+  if (!upright)
+    return false;  // the picture would be turned twice by every viewer
   if (ifd1 == 0)
-    return;
+    return true;
 
   std::uint32_t thumbOffset = 0, thumbLength = 0;
   size_t offsetEntry = 0, lengthEntry = 0;
@@ -193,13 +207,14 @@ void MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width,
       lengthEntry = entry;
     }
   });
-  if (thumbOffset == 0 || thumbLength == 0 || offsetEntry == 0 || lengthEntry == 0 ||
-      thumbOffset > tiff.size() || tiff.size() - thumbOffset < thumbLength)
-    return;
+  if (thumbOffset == 0 || thumbLength == 0 || offsetEntry == 0 || lengthEntry == 0)
+    return true;  // no thumbnail
+  if (thumbOffset > tiff.size() || tiff.size() - thumbOffset < thumbLength)
+    return false;
   const size_t thumbStart = block->tiffStart + thumbOffset;
   const auto turned = TurnThumbnail(jpeg.data() + thumbStart, thumbLength, transform);
   if (!turned)
-    return;
+    return false;
 
   const size_t thumbEnd = thumbOffset + size_t{thumbLength};
   if (turned->size() <= thumbLength && thumbEnd < tiff.size()) {
@@ -207,7 +222,7 @@ void MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width,
     std::memcpy(jpeg.data() + thumbStart, turned->data(), turned->size());
     std::memset(jpeg.data() + thumbStart + turned->size(), 0, thumbLength - turned->size());
     tiff.Write32(lengthEntry + 8, static_cast<std::uint32_t>(turned->size()));
-    return;
+    return true;
   }
   // The thumbnail takes the end of the block: in its place when it stands last, else appended
   // after everything (which keeps every other offset) with its old bytes cleared.
@@ -215,7 +230,7 @@ void MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width,
   const size_t newOffset = last ? thumbOffset : tiff.size();
   const size_t newSegmentLength = 2 + 6 + newOffset + turned->size();
   if (newSegmentLength > kMaxSegmentLength)
-    return;
+    return false;
   tiff.Write32(lengthEntry + 8, static_cast<std::uint32_t>(turned->size()));
   if (!last) {
     tiff.Write32(offsetEntry + 8, static_cast<std::uint32_t>(newOffset));
@@ -227,6 +242,7 @@ void MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width,
   const auto removed = static_cast<std::ptrdiff_t>(last ? thumbLength : 0);
   jpeg.erase(jpeg.begin() + at, jpeg.begin() + at + removed);
   jpeg.insert(jpeg.begin() + at, turned->begin(), turned->end());
+  return true;
 }
 
 }  // namespace lumidrop

@@ -41,11 +41,11 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
-// Whether the transformation moves every block of a picture of this size, as jpegtran's
-// -perfect asks: the edges that the transformation moves must be whole blocks.
-bool IsPerfect(int transform, int width, int height, int subsampling) {
-  const bool wholeWidth = width % tjMCUWidth[subsampling] == 0;
-  const bool wholeHeight = height % tjMCUHeight[subsampling] == 0;
+// Whether the transformation moves every block of the picture, as jpegtran's -perfect asks:
+// the edges that it moves must be whole blocks of the picture's own block size.
+bool IsPerfect(int transform, const JpegFrame& frame) {
+  const bool wholeWidth = frame.width % frame.BlockWidth() == 0;
+  const bool wholeHeight = frame.height % frame.BlockHeight() == 0;
   switch (transform) {
     case TJXOP_HFLIP:
     case TJXOP_ROT270:
@@ -116,74 +116,93 @@ int TransformForOrientation(unsigned orientation) {
   }
 }
 
+std::uint64_t TurnMemory(const JpegFrame& frame, std::uint64_t fileSize, unsigned orientation) {
+  const int op = TransformForOrientation(orientation);
+  // Turns and the 180-degree turn write into a second set of coefficients; mirrors work in place.
+  const bool secondSet = Transposes(op) || op == TJXOP_ROT180;
+  return frame.CoefficientBytes() * (secondSet ? 2 : 1) + 2 * fileSize;
+}
+
 JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> jpeg) {
   JpegTransform result;
-  TjHandle handle(tjInitTransform());
-  if (!handle || jpeg.empty())
+  const auto frame = ReadJpegFrame(jpeg);
+  if (!frame)
     return result;
-  int width = 0, height = 0, subsampling = -1, colorspace = 0;
-  if (tjDecompressHeader3(handle.get(), jpeg.data(), jpeg.size(), &width, &height, &subsampling,
-                          &colorspace) != 0 ||
-      width <= 0 || height <= 0 || subsampling < 0 || subsampling >= TJ_NUMSAMP)
-    return result;
+  result.status = JpegTransform::kNotTurned;
   const int op = TransformForOrientation(orientation);
-  if (!IsPerfect(op, width, height, subsampling)) {
-    result.status = JpegTransform::kImperfect;
+  if (frame->Pixels() > kMaxTurnPixels || !MayReadForTurn(jpeg.size()) ||
+      TurnMemory(*frame, jpeg.size(), orientation) > kTurnMemoryBudget || !IsPerfect(op, *frame))
     return result;
-  }
+  TjHandle handle(tjInitTransform());
+  if (!handle)
+    return result;
   tjtransform transform{};
   transform.op = op;
-  // Perfect or not at all, no grey scale; markers are copied unless TJXOPT_COPYNONE is given,
-  // and warnings do not stop the transformation without TJFLAG_STOPONWARNING.
+  // Perfect or not at all, no grey scale; markers are copied unless TJXOPT_COPYNONE is given.
   transform.options = TJXOPT_PERFECT;
   unsigned char* rawResult = nullptr;
   unsigned long resultSize = 0;
+  // A warning (corrupt data, a cut-off file) stops it: a damaged picture keeps its own bytes.
   const int rc = tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &rawResult, &resultSize,
-                             &transform, 0);
+                             &transform, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
   TjBuffer turned(rawResult);
-  if ((rc != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !turned || resultSize == 0)
+  if (rc != 0 || !turned || resultSize == 0)
     return result;
   result.jpeg.assign(turned.get(), turned.get() + resultSize);
+  turned.reset();
   if (op != TJXOP_NONE) {
+    int width = frame->width, height = frame->height;
     if (Transposes(op))
       std::swap(width, height);
-    MakeExifUpright(result.jpeg, op, width, height);
+    if (!MakeExifUpright(result.jpeg, op, width, height)) {
+      result.jpeg.clear();
+      return result;
+    }
   }
   result.status = JpegTransform::kTransformed;
+  return result;
+}
+
+JpegTransform TransformJpegFile(unsigned orientation, int fd, std::uint64_t size) {
+  std::vector<unsigned char> bytes;
+  if (MayReadForTurn(size)) {
+    if (!ReadWholeFile(fd, size, bytes))
+      return {};
+    return TransformJpeg(orientation, bytes);
+  }
+  // Far too large to be read whole: it goes as it is, if it is a JPEG at all.
+  JpegTransform result;
+  if (ReadWholeFile(fd, kFrameSearchSize, bytes) && ReadJpegFrame(bytes))
+    result.status = JpegTransform::kNotTurned;
   return result;
 }
 
 RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
                                    const std::string& destPath, FileId* written,
                                    std::uint64_t* digest) {
-  UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!in)
     return RotationOutcome::kFailed;
   struct stat st;
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return RotationOutcome::kFailed;
-  std::vector<unsigned char> source;
-  if (!ReadWholeFile(in.get(), static_cast<std::uint64_t>(st.st_size), source))
-    return RotationOutcome::kFailed;
-  in.reset();
-
-  return WriteTransformResult(TransformJpeg(orientation, source), source, st, destPath, written,
-                              digest);
+  const JpegTransform result =
+      TransformJpegFile(orientation, in.get(), static_cast<std::uint64_t>(st.st_size));
+  return WriteTransformResult(result, in.get(), st, destPath, written, digest);
 }
 
-RotationOutcome WriteTransformResult(const JpegTransform& result,
-                                     const std::vector<unsigned char>& source,
+RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
                                      FileId* written, std::uint64_t* digest) {
   switch (result.status) {
     case JpegTransform::kTransformed:
       return WriteBeside(destPath, result.jpeg, st, written, digest) ? RotationOutcome::kTurned
                                                                      : RotationOutcome::kFailed;
-    case JpegTransform::kImperfect:
-      // A strip of unmoved blocks is never written: the picture goes as it is, and its
-      // orientation tag still tells every viewer how to show it.
-      return WriteBeside(destPath, source, st, written, digest) ? RotationOutcome::kCopiedUnchanged
-                                                                : RotationOutcome::kFailed;
+    case JpegTransform::kNotTurned:
+      // Nothing half-turned is ever written: the picture goes as it is, and its orientation
+      // tag still tells every viewer how to show it.
+      return CopyFileReplacing(sourceFd, st, destPath, written) ? RotationOutcome::kFailed
+                                                                : RotationOutcome::kCopiedUnchanged;
     case JpegTransform::kFailed:
       break;
   }

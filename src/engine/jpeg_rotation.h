@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/jpeg_frame.h"
 #include "platform/file_identity.h"
 
 namespace lumidrop {
@@ -17,11 +18,25 @@ namespace lumidrop {
 // re-encoded losslessly).
 int TransformForOrientation(unsigned orientation);
 
+// A picture is turned only within these bounds; beyond them (no camera gets there, a forged or
+// damaged frame header does) it is copied unchanged. The memory is what the library's
+// coefficient buffers and the bytes in and out take together.
+inline constexpr std::uint64_t kMaxTurnPixels = 200'000'000;
+inline constexpr std::uint64_t kTurnMemoryBudget = std::uint64_t{512} << 20;
+
+// The memory a turn of this picture takes: its coefficients (twice where the transformation
+// needs a second set), the file read in and the result written out.
+std::uint64_t TurnMemory(const JpegFrame& frame, std::uint64_t fileSize, unsigned orientation);
+// Whether a file of this size may be read whole for a turn at all.
+inline bool MayReadForTurn(std::uint64_t fileSize) {
+  return fileSize <= kTurnMemoryBudget / 2;
+}
+
 struct JpegTransform {
   enum Status {
     kTransformed,  // jpeg holds the result
-    kImperfect,    // the picture's size is no whole number of blocks for this transformation
-    kFailed,       // not a JPEG the library accepts
+    kNotTurned,    // a JPEG that cannot be turned perfectly: to be copied unchanged
+    kFailed,       // no JPEG at all
   };
   Status status = kFailed;
   std::vector<unsigned char> jpeg;
@@ -29,9 +44,15 @@ struct JpegTransform {
 
 // The JPEG turned or mirrored upright on its DCT coefficients, every marker copied, perfectly
 // or not at all; the EXIF block of the result says Orientation 1, with a thumbnail turned the
-// same way and the turned picture's pixel dimensions. Warnings about recoverable damage do not
-// stop it.
+// same way and the turned picture's pixel dimensions. Not turned: a picture whose size is no
+// whole number of its blocks for this transformation, that is larger than the bounds above,
+// that the library reads only with a warning (damaged or cut-off data) or refuses, or whose
+// thumbnail cannot be turned with it. Failed: bytes without a JPEG frame header.
 JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> jpeg);
+
+// The same for an open file of this size, read from its start (pread): a file too large to
+// be read whole is not turned.
+JpegTransform TransformJpegFile(unsigned orientation, int fd, std::uint64_t size);
 
 enum class RotationOutcome {
   kTurned,           // the picture was turned upright
@@ -39,12 +60,11 @@ enum class RotationOutcome {
   kFailed,           // nothing was written
 };
 
-// Writes what TransformJpeg made of the source (its bytes given, its status st): the turned
-// picture, or for an imperfect one the source unchanged, with the source's permission bits and
-// times, through a hidden file renamed over destPath. kFailed for a failed transformation or
-// write; then nothing is left under destPath that was not there before.
-RotationOutcome WriteTransformResult(const JpegTransform& result,
-                                     const std::vector<unsigned char>& source,
+// Writes what TransformJpeg made of the source (open as sourceFd, its status st): the turned
+// picture, or for one that is not turned the source's own bytes, with the source's permission
+// bits and times, through a hidden file renamed over destPath. kFailed for a failed
+// transformation or write; then nothing is left under destPath that was not there before.
+RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
                                      FileId* written = nullptr, std::uint64_t* digest = nullptr);
 

@@ -3,26 +3,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/file_ops.h"
-
 namespace lumidrop {
 
 void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
                   bool autoRotate) {
-  file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.fd)
+    file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!file.fd)
     return;
   file.status = status;
   file.facts = ReadSourceFacts(file.fd.get(), status);
   if (!autoRotate || !file.facts.Time || !TurnsUpright(file.facts.Info.Orientation))
     return;
-  std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(file.fd.get(), static_cast<std::uint64_t>(status.st_size), bytes))
-    return;  // the run turns it itself and reports what fails
-  file.turned = TransformJpeg(file.facts.Info.Orientation, bytes);
-  if (file.turned.status == JpegTransform::kImperfect)
-    file.source = std::move(bytes);
+  file.turned = TransformJpegFile(file.facts.Info.Orientation, file.fd.get(),
+                                  static_cast<std::uint64_t>(status.st_size));
   file.turnPrepared = true;
+}
+
+std::uint64_t WeighPrefetch(int fd, const struct stat& status, bool autoRotate) {
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (!autoRotate || !MayReadForTurn(size))
+    return kExifHeadSize;
+  const auto frame = ReadJpegFrameOfFile(fd);
+  if (!frame)
+    return kExifHeadSize;
+  // The orientation is not known yet: weighed as the turn that takes most.
+  const std::uint64_t turn = TurnMemory(*frame, size, 6);
+  return turn > kTurnMemoryBudget ? kExifHeadSize : turn;
 }
 
 }  // namespace lumidrop

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,7 @@ struct PrefetchedFile {
   UniqueFd fd;  // the open source; not open when it could not be opened
   struct stat status {};
   SourceFacts facts;
-  bool turnPrepared = false;          // a picture to turn: read whole and transformed
-  std::vector<unsigned char> source;  // its bytes, kept only when it cannot turn perfectly
+  bool turnPrepared = false;  // a picture to turn: read whole and transformed
   JpegTransform turned;
 };
 
@@ -27,8 +27,14 @@ inline bool TurnsUpright(unsigned orientation) {
   return orientation != 1 && orientation <= 8;
 }
 
-// Opens the file and reads what naming needs; with auto-rotation on, a picture to turn is read
-// whole and transformed as well.
+// The memory the codec threads' work on one file read ahead may take at most: the head, or for
+// a picture that may be turned the whole turn (TurnMemory). The files read ahead at once weigh
+// no more than kReadAheadBudget together (one file alone may always go).
+inline constexpr std::uint64_t kReadAheadBudget = kTurnMemoryBudget;
+std::uint64_t WeighPrefetch(int fd, const struct stat& status, bool autoRotate);
+
+// Opens the file (unless file.fd is open already) and reads what naming needs; with auto-rotation
+// on, a picture to turn is read whole and transformed as well.
 void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
                   bool autoRotate);
 

@@ -64,7 +64,7 @@ std::string CurrentCopyPath(const TransferJob& job, const TransferJob::CopyRecor
 bool CopyReadsBackEqual(TransferJob& job, const std::string& source,
                         const TransferJob::CopyRecord& record) {
   const std::string copyPath = CurrentCopyPath(job, record);
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!in)
     return false;
   DiskReadBack& readBack = job.ReadBack ? *job.ReadBack : SystemDiskReadBack();
@@ -99,8 +99,15 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
   FolderListing listing(folder);
   int count = 0;
   FolderListing::Entry entry;
-  while (listing.Next(entry)) {
+  while (!job.DeletionStopped && listing.Next(entry)) {
+    if (job.StopRequested && job.StopRequested()) {
+      job.Log.Append("処理がキャンセルされました.");
+      job.DeletionStopped = 1;
+      break;
+    }
     const std::string path = JoinPath(folder, entry.name);
+    if (entry.isLink)
+      continue;  // never followed, never deleted
     if (entry.isFolder) {
       if (entry.name[0] != '.')
         count += DeleteUnder(job, path);
@@ -130,13 +137,14 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
 
 std::optional<TransferJob::SourceMark> ReadSourceMark(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0)
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
   return TransferJob::SourceMark{static_cast<std::uint64_t>(st.st_size),
                                  st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 int DeleteSourceFiles(TransferJob& job, const std::string& folder) {
+  job.DeletionStopped = 0;
   FlushDestinations(job);
   return DeleteUnder(job, folder);
 }

@@ -83,7 +83,7 @@ int CountUnder(const std::string& folder, const std::string& exts,
       const std::string path = JoinPath(folder, entry.name);
       if (!saveFolder || IdentityOf(path) != saveFolder)
         count += CountUnder(path, exts, saveFolder);
-    } else if (MatchesTransferExtension(exts, entry.name)) {
+    } else if (!entry.isLink && MatchesTransferExtension(exts, entry.name)) {
       ++count;
     }
   }

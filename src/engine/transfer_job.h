@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -74,6 +75,10 @@ struct TransferJob {
   std::atomic<int> KeptUnverifiedCount{0};
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;
+  // Asked before each source is deleted: true stops the deletion after the file in hand (a
+  // termination signal, Ctrl-C). Unset never stops.
+  std::function<bool()> StopRequested;
+  std::atomic<int> DeletionStopped{0};
 
   // Threads that read and turn later pictures while the run commits earlier ones in walk
   // order; 0 runs one file at a time. The same names, log, counters and outcome either way.

@@ -1,10 +1,12 @@
 #include "engine/transfer_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -154,13 +156,17 @@ struct AheadEntry {
   bool found = false;   // its status could be read
   struct stat status {};
   std::shared_ptr<PrefetchedFile> prefetched;
+  std::function<void()> work;  // the read-ahead, until it is started
+  std::uint64_t weight = 0;    // the memory it may take (WeighPrefetch)
+  bool started = false;
   std::shared_future<void> ready;
 };
 
 // A folder's listing with a window of target files read ahead: while the run commits one file,
 // the codec threads read the heads of the next ones and turn their pictures. The window never
-// reaches past a subfolder (it is walked when its entry comes), and holds at most threads + 1
-// files. Without codec threads each file is read when the run reaches it.
+// reaches past a subfolder (it is walked when its entry comes), holds at most threads + 1
+// files, and starts work on them in walk order only while what they may take together stays
+// within kReadAheadBudget. Without codec threads each file is read when the run reaches it.
 class LookAhead {
  public:
   LookAhead(TransferJob& job, const TransferParams& params)
@@ -171,16 +177,22 @@ class LookAhead {
 
   // The next entry in listing order; nothing at the end.
   AheadEntry* Next() {
-    if (!window_.empty())
+    if (!window_.empty()) {
+      if (window_.front().started)
+        inFlight_ -= window_.front().weight;
       window_.pop_front();
+    }
     Fill();
+    StartWithinBudget();
     return window_.empty() ? nullptr : &window_.front();
   }
 
   // The entry's read-ahead, once the codec threads are done with it; nothing without one.
-  PrefetchedFile* Prefetched(const AheadEntry& entry) {
+  PrefetchedFile* Prefetched(AheadEntry& entry) {
     if (!entry.prefetched)
       return nullptr;
+    if (!entry.started)
+      Start(entry, /*here=*/true);
     if (entry.ready.valid())
       entry.ready.wait();
     return entry.prefetched.get();
@@ -189,6 +201,7 @@ class LookAhead {
  private:
   void Fill() {
     const size_t depth = job_.Pool ? job_.PoolThreads + 1 : 1;
+    const bool autoRotate = params_.AutoRotate == 1;
     while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
       FolderListing::Entry read;
       if (!listing_.Next(read)) {
@@ -199,38 +212,68 @@ class LookAhead {
       entry.name = std::move(read.name);
       entry.path = JoinPath(params_.SourceDir, entry.name);
       entry.isFolder = read.isFolder;
-      if (entry.isFolder || !MatchesTransferExtension(params_.Exts, entry.name))
+      // A link on a card is no picture of the card: it may point anywhere (a private key).
+      if (entry.isFolder || read.isLink || !MatchesTransferExtension(params_.Exts, entry.name))
         continue;
       entry.target = true;
-      entry.found = ::stat(entry.path.c_str(), &entry.status) == 0;
+      entry.found = ::lstat(entry.path.c_str(), &entry.status) == 0;
+      if (entry.found && S_ISLNK(entry.status.st_mode)) {
+        entry.target = false;  // it became a link since it was listed
+        continue;
+      }
       if (!entry.found ||
           IsBelowMinimumSize(static_cast<std::uint64_t>(entry.status.st_size), params_.MinFileSize))
         continue;
       entry.prefetched = std::make_shared<PrefetchedFile>();
-      const bool autoRotate = params_.AutoRotate == 1;
-      auto work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate] {
+      if (job_.Pool && autoRotate && S_ISREG(entry.status.st_mode)) {
+        // Weighed before it is handed over, so that the window never holds more than its budget.
+        entry.prefetched->fd =
+            UniqueFd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (entry.prefetched->fd)
+          entry.weight = WeighPrefetch(entry.prefetched->fd.get(), entry.status, autoRotate);
+      }
+      entry.work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate] {
         PrefetchFile(*file, path, status, autoRotate);
       };
-      // Only pictures to turn are worth a codec thread; a head of 10 KiB is read faster here
-      // than handed over.
-      if (job_.Pool && autoRotate)
-        entry.ready = job_.Pool->Post(std::move(work)).share();
-      else
-        work();
     }
+  }
+
+  void StartWithinBudget() {
+    for (AheadEntry& entry : window_) {
+      if (!entry.prefetched || entry.started)
+        continue;
+      if (inFlight_ > 0 && inFlight_ + entry.weight > kReadAheadBudget)
+        return;  // the rest waits for the files before it, in walk order
+      Start(entry, /*here=*/false);
+    }
+  }
+
+  void Start(AheadEntry& entry, bool here) {
+    entry.started = true;
+    inFlight_ += entry.weight;
+    // Only pictures to turn are worth a codec thread; a head of 10 KiB is read faster here
+    // than handed over.
+    if (!here && job_.Pool && params_.AutoRotate == 1)
+      entry.ready = job_.Pool->Post(std::move(entry.work)).share();
+    else
+      entry.work();
+    entry.work = nullptr;
   }
 
   TransferJob& job_;
   const TransferParams& params_;
   FolderListing listing_;
   std::deque<AheadEntry> window_;
+  std::uint64_t inFlight_ = 0;  // the weight of the entries started and not yet passed
   bool ended_ = false;
 };
 
-// Whether an open file still has a name in its folder.
-bool StillLinked(int fd) {
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+// Whether the file read ahead is still the one at its name: not removed (a card pulled out
+// leaves an open file without a name), not replaced or renamed over since it was opened.
+bool StillAtItsName(int fd, const std::string& path) {
+  struct stat open, named;
+  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
@@ -242,7 +285,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
   // Read ahead where the file could be opened and is still there (a card pulled out since
   // leaves an open file without a name); else looked at here.
-  const bool prefetched = ahead && ahead->fd && StillLinked(ahead->fd.get());
+  const bool prefetched = ahead && ahead->fd && StillAtItsName(ahead->fd.get(), path);
   const auto names =
       prefetched ? MakeDestinationNames(resolver, path, ahead->facts, p.DirFormat, p.FilenameFormat)
                  : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
@@ -292,7 +335,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       std::uint64_t digest = 0;
       RotationOutcome rotation = RotationOutcome::kFailed;
       if (names && prefetched && ahead->turnPrepared)
-        rotation = WriteTransformResult(ahead->turned, ahead->source, ahead->status, destPath,
+        rotation = WriteTransformResult(ahead->turned, ahead->fd.get(), ahead->status, destPath,
                                         wantId, &digest);
       else if (names)
         rotation = RotateJpegLossless(orientation, path, destPath, wantId, &digest);
@@ -373,7 +416,7 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
   }
   int result = 0;
   while (AheadEntry* next = ahead.Next()) {
-    const AheadEntry& entry = *next;
+    AheadEntry& entry = *next;
     if (job.Ui)
       job.Ui->ShowProgressWindow();
     if (job.CancelRequested == 1) {
@@ -398,8 +441,13 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     }
     if (!entry.target)
       continue;
-    struct stat st = entry.status;
-    if (entry.found) {
+    // Looked at again as the run reaches it: what was read ahead may have been renamed, replaced
+    // or written by this run since (a folder imported into itself).
+    struct stat st {};
+    const bool found = entry.found && ::lstat(entry.path.c_str(), &st) == 0;
+    if (found && S_ISLNK(st.st_mode))
+      continue;
+    if (found) {
       // What this run wrote is never a source: not even where the save folder lies inside
       // the folder walked and was reached by another way.
       if (job.WrittenFiles.count(FileId{st.st_dev, st.st_ino}))

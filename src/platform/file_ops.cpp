@@ -144,9 +144,37 @@ std::error_code CreateTemporaryBeside(const std::string& dest, std::string& temp
   return std::make_error_code(std::errc::file_exists);
 }
 
+namespace {
+
+// The process's umask, read without changing it where the kernel tells it (Linux 4.7 on);
+// elsewhere by setting it and setting it back.
+mode_t ReadUmask() {
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found)
+      return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+mode_t NewFileMode() {
+  static const mode_t mode = 0666 & ~ReadUmask();
+  return mode;
+}
+
 std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
-  if (::fchmod(destFd, source.st_mode & 07777) != 0)
-    return LastError();
+  // As cp without -p: the card's bits (0777 on FAT, or a crafted setuid bit) never reach the
+  // copy. A filesystem that refuses modes (FAT, exFAT) gives its own, and that is no failure.
+  ::fchmod(destFd, NewFileMode());
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   if (::futimens(destFd, times) != 0)
     return LastError();
@@ -155,7 +183,8 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
 
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
                                   FileId* written) {
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // A source is never reached through a link.
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!in)
     return LastError();
   struct stat st;

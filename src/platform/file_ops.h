@@ -18,7 +18,8 @@ PathKind LookUpPath(const std::string& path);
 // Size in bytes of the file at path; an error when it cannot be looked up.
 std::error_code GetFileSize(const std::string& path, std::uint64_t& size);
 
-// Copies contents, permission bits and the access and write times of source to dest,
+// Copies contents and the access and write times of source to dest (the permission bits are a
+// new file's),
 // replacing an existing dest. The bytes go to a hidden file beside dest that is renamed
 // over it only when complete, so a failed copy never leaves a partial file under dest.
 // written, when given, receives the identity of the new file.
@@ -34,7 +35,11 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& status, const
 std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
                                       mode_t mode = 0600);
 
-// Gives dest the permission bits and access and write times of the source file status.
+// The permission bits of a new file: 0666 less the umask, as any program's new file.
+mode_t NewFileMode();
+
+// Gives dest the permission bits of a new file (NewFileMode; a filesystem that refuses them is
+// no error) and the access and write times of the source file status.
 std::error_code CopyFileAttributes(const struct stat& source, int destFd);
 
 // Reads the first size bytes of an open file into data (pread, so the file's offset stays at

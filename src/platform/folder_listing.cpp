@@ -23,10 +23,12 @@ bool FolderListing::Next(Entry& entry) {
     entry.name = item->d_name;
     if (item->d_type != DT_UNKNOWN) {
       entry.isFolder = item->d_type == DT_DIR;
+      entry.isLink = item->d_type == DT_LNK;
     } else {
       struct stat st;
-      entry.isFolder = ::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISDIR(st.st_mode);
+      const bool found = ::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+      entry.isFolder = found && S_ISDIR(st.st_mode);
+      entry.isLink = found && S_ISLNK(st.st_mode);
     }
     return true;
   }

@@ -13,6 +13,7 @@ class FolderListing {
   struct Entry {
     std::string name;
     bool isFolder = false;
+    bool isLink = false;  // a symbolic link: never followed, never a picture
   };
 
   explicit FolderListing(const std::string& folder);

@@ -84,6 +84,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     if (TerminationRequested())
       return true;
     if (deleteSources) {
+      progress.Job().StopRequested = TerminationRequested;
       progress.DeleteSourceFiles(sourceDir);
       progress.CopyTransferResult(result);
       if (progress.Job().KeptUnverifiedCount > 0)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "support/child_process.h"
+#include "support/exif_layout.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"
 
@@ -128,6 +129,94 @@ TEST_F(ImportFaultsTest, HostileMakersAndModelsStayInsideTheSaveFolder) {
     top.push_back(entry.path().filename().string());
   std::sort(top.begin(), top.end());
   EXPECT_EQ(top, (std::vector<std::string>{"card", "config", "home", "save"}));
+}
+
+// A real camera picture whose EXIF asks for a turn by 90 degrees.
+std::vector<std::uint8_t> CameraPictureToTurn() {
+  auto jpeg =
+      testing::ReadBytes(testing::TestDataDir() / "cameras" / "Samsung GT-I9000 (Galaxy S).jpg");
+  const auto layout = testing::ReadExifLayout(jpeg);
+  testing::WriteExifShort(jpeg, *layout, *layout->orientationValue, 6);
+  return jpeg;
+}
+
+// Gives the frame header another declared size, as a damaged card or a forger does.
+void DeclareFrameSize(std::vector<std::uint8_t>& jpeg, int width, int height) {
+  for (size_t at = 2; at + 9 < jpeg.size();) {
+    const std::uint8_t marker = jpeg[at + 1];
+    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[at + 6] = static_cast<std::uint8_t>(height & 0xFF);
+      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[at + 8] = static_cast<std::uint8_t>(width & 0xFF);
+      return;
+    }
+    at += 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+  }
+  FAIL() << "no frame header";
+}
+
+// Whether memory figures mean anything: the sanitizers keep memory of their own.
+bool MeasuresMemory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return false;
+#else
+  return true;
+#endif
+}
+
+constexpr long kTurnBudgetKb = 512 * 1024;
+
+// A forged frame header (846 megapixels in a 500 KB file) and a picture cut off at 60 % are
+// both copied as they are, byte for byte, under the not-turned line; the pictures after them
+// are turned; the memory stays far below the turn's budget; and deleting the sources loses
+// nothing, because the copies are the sources' own bytes.
+TEST_F(ImportFaultsTest, DamagedAndForgedPicturesKeepTheirOwnBytesAndTheImportGoesOn) {
+  const auto good = CameraPictureToTurn();
+  auto forged = good;
+  DeclareFrameSize(forged, 15360, 55104);
+  const std::vector<std::uint8_t> cut(good.begin(),
+                                      good.begin() + static_cast<long>(good.size() * 6 / 10));
+  testing::WriteBytes(card() + "/A_FORGED.JPG", forged);
+  testing::WriteBytes(card() + "/B_CUT.JPG", cut);
+  testing::WriteBytes(card() + "/C_GOOD.JPG", good);
+
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename",
+                              "0", "--rotate", "1", "--delete", "2", card()});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(testing::ReadBytes(save() + "/A_FORGED.JPG"), forged);
+  EXPECT_EQ(testing::ReadBytes(save() + "/B_CUT.JPG"), cut);
+  const auto turned = testing::DecodeJpeg(testing::ReadBytes(save() + "/C_GOOD.JPG"));
+  const auto upright = testing::DecodeJpeg(good);
+  EXPECT_EQ(turned.width, upright.height);
+  EXPECT_EQ(turned.height, upright.width);
+  size_t notTurned = 0;
+  for (size_t at = 0;
+       (at = result.out.find("回転せずにそのまま転送しました.", at)) != std::string::npos; ++at)
+    ++notTurned;
+  EXPECT_EQ(notTurned, 2u) << result.out;
+  EXPECT_TRUE(FilesUnder(card()).empty()) << "all three were safe to delete";
+  if (MeasuresMemory()) {
+    EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb / 4);
+  }
+}
+
+// Pictures that each declare 25 megapixels without subsampling (300 MB of coefficients and
+// work space to turn) while their files are small: the codec threads never turn two at once,
+// so the import stays within the read-ahead budget; each is still turned.
+TEST_F(ImportFaultsTest, ACardOfLargePicturesStaysWithinTheReadAheadBudget) {
+  ExifFields tall{true, "Canon", "EOS", 6, "2024:05:01 10:00:00"};
+  const auto picture = testing::MakeJpeg(5000, 5000, &tall, 3, false, /*fullChroma=*/true);
+  for (int i = 0; i < 5; ++i)
+    testing::WriteBytes(card() + "/IMG_000" + std::to_string(i) + ".JPG", picture);
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename",
+                              "0", "--rotate", "1", card()});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(FilesUnder(save()).size(), 5u);
+  EXPECT_EQ(result.out.find("回転せずに"), std::string::npos) << result.out;
+  if (MeasuresMemory()) {
+    EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb);
+  }
 }
 
 }  // namespace

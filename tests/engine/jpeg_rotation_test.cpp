@@ -1,5 +1,7 @@
 #include "engine/jpeg_rotation.h"
 
+#include "engine/jpeg_frame.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -191,10 +193,48 @@ TEST(RotateJpegLossless, SourceThatIsNoJpegLeavesNothingBehind) {
   }
   EXPECT_EQ(RotateJpegLossless(6, (dir / "missing.JPG").string(), (dir / "out.JPG").string()),
             RotationOutcome::kFailed);
-  // A picture cut short is damage the library gets over with a warning: it is still turned.
+  // A picture cut short is a JPEG the library reads only with a warning: its own bytes go.
   testing::WriteBytes(dir / "cut.JPG", truncated);
   EXPECT_EQ(RotateJpegLossless(6, (dir / "cut.JPG").string(), (dir / "out.JPG").string()),
-            RotationOutcome::kTurned);
+            RotationOutcome::kCopiedUnchanged);
+  EXPECT_EQ(testing::ReadBytes(dir / "out.JPG"), truncated);
+}
+
+// The block size a perfect turn needs is the frame's own: all components sampled 2 x 1 (which
+// the library reports as if unsubsampled) make blocks 16 pixels wide.
+TEST(JpegFrame, BlockSizeAndCoefficientMemoryFollowTheSamplingFactors) {
+  const auto frameOf = [](std::vector<std::pair<int, int>> factors, int width, int height) {
+    std::vector<unsigned char> jpeg = {0xFF,
+                                       0xD8,
+                                       0xFF,
+                                       0xC0,
+                                       0,
+                                       0,
+                                       8,
+                                       static_cast<unsigned char>(height >> 8),
+                                       static_cast<unsigned char>(height),
+                                       static_cast<unsigned char>(width >> 8),
+                                       static_cast<unsigned char>(width),
+                                       static_cast<unsigned char>(factors.size())};
+    for (size_t i = 0; i < factors.size(); ++i)
+      jpeg.insert(jpeg.end(),
+                  {static_cast<unsigned char>(i + 1),
+                   static_cast<unsigned char>(factors[i].first << 4 | factors[i].second), 0});
+    const size_t length = jpeg.size() - 4;
+    jpeg[4] = static_cast<unsigned char>(length >> 8);
+    jpeg[5] = static_cast<unsigned char>(length);
+    return ReadJpegFrame(jpeg);
+  };
+  const auto allTwoByOne = frameOf({{2, 1}, {2, 1}, {2, 1}}, 1144, 800);
+  ASSERT_TRUE(allTwoByOne);
+  EXPECT_EQ(allTwoByOne->BlockWidth(), 16);
+  EXPECT_EQ(allTwoByOne->BlockHeight(), 8);
+  const auto yuv420 = frameOf({{2, 2}, {1, 1}, {1, 1}}, 4000, 3000);
+  ASSERT_TRUE(yuv420);
+  // Padded to whole rows of 16 x 16 blocks: 3000 lines take 3008.
+  EXPECT_EQ(yuv420->CoefficientBytes(), (4000u * 3008 * 3 / 2) * 2);
+  EXPECT_FALSE(frameOf({{5, 1}}, 64, 64)) << "a sampling factor beyond 4 is damage";
+  EXPECT_FALSE(frameOf({{1, 1}}, 0, 64));
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST_F(TransferRunTest, BrokenJpegToTurnIsErrorFiveAndNothingIsLeft) {
   EXPECT_EQ(std::distance(fs::directory_iterator(day), fs::directory_iterator()), 0);
 }
 
-TEST_F(TransferRunTest, PlainCopyKeepsBytesPermissionsAndWriteTimeAndReplaces) {
+TEST_F(TransferRunTest, PlainCopyKeepsBytesAndWriteTimeTakesNewFilePermissionsAndReplaces) {
   job.Params.DirTransfer = 0;
   job.Params.ChangeFilename = 0;
   job.Params.OverWrite = 0;
@@ -265,7 +265,8 @@ TEST_F(TransferRunTest, PlainCopyKeepsBytesPermissionsAndWriteTimeAndReplaces) {
   for (size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<std::uint8_t>(i * 31);
   const std::string src = source() + "/MVI_0002.MOV";
   testing::WriteBytes(src, movie);
-  ::chmod(src.c_str(), 0640);
+  // A crafted card file: setuid, setgid, sticky, world-writable.
+  ::chmod(src.c_str(), 07777);
   const struct timespec times[2] = {{1000000000, 0}, {1136138645, 123456789}};
   ::utimensat(AT_FDCWD, src.c_str(), times, 0);
   fs::create_directories(save());
@@ -275,7 +276,10 @@ TEST_F(TransferRunTest, PlainCopyKeepsBytesPermissionsAndWriteTimeAndReplaces) {
   EXPECT_EQ(testing::ReadBytes(dest), movie);
   struct stat st;
   ASSERT_EQ(::stat(dest.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A new file's bits, as cp without -p gives: 0666 less the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
   EXPECT_EQ(st.st_mtim.tv_sec, 1136138645);
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
 }

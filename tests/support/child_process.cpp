@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,7 +75,9 @@ int ChildProcess::Wait() {
     }
   }
   int status = 0;
-  ::waitpid(pid_, &status, 0);
+  struct rusage usage {};
+  ::wait4(pid_, &status, 0, &usage);
+  peakMemoryKb_ = usage.ru_maxrss;
   waited_ = true;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return status_;
@@ -85,7 +88,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& input) {
   ChildProcess child(argv, env, cwd, input);
   const int status = child.Wait();
-  return {status, child.out(), child.err()};
+  return {status, child.out(), child.err(), child.peakMemoryKb()};
 }
 
 }  // namespace lumidrop::testing

@@ -22,6 +22,8 @@ class ChildProcess {
   int Wait();
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
+  // The largest resident size the program reached, in KiB (known once it was waited for).
+  long peakMemoryKb() const { return peakMemoryKb_; }
 
  private:
   pid_t pid_ = -1;
@@ -30,12 +32,14 @@ class ChildProcess {
   std::string out_, err_;
   bool waited_ = false;
   int status_ = -1;
+  long peakMemoryKb_ = 0;
 };
 
 // Runs a program to its end.
 struct ProcessResult {
   int status;
   std::string out, err;
+  long peakMemoryKb = 0;
 };
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& env, const std::string& cwd = "",
