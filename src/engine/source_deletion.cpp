@@ -100,11 +100,6 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
   int count = 0;
   FolderListing::Entry entry;
   while (!job.DeletionStopped && listing.Next(entry)) {
-    if (job.StopRequested && job.StopRequested()) {
-      job.Log.Append("処理がキャンセルされました.");
-      job.DeletionStopped = 1;
-      break;
-    }
     const std::string path = JoinPath(folder, entry.name);
     if (entry.isLink)
       continue;  // never followed, never deleted
@@ -117,6 +112,11 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
     const TransferJob::CopyRecord* record = DeletableRecord(job, path, entry.name);
     if (!record)
       continue;
+    if (job.StopRequested && job.StopRequested()) {
+      job.Log.Append("処理がキャンセルされました.");
+      job.DeletionStopped = 1;
+      break;
+    }
     job.Log.Append("ファイルの削除  " + path);
     if (!CopyReadsBackEqual(job, path, *record)) {
       job.Log.Append("転送先のファイルを確認できないため、削除しませんでした.");

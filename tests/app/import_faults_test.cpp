@@ -219,5 +219,36 @@ TEST_F(ImportFaultsTest, ACardOfLargePicturesStaysWithinTheReadAheadBudget) {
   }
 }
 
+// Copies and folders are created as any new file of the user's: 0666 and 0777 less the
+// umask, whatever bits the card's file had (FAT's 0777, a crafted setuid file).
+TEST_F(ImportFaultsTest, CopiesAndFoldersFollowTheUmaskNeverTheCardsBits) {
+  ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+  testing::WriteBytes(card() + "/IMG_0001.JPG", testing::MakeJpeg(64, 64, &f));
+  testing::WriteBytes(card() + "/MVI_0002.MOV", std::vector<std::uint8_t>(5000, 3));
+  ASSERT_EQ(::chmod((card() + "/IMG_0001.JPG").c_str(), 06777), 0);
+  ASSERT_EQ(::chmod((card() + "/MVI_0002.MOV").c_str(), 06777), 0);
+  const std::vector<std::string> argv = {"/bin/sh",
+                                         "-c",
+                                         "umask 077 && exec \"$0\" \"$@\"",
+                                         LUMIDROP_IMPORT_BINARY,
+                                         "--save-dir",
+                                         save(),
+                                         "--min-size",
+                                         "0",
+                                         "--rotate",
+                                         "1",
+                                         card()};
+  const auto result = testing::RunProcess(argv, Env(), dir.str());
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(save())) {
+    struct stat st;
+    ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, entry.is_directory() ? 0700u : 0600u) << entry.path();
+    files += entry.is_regular_file();
+  }
+  EXPECT_EQ(files, 2);
+}
+
 }  // namespace
 }  // namespace lumidrop

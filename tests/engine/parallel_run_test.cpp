@@ -107,6 +107,32 @@ TEST(ParallelRun, EqualsTheOneAtATimeRunOnAMixedCard) {
   EXPECT_TRUE(single.files.count("2006/01/10-00-00_01.JPG"));
 }
 
+// A folder imported into itself, comparing and numbering: collisions rename files that later
+// entries of the listing name; the read-ahead must see them as they are when it uses them.
+TEST(ParallelRun, AFolderImportedIntoItselfEqualsTheOneAtATimeRun) {
+  testing::TempDir dir;
+  std::map<unsigned, RunRecord> records;
+  for (unsigned threads : {0u, 4u}) {
+    const fs::path folder = dir / ("threads" + std::to_string(threads));
+    for (int i = 0; i < 8; ++i)
+      Picture(folder / ("IMG_" + std::to_string(10 + i) + ".JPG"), i < 4 ? "10:00:00" : "10:00:01",
+              i % 3 ? 6 : 1, i);
+    Picture(folder / "10-00-00.JPG", "10:00:00", 1, 99);
+    TransferParams p;
+    p.SourceDir = p.SaveDir = folder.string();
+    p.FilenameFormat = "@h-@m-@s";
+    p.Exts = "JPG";
+    p.DirTransfer = 0;
+    p.ChangeFilename = 1;
+    p.AutoRotate = 1;
+    p.OverWrite = 2;
+    p.Figure = 2;
+    records[threads] = RunOnce(p, threads);
+  }
+  EXPECT_EQ(records[4].log, records[0].log);
+  EXPECT_TRUE(records[4] == records[0]);
+}
+
 TEST(ParallelRun, ACancelWhileLaterPicturesTurnLeavesNoTemporaryFile) {
   testing::TempDir dir;
   const fs::path card = dir / "card";

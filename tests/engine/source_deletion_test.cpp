@@ -132,5 +132,42 @@ TEST_F(SourceDeletionTest, PicturesAlreadyThereUnderCompareModeMayGo) {
   EXPECT_EQ(DeleteSourceFiles(again, card()), 1);
 }
 
+// A stop (Ctrl-C, a termination signal) during the deletion ends it after the file in hand.
+TEST_F(SourceDeletionTest, AStopDuringTheDeletionEndsItAfterTheFileInHand) {
+  for (int i = 0; i < 6; ++i) Picture("100CANON/IMG_" + std::to_string(1000 + i) + ".JPG", i);
+  Run();
+  ASSERT_EQ(job.TransferredCount, 6);
+  int asked = 0;
+  job.StopRequested = [&asked] { return ++asked > 2; };
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 2);
+  EXPECT_EQ(job.Log.Lines().back(), "処理がキャンセルされました.");
+  EXPECT_EQ(std::distance(fs::directory_iterator(card() + "/100CANON"), fs::directory_iterator()),
+            4);
+}
+
+// A link on the card is never followed, never copied, never deleted: not even one that points
+// at a picture outside the card, or at a folder.
+TEST_F(SourceDeletionTest, LinksOnTheCardAreNeitherCopiedNorDeleted) {
+  Picture("100CANON/IMG_1000.JPG", 1);
+  testing::WriteText(dir.str() + "/id_rsa", "-----BEGIN PRIVATE KEY-----");
+  fs::create_directories(dir.str() + "/elsewhere/DCIM");
+  testing::WriteBytes(dir.str() + "/elsewhere/DCIM/IMG_5000.JPG",
+                      testing::MakeJpeg(32, 32, nullptr));
+  fs::create_symlink(dir.str() + "/id_rsa", card() + "/100CANON/IMG_9999.JPG");
+  fs::create_directory_symlink(dir.str() + "/elsewhere/DCIM", card() + "/101LINK");
+  EXPECT_EQ(CountTargetFiles(card(), job.Params.Exts), 1);
+  Run();
+  EXPECT_EQ(job.TransferredCount, 1);
+  std::vector<std::string> saved;
+  for (const auto& entry : fs::recursive_directory_iterator(job.Params.SaveDir))
+    if (entry.is_regular_file())
+      saved.push_back(entry.path().filename().string());
+  EXPECT_EQ(saved, std::vector<std::string>{"2006-01-02_03-04-01.JPG"});
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 1);
+  EXPECT_TRUE(fs::is_symlink(card() + "/100CANON/IMG_9999.JPG"));
+  EXPECT_TRUE(fs::exists(dir.str() + "/id_rsa"));
+  EXPECT_TRUE(fs::exists(dir.str() + "/elsewhere/DCIM/IMG_5000.JPG"));
+}
+
 }  // namespace
 }  // namespace lumidrop
