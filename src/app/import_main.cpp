@@ -110,11 +110,12 @@ int main(int argc, char** argv) {
   // the importer starts; --db names another.
   SetStartFolder(CurrentFolder());
   const std::string dbPath = options->database.value_or(UserMakerCameraDbPath());
-  LoadMakerCameraDb(dbPath, job.MakerCameraDb);
+  const std::string dbNotice = DbLoadNotice(LoadMakerCameraDb(dbPath, job.MakerCameraDb), dbPath);
   ConsoleTransferUi ui(job, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
   ConsoleQuestions questions(stdin, stderr, ::isatty(STDIN_FILENO) == 1);
   questions.SetBeforeQuestion([&ui] { ui.Finish(); });
-  DatabaseSortingNames sortingNames(job.MakerCameraDb, dbPath, questions);
+  DatabaseSortingNames sortingNames(job.MakerCameraDb, dbPath, questions,
+                                    [&job](const std::string& line) { job.Log.Append(line); });
   const int fileDelete = options->fileDelete.value_or(app.FileDelete);
 
   job.ResetForRun();
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
   // The log is printed as it grows and not kept: memory stays flat however many files.
   job.Log.SetKeepLines(false);
   job.Log.SetObserver([&ui](const std::string& line) { ui.PrintLogLine(line); });
+  if (!dbNotice.empty())
+    std::fprintf(stderr, "lumidrop-import: %s\n", dbNotice.c_str());
   RunTransfer(job);
   ui.Finish();
 

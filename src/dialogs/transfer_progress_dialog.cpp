@@ -63,12 +63,16 @@ int TransferProgressDialog::RunProgressDialog() {
   job_.CancelRequested = 0;
   timer_.start();
   job_.MakerCameraDb = {};
-  LoadMakerCameraDb(MakerCameraDbPath(), job_.MakerCameraDb);
-  sortingNames_ = std::make_unique<DatabaseSortingNames>(job_.MakerCameraDb, MakerCameraDbPath(),
-                                                         static_cast<NewNamePrompt&>(*this));
+  const std::string dbNotice =
+      DbLoadNotice(LoadMakerCameraDb(MakerCameraDbPath(), job_.MakerCameraDb), MakerCameraDbPath());
+  sortingNames_ = std::make_unique<DatabaseSortingNames>(
+      job_.MakerCameraDb, MakerCameraDbPath(), static_cast<NewNamePrompt&>(*this),
+      [this](const std::string& line) { job_.Log.Append(line); });
   job_.Ui = this;
   job_.SortingNames = sortingNames_.get();
   requestPoll_.start();
+  if (!dbNotice.empty())
+    job_.Log.Append(dbNotice);
   worker_ = std::thread([this] { RunTransfer(job_); });
 
   // A loop of its own rather than exec(): the window is hidden while a question is open, and

@@ -28,11 +28,19 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Reads a regular file whole; a FIFO, a device or a folder is refused without blocking.
+bool ReadWholeFile(const std::string& path, std::string& data, bool* notAFile = nullptr) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd)
     return false;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (notAFile)
+      *notAFile = true;
+    return false;
+  }
   data.clear();
+  data.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -74,9 +82,9 @@ std::optional<MakerCameraEntry> ParseEntryLine(const std::string& line) {
   return MakerCameraEntry{fields[0], fields[1]};
 }
 
-// The file the database path stands for: a link is followed to its target, so that a rewrite
-// updates the target instead of putting a plain file in the link's place.
-std::string RealTarget(const std::string& path) {
+}  // namespace
+
+std::string DbFileTarget(const std::string& path) {
   std::string current = path;
   for (int hop = 0; hop < 40; ++hop) {
     std::string target(4096, '\0');
@@ -94,6 +102,8 @@ std::string RealTarget(const std::string& path) {
   return current;
 }
 
+namespace {
+
 // The file's bytes as UTF-8 text: UTF-8 when valid, else code page 932; an editor's
 // byte-order mark dropped.
 std::string DecodeDbText(const std::string& raw) {
@@ -110,12 +120,19 @@ void AppendEntryLines(std::string& out, const std::vector<MakerCameraEntry>& tab
 
 }  // namespace
 
-bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db) {
+DbLoad LoadMakerCameraDb(const std::string& path, MakerCameraDb& db) {
   std::string raw;
-  if (!ReadWholeFile(path, raw))
-    return false;
+  bool notAFile = false;
+  if (!ReadWholeFile(path, raw, &notAFile))
+    return notAFile ? DbLoad::kNotAFile : DbLoad::kUnreadable;
   ParseMakerCameraDb(raw, db);
-  return true;
+  return DbLoad::kLoaded;
+}
+
+std::string DbLoadNotice(DbLoad result, const std::string& path) {
+  if (result != DbLoad::kNotAFile)
+    return {};
+  return "振り分けデータベースが通常のファイルではないため、読み込みませんでした. [ " + path + " ]";
 }
 
 void ParseMakerCameraDb(const std::string& raw, MakerCameraDb& db) {
@@ -180,6 +197,10 @@ bool SaveMakerCameraDb(const std::string& path, const MakerCameraDb& db) {
   return WriteMakerCameraDbText(path, FormatMakerCameraDb(db));
 }
 
+bool ReadMakerCameraDbBytes(const std::string& path, std::string& bytes) {
+  return ReadWholeFile(path, bytes);
+}
+
 std::optional<std::string> ReadMakerCameraDbText(const std::string& path) {
   std::string raw;
   if (!ReadWholeFile(path, raw))
@@ -199,7 +220,15 @@ bool WriteMakerCameraDbText(const std::string& path, const std::string& utf8) {
   std::string bytes;
   if (!Utf8ToCp932(text, bytes))
     bytes = text;
-  const std::string target = RealTarget(path);
+  return ReplaceDbFileBytes(path, bytes);
+}
+
+bool ReplaceDbFileBytes(const std::string& path, const std::string& bytes) {
+  const std::string target = DbFileTarget(path);
+  struct stat existing;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode))
+    return false;  // a FIFO or a device is never replaced by a file
   std::string tempPath;
   int rawFd = -1;
   // The file is the user's to edit: created as any new file of theirs, or with the
@@ -207,9 +236,8 @@ bool WriteMakerCameraDbText(const std::string& path, const std::string& utf8) {
   if (CreateTemporaryBeside(target, tempPath, rawFd, 0666))
     return false;
   UniqueFd out(rawFd);
-  struct stat existing;
   bool ok = true;
-  if (::stat(target.c_str(), &existing) == 0)
+  if (exists)
     ok = ::fchmod(out.get(), existing.st_mode & 07777) == 0;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t wrote = ::write(out.get(), bytes.data() + done, bytes.size() - done);

@@ -19,9 +19,13 @@ struct MakerCameraDb {
 
 inline constexpr const char* kMakerCameraDbFileName = "MakerAndCameraDB.txt";
 
-// Appends the entries of the file to the tables; false (tables unchanged) when the file cannot
-// be read. Reads UTF-8 when the whole file is valid UTF-8, else code page 932.
-bool LoadMakerCameraDb(const std::string& path, MakerCameraDb& db);
+// Appends the entries of the file to the tables (UTF-8 when the whole file is valid UTF-8,
+// else code page 932). The tables stay unchanged when the file cannot be read, and also,
+// without waiting, when it is no regular file (a FIFO, a device, a folder).
+enum class DbLoad { kLoaded, kUnreadable, kNotAFile };
+DbLoad LoadMakerCameraDb(const std::string& path, MakerCameraDb& db);
+// What the user is told about a load: a line for a file that is no regular file, else nothing.
+std::string DbLoadNotice(DbLoad result, const std::string& path);
 
 // Appends the entries of a file's bytes to the tables.
 void ParseMakerCameraDb(const std::string& raw, MakerCameraDb& db);
@@ -37,6 +41,17 @@ std::string FormatMakerCameraDb(const MakerCameraDb& db);
 // The file's text in UTF-8, read as the loader reads it (UTF-8 when valid, else code page 932;
 // an editor's byte-order mark dropped); nothing when it cannot be read.
 std::optional<std::string> ReadMakerCameraDbText(const std::string& path);
+
+// The file's bytes as they are; false when it cannot be read or is no regular file.
+bool ReadMakerCameraDbBytes(const std::string& path, std::string& bytes);
+
+// The file a database path stands for: a link is followed to its target, so that a rewrite
+// updates the target instead of putting a plain file in the link's place.
+std::string DbFileTarget(const std::string& path);
+
+// Replaces the file (the real one behind a link, keeping its permissions) by these bytes, only
+// once they are completely written; never a FIFO or a device. False when it cannot.
+bool ReplaceDbFileBytes(const std::string& path, const std::string& bytes);
 
 // Writes a text given in UTF-8 as the file: line ends CRLF, code page 932 (UTF-8 when some
 // character has no CP932 form), into the real file behind a link with its permissions kept,

@@ -27,23 +27,32 @@ class IconvHandle {
 
 enum class ConvertStop { kDone, kInvalid, kFailed };
 
-// Converts as much of in as possible, appending to out; in is advanced past what was used.
-ConvertStop ConvertSome(iconv_t cd, std::string_view& in, std::string& out) {
-  std::vector<char> buffer(4 * in.size() + 16);
-  char* inPtr = const_cast<char*>(in.data());
-  size_t inLeft = in.size();
-  char* outPtr = buffer.data();
-  size_t outLeft = buffer.size();
-  const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  const int error = errno;
-  out.append(buffer.data(), buffer.size() - outLeft);
-  in.remove_prefix(in.size() - inLeft);
-  if (rc != static_cast<size_t>(-1))
-    return ConvertStop::kDone;
-  if (error == EILSEQ || error == EINVAL)
-    return ConvertStop::kInvalid;
-  return ConvertStop::kFailed;
+// Converts as much of in as possible, appending to out; in is advanced past what was used. The
+// output goes through a buffer of a fixed size, so converting a text takes time in proportion
+// to its length however often it stops at an invalid byte.
+ConvertStop ConvertSome(iconv_t cd, std::string_view& in, std::string& out,
+                        std::vector<char>& buffer) {
+  while (!in.empty()) {
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
+    out.append(buffer.data(), buffer.size() - outLeft);
+    in.remove_prefix(in.size() - inLeft);
+    if (rc != static_cast<size_t>(-1))
+      return ConvertStop::kDone;
+    if (error == E2BIG)
+      continue;
+    if (error == EILSEQ || error == EINVAL)
+      return ConvertStop::kInvalid;
+    return ConvertStop::kFailed;
+  }
+  return ConvertStop::kDone;
 }
+
+constexpr size_t kConvertBuffer = 65536;
 
 }  // namespace
 
@@ -105,8 +114,10 @@ std::string Cp932ToUtf8(std::string_view bytes) {
     for (unsigned char c : bytes) out += c < 0x80 ? std::string(1, char(c)) : "\xEF\xBF\xBD";
     return out;
   }
+  std::vector<char> buffer(kConvertBuffer);
+  out.reserve(bytes.size() * 3 / 2);
   while (!bytes.empty()) {
-    const ConvertStop stop = ConvertSome(cd.get(), bytes, out);
+    const ConvertStop stop = ConvertSome(cd.get(), bytes, out, buffer);
     if (stop == ConvertStop::kDone)
       break;
     out += "\xEF\xBF\xBD";
@@ -121,7 +132,8 @@ bool Utf8ToCp932(std::string_view text, std::string& out) {
   IconvHandle cd("CP932", "UTF-8");
   if (!cd.ok())
     return false;
-  return ConvertSome(cd.get(), text, out) == ConvertStop::kDone;
+  std::vector<char> buffer(kConvertBuffer);
+  return ConvertSome(cd.get(), text, out, buffer) == ConvertStop::kDone;
 }
 
 std::string DecodeForeignText(std::string_view bytes) {

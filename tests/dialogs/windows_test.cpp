@@ -106,7 +106,7 @@ class WindowsTest : public QObject {
     field->setPlainText(field->toPlainText().replace("N/X", "ニコン"));
     QVERIFY(editor.Save());
     MakerCameraDb saved;
-    QVERIFY(LoadMakerCameraDb(path, saved));
+    QVERIFY(LoadMakerCameraDb(path, saved) == DbLoad::kLoaded);
     QCOMPARE(saved.Makers.size(), size_t{2});
     QCOMPARE(saved.Makers[1].SortName, std::string("ニコン"));
     const auto bytes = testing::ReadBytes(path);

@@ -76,7 +76,7 @@ TEST(MakerCameraDb, LoadingRules) {
                      "\"Open \"ended\n"
                      "\"last\",\"no line end\"");
   MakerCameraDb db;
-  ASSERT_TRUE(LoadMakerCameraDb(path, db));
+  ASSERT_EQ(LoadMakerCameraDb(path, db), DbLoad::kLoaded);
   // Broken lines (no quotes, one name, the second left open) give no entry: never an empty
   // sorting name that the file did not hold between two quotes.
   ASSERT_EQ(db.Cameras.size(), 1u);
@@ -92,7 +92,7 @@ TEST(MakerCameraDb, LoadingRules) {
 
   MakerCameraDb untouched;
   AppendEntry(untouched.Makers, "x", "y");
-  EXPECT_FALSE(LoadMakerCameraDb((dir / "missing.txt").string(), untouched));
+  EXPECT_EQ(LoadMakerCameraDb((dir / "missing.txt").string(), untouched), DbLoad::kUnreadable);
   EXPECT_EQ(untouched.Makers.size(), 1u);
 }
 
@@ -158,7 +158,7 @@ TEST(MakerCameraDb, NamesWithoutCp932FormAreKeptInUtf8) {
   ASSERT_TRUE(SaveMakerCameraDb(path, db));
   EXPECT_TRUE(IsValidUtf8(FileText(path)));
   MakerCameraDb loaded;
-  ASSERT_TRUE(LoadMakerCameraDb(path, loaded));
+  ASSERT_EQ(LoadMakerCameraDb(path, loaded), DbLoad::kLoaded);
   EXPECT_EQ(loaded.Makers[0].ExifName, "Ångström Optics");
   EXPECT_EQ(loaded.Makers[0].SortName, "한국");
   EXPECT_EQ(loaded.Cameras[0].SortName, "マビカ");
@@ -188,14 +188,14 @@ TEST(MakerCameraDb, LongLinesAndBinaryGarbageNeverFailAndSurviveARewrite) {
   }
   testing::WriteText(path, garbage);
   MakerCameraDb db;
-  ASSERT_TRUE(LoadMakerCameraDb(path, db));
+  ASSERT_EQ(LoadMakerCameraDb(path, db), DbLoad::kLoaded);
   ASSERT_FALSE(db.Makers.empty());
   EXPECT_EQ(db.Makers[0].ExifName.size(), 10000u);
   EXPECT_EQ(db.Makers[0].SortName.size(), 5000u);
 
   ASSERT_TRUE(SaveMakerCameraDb(path, db));
   MakerCameraDb reloaded;
-  ASSERT_TRUE(LoadMakerCameraDb(path, reloaded));
+  ASSERT_EQ(LoadMakerCameraDb(path, reloaded), DbLoad::kLoaded);
   ASSERT_EQ(reloaded.Makers.size(), db.Makers.size());
   ASSERT_EQ(reloaded.Cameras.size(), db.Cameras.size());
   for (size_t i = 0; i < db.Cameras.size(); ++i) {

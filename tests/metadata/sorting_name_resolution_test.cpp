@@ -56,7 +56,7 @@ TEST(ResolveSortingNames, NewMakerAndModelAreAskedSavedAndNotAskedAgain) {
     if (kind != NewNameKind::kCamera)
       return;
     MakerCameraDb onDisk;
-    ASSERT_TRUE(LoadMakerCameraDb(dbPath, onDisk));
+    ASSERT_EQ(LoadMakerCameraDb(dbPath, onDisk), DbLoad::kLoaded);
     EXPECT_TRUE(onDisk.Cameras.empty());
     for (const auto& e : onDisk.Makers) makersOnDiskAtCameraNotice.push_back(e.SortName);
   };
