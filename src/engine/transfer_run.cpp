@@ -18,6 +18,7 @@
 #include "engine/prefetched_file.h"
 #include "engine/transfer_filter.h"
 #include "metadata/destination_names.h"
+#include "metadata/path_safe_name.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
@@ -291,8 +292,10 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
                  : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
 
   std::string destFolder = JoinPath(p.SaveDir, "");
+  // A level or name longer than a filesystem allows (a 300-character Make) is shortened, so
+  // that one odd picture never stops the import of the others.
   if (names && p.DirTransfer == 1)
-    destFolder = JoinPath(destFolder, ToPlatformSeparators(names->Folder));
+    destFolder = JoinPath(destFolder, FitFolderLevels(ToPlatformSeparators(names->Folder)));
   // One separator between levels, however the template and the save folder end.
   destFolder = CollapseSeparators(destFolder + "/");
   bool destInsideSource = false;
@@ -303,7 +306,9 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   }
   std::string destPath = destFolder;
   if (p.ChangeFilename == 1)
-    destPath += names ? names->FileName : std::string();
+    destPath +=
+        names ? FitFileName(names->FileName, 1 + static_cast<size_t>(std::clamp(p.Figure, 1, 20)))
+              : std::string();
   else
     destPath += name;
 

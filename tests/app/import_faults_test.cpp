@@ -250,5 +250,30 @@ TEST_F(ImportFaultsTest, CopiesAndFoldersFollowTheUmaskNeverTheCardsBits) {
   EXPECT_EQ(files, 2);
 }
 
+// A maker name of 300 bytes (100 Japanese characters) in the folder and the file name: both
+// are shortened on a character boundary to what a filesystem allows, and the import goes on.
+TEST_F(ImportFaultsTest, AnOverlongMakerIsShortenedAndTheImportGoesOn) {
+  std::string maker;
+  for (int i = 0; i < 100; ++i) maker += "キ";
+  ExifFields odd{true, maker, "X", 1, "2006:01:02 03:04:05"};
+  ExifFields plain{true, "Canon", "IXY", 1, "2006:01:02 03:04:06"};
+  testing::WriteBytes(card() + "/IMG_0001.JPG", testing::MakeJpeg(32, 32, &odd));
+  testing::WriteBytes(card() + "/IMG_0002.JPG", testing::MakeJpeg(32, 32, &plain, 1));
+  const auto result =
+      Import({"--save-dir", save(), "--min-size", "0", "--db", dir.str() + "/db.txt",
+              "--dir-format", "%M\\@Y", "--filename-format", "%M_@h-@m-@s", card()});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const auto files = FilesUnder(save());
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& entry : fs::recursive_directory_iterator(save())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos);
+    if (entry.is_regular_file() && name.rfind("キ", 0) == 0) {
+      EXPECT_EQ(name.substr(name.size() - 4), ".JPG") << "the extension stays";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumidrop
