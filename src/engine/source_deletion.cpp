@@ -17,16 +17,22 @@
 namespace lumidrop {
 namespace {
 
-// Makes sure that what the run wrote is on the disk before its only other copy goes.
-void FlushDestinations(const TransferJob& job) {
-  std::set<dev_t> flushed;
+// Makes sure that what the run wrote is on the disk before its only other copy goes. Returns
+// the disks that failed to write it out (a failing or thin-provisioned disk reports its lost
+// writes here, once): none of their copies can be trusted.
+std::set<dev_t> FlushDestinations(TransferJob& job) {
+  std::set<dev_t> flushed, failed;
   for (const std::string& folder : job.DestFolders) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
     if (!fd || ::fstat(fd.get(), &st) != 0 || !flushed.insert(st.st_dev).second)
       continue;
-    ::syncfs(fd.get());
+    if (::syncfs(fd.get()) != 0 && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      failed.insert(st.st_dev);
+      job.Log.Append("転送先のディスクへの書き込みに失敗しました. [ " + folder + " ]");
+    }
   }
+  return failed;
 }
 
 // The digest of an open file's bytes; nothing when it cannot be read.
@@ -95,7 +101,7 @@ const TransferJob::CopyRecord* DeletableRecord(const TransferJob& job, const std
   return &remembered->second;
 }
 
-int DeleteUnder(TransferJob& job, const std::string& folder) {
+int DeleteUnder(TransferJob& job, const std::string& folder, const std::set<dev_t>& failedDisks) {
   FolderListing listing(folder);
   int count = 0;
   FolderListing::Entry entry;
@@ -105,7 +111,7 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
       continue;  // never followed, never deleted
     if (entry.isFolder) {
       if (entry.name[0] != '.')
-        count += DeleteUnder(job, path);
+        count += DeleteUnder(job, path, failedDisks);
       continue;
     }
     // Files below the minimum size were never handled, so they are not in the list either.
@@ -118,7 +124,7 @@ int DeleteUnder(TransferJob& job, const std::string& folder) {
       break;
     }
     job.Log.Append("ファイルの削除  " + path);
-    if (!CopyReadsBackEqual(job, path, *record)) {
+    if (failedDisks.count(record->copyId.device) || !CopyReadsBackEqual(job, path, *record)) {
       job.Log.Append("転送先のファイルを確認できないため、削除しませんでした.");
       ++job.KeptUnverifiedCount;
       continue;
@@ -145,8 +151,8 @@ std::optional<TransferJob::SourceMark> ReadSourceMark(const std::string& path) {
 
 int DeleteSourceFiles(TransferJob& job, const std::string& folder) {
   job.DeletionStopped = 0;
-  FlushDestinations(job);
-  return DeleteUnder(job, folder);
+  const std::set<dev_t> failedDisks = FlushDestinations(job);
+  return DeleteUnder(job, folder, failedDisks);
 }
 
 }  // namespace lumidrop

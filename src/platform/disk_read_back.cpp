@@ -39,8 +39,9 @@ class SystemReadBack final : public DiskReadBack {
     if (!fd)
       return LastError();
     // A filesystem that cannot flush one file (some FUSE bridges) has been flushed whole
-    // before the deletion; only a real write error counts.
-    if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS)
+    // before the deletion; every other error counts (EROFS is what a disk that has shut
+    // down after write errors answers).
+    if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != ENOSYS)
       return LastError();
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
     return {};

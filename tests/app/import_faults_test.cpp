@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+
 #include "support/child_process.h"
 #include "support/exif_layout.h"
 #include "support/test_pictures.h"
@@ -273,6 +275,32 @@ TEST_F(ImportFaultsTest, AnOverlongMakerIsShortenedAndTheImportGoesOn) {
       EXPECT_EQ(name.substr(name.size() - 4), ".JPG") << "the extension stays";
     }
   }
+}
+
+// A save disk that takes the copies into its cache and loses them at writeback (an ext4 image
+// on a tmpfs far smaller than it): the flush before the deletion fails, so no source goes, the
+// log says why, and the run ends with an error. A census of the card before and after.
+TEST_F(ImportFaultsTest, ADiskThatLosesWritesAtWritebackKeepsEverySource) {
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a disk image";
+  for (int i = 0; i < 30; ++i)
+    testing::WriteBytes(card() + "/MVI_" + std::to_string(1000 + i) + ".MOV",
+                        std::vector<std::uint8_t>(512 * 1024, static_cast<std::uint8_t>(i + 1)));
+  std::map<std::string, std::vector<std::uint8_t>> before;
+  for (const auto& file : FilesUnder(card()))
+    before[file] = testing::ReadBytes(card() + "/" + file);
+  testing::FailingDiskMount disk(save(), dir.str() + "/backing", 64, 6 * 1024);
+  if (!disk.ok())
+    GTEST_SKIP() << "no loop device or mkfs.ext4 here";
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename",
+                              "0", "--delete", "2", card()});
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_NE(result.out.find("転送先のディスクへの書き込みに失敗しました."), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("ファイルを削除しました."), std::string::npos);
+  std::map<std::string, std::vector<std::uint8_t>> after;
+  for (const auto& file : FilesUnder(card())) after[file] = testing::ReadBytes(card() + "/" + file);
+  EXPECT_TRUE(after == before) << "every picture is still on the card, unchanged";
 }
 
 }  // namespace

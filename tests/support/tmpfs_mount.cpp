@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace lumidrop::testing {
 
@@ -24,6 +26,45 @@ TmpfsMount::~TmpfsMount() {
 
 bool TmpfsMount::MakeReadOnly() {
   return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+namespace {
+
+int Run(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execv(argv[0], const_cast<char* const*>(argv.data()));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+FailingDiskMount::FailingDiskMount(const std::string& path, const std::string& backing, int imageMb,
+                                   int tmpfsKb)
+    : path_(path), backing_(backing, "size=" + std::to_string(tmpfsKb) + "k") {
+  if (!backing_.ok())
+    return;
+  const std::string image = backing + "/disk.img";
+  if (::truncate(image.c_str(), 0) != 0) {
+    if (FILE* f = std::fopen(image.c_str(), "w"))
+      std::fclose(f);
+  }
+  if (::truncate(image.c_str(), off_t{imageMb} << 20) != 0)
+    return;
+  std::filesystem::create_directories(path);
+  mounted_ = Run({"/usr/sbin/mkfs.ext4", "-q", "-F", "-E", "nodiscard,lazy_itable_init=1",
+                  image.c_str()}) == 0 &&
+             Run({"/usr/bin/mount", "-o", "loop", image.c_str(), path.c_str()}) == 0;
+}
+
+FailingDiskMount::~FailingDiskMount() {
+  if (mounted_)
+    Run({"/usr/bin/umount", "-l", path_.c_str()});
 }
 
 void RemoveTree(const std::string& path) {

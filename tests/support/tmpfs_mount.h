@@ -21,6 +21,24 @@ class TmpfsMount {
   bool mounted_ = false;
 };
 
+// An ext4 disk image of imageMb megabytes (sparse) in a tmpfs of only tmpfsKb kilobytes,
+// mounted through a loop device at path: a disk that takes writes into its cache and loses
+// them at writeback, as a failing or thin-provisioned disk does. Needs root, mkfs.ext4 and a
+// loop device: ok() is false elsewhere.
+class FailingDiskMount {
+ public:
+  FailingDiskMount(const std::string& path, const std::string& backing, int imageMb, int tmpfsKb);
+  ~FailingDiskMount();
+  FailingDiskMount(const FailingDiskMount&) = delete;
+  FailingDiskMount& operator=(const FailingDiskMount&) = delete;
+  bool ok() const { return mounted_; }
+
+ private:
+  std::string path_;
+  TmpfsMount backing_;
+  bool mounted_ = false;
+};
+
 bool RunningAsRoot();
 
 // Removes a tree of any depth (paths longer than the system's limit included).
