@@ -74,14 +74,32 @@ int MakeUniqueName(std::string& destPath, const std::string& sourcePath, int fig
   return SettleNameCollision(destPath, sourcePath, figure) == CollisionOutcome::kTransfer ? 1 : 0;
 }
 
+bool FileHoldsBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != bytes.size())
+    return false;
+  std::vector<unsigned char> held;
+  return ReadWholeFile(fd.get(), bytes.size(), held) && held == bytes;
+}
+
 CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& sourcePath,
+                                     int figure, std::string* sameBytesPath,
+                                     const RenameObserver& onRenamed) {
+  return SettleNameCollision(
+      destPath, [&sourcePath](const std::string& there) { return FilesEqual(sourcePath, there); },
+      figure, sameBytesPath, onRenamed);
+}
+
+CollisionOutcome SettleNameCollision(std::string& destPath,
+                                     const std::function<bool(const std::string&)>& isSame,
                                      int figure, std::string* sameBytesPath,
                                      const RenameObserver& onRenamed) {
   const bool destExists = LookUpPath(destPath) != PathKind::kNone;
   for (unsigned i = 0; i < kNumberLimit; ++i) {
     const std::string candidate = NumberedName(destPath, i, figure);
     if (LookUpPath(candidate) != PathKind::kNone) {
-      if (FilesEqual(sourcePath, candidate)) {
+      if (isSame(candidate)) {
         if (sameBytesPath)
           *sameBytesPath = candidate;
         return CollisionOutcome::kSameBytesThere;
@@ -94,7 +112,7 @@ CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& s
     }
     if (!destExists)
       return CollisionOutcome::kTransfer;
-    if (FilesEqual(sourcePath, destPath)) {
+    if (isSame(destPath)) {
       if (sameBytesPath)
         *sameBytesPath = destPath;
       return CollisionOutcome::kSameBytesThere;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lumidrop {
 
@@ -32,6 +33,16 @@ using RenameObserver = std::function<void(const std::string& from, const std::st
 CollisionOutcome SettleNameCollision(std::string& destPath, const std::string& sourcePath,
                                      int figure, std::string* sameBytesPath = nullptr,
                                      const RenameObserver& onRenamed = {});
+
+// The same with the test of "the same picture" given: isSame(candidate) tells whether the file
+// at candidate holds what the transfer would write (the turned bytes of a picture to turn).
+CollisionOutcome SettleNameCollision(std::string& destPath,
+                                     const std::function<bool(const std::string&)>& isSame,
+                                     int figure, std::string* sameBytesPath = nullptr,
+                                     const RenameObserver& onRenamed = {});
+
+// Whether the file at path holds exactly these bytes; a file that cannot be read never does.
+bool FileHoldsBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // The same as 1 (transfer to destPath) or 0 (skip the source).
 int MakeUniqueName(std::string& destPath, const std::string& sourcePath, int figure);

@@ -168,7 +168,11 @@ JpegTransform TransformJpegFile(unsigned orientation, int fd, std::uint64_t size
   if (MayReadForTurn(size)) {
     if (!ReadWholeFile(fd, size, bytes))
       return {};
-    return TransformJpeg(orientation, bytes);
+    JpegTransform result = TransformJpeg(orientation, bytes);
+    ContentDigest digest;
+    digest.Add(bytes.data(), bytes.size());
+    result.sourceDigest = digest.Value();
+    return result;
   }
   // Far too large to be read whole: it goes as it is, if it is a JPEG at all.
   JpegTransform result;

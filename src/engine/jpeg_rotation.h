@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ struct JpegTransform {
   };
   Status status = kFailed;
   std::vector<unsigned char> jpeg;
+  // The digest (ContentDigest) of the source's bytes as they were read for the turn, when they
+  // were read whole: the deletion finds by it a source changed since (its time put back).
+  std::optional<std::uint64_t> sourceDigest;
 };
 
 // The JPEG turned or mirrored upright on its DCT coefficients, every marker copied, perfectly

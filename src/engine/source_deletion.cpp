@@ -81,8 +81,11 @@ bool CopyReadsBackEqual(TransferJob& job, const std::string& source,
   const auto copyId = IdentityOfFd(copy.get());
   if (!sourceId || !copyId || *sourceId == *copyId)
     return false;
-  if (record.writtenDigest)
-    return DigestOf(copy.get()) == record.writtenDigest;  // turned upright: not the source's bytes
+  if (record.writtenDigest) {
+    // Turned upright: not the source's bytes; the source must still be what was turned.
+    return DigestOf(copy.get()) == record.writtenDigest &&
+           (!record.sourceDigest || DigestOf(in.get()) == record.sourceDigest);
+  }
   bool equal = false;
   return !CompareContents(in.get(), copy.get(), equal) && equal;
 }

@@ -63,6 +63,9 @@ struct TransferJob {
     // For a copy whose bytes differ from the source's (turned upright): the digest of the
     // bytes written, which the read-back must find; otherwise the source's bytes must be found.
     std::optional<std::uint64_t> writtenDigest;
+    // With it, the digest of the source's bytes when they were turned: the source must still
+    // hold them (a metadata editor may change a file and put its time back).
+    std::optional<std::uint64_t> sourceDigest;
   };
   std::unordered_map<std::string, CopyRecord> SafeToDelete;
   bool RecordSafeToDelete = true;

@@ -19,6 +19,7 @@
 #include "engine/transfer_filter.h"
 #include "metadata/destination_names.h"
 #include "metadata/path_safe_name.h"
+#include "platform/content_digest.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
@@ -63,9 +64,17 @@ void NoteDestFolder(TransferJob& job, const std::string& folder) {
 void NoteSafeToDelete(TransferJob& job, const std::string& path,
                       const TransferJob::SourceMark& mark, const std::string& copyPath,
                       const FileId& copyId,
-                      std::optional<std::uint64_t> writtenDigest = std::nullopt) {
+                      std::optional<std::uint64_t> writtenDigest = std::nullopt,
+                      std::optional<std::uint64_t> sourceDigest = std::nullopt) {
   if (job.RecordSafeToDelete)
-    job.SafeToDelete[path] = TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest};
+    job.SafeToDelete[path] =
+        TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest};
+}
+
+std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
+  ContentDigest digest;
+  digest.Add(bytes.data(), bytes.size());
+  return digest.Value();
 }
 
 // A destination that the run wrote before for another source is about to be replaced: that
@@ -112,9 +121,12 @@ enum class Collision { kTransfer, kSkip, kSkipSafe };
 
 // Applies the collision mode to destPath. A destination that is the source itself, or a
 // picture of the source tree that this run did not write, is never replaced, and a source is
-// safe to delete only when its bytes are in another file.
+// safe to delete only when its bytes are in another file. In the compare mode a picture to
+// turn is the same picture as a file that holds its source's bytes or the turned bytes it
+// would write (sameAsTurned tells which was found).
 Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
-                          const FileId& sourceId, std::string& destPath, std::string& sameBytes) {
+                          const FileId& sourceId, const JpegTransform* turn, std::string& destPath,
+                          std::string& sameBytes, bool& sameAsTurned) {
   if (p.OverWrite == 1)
     return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
   if (p.OverWrite == 0) {
@@ -134,7 +146,14 @@ Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::
   const auto onRenamed = [&job](const std::string& from, const std::string& to) {
     job.RenamedCopies[from] = to;
   };
-  switch (SettleNameCollision(destPath, source, p.Figure, &sameBytes, onRenamed)) {
+  const auto isSame = [&](const std::string& there) {
+    if (FilesEqual(source, there))
+      return true;
+    sameAsTurned =
+        turn && turn->status == JpegTransform::kTransformed && FileHoldsBytes(there, turn->jpeg);
+    return sameAsTurned;
+  };
+  switch (SettleNameCollision(destPath, isSame, p.Figure, &sameBytes, onRenamed)) {
     case CollisionOutcome::kTransfer:
       return Collision::kTransfer;
     case CollisionOutcome::kSameBytesThere: {
@@ -315,8 +334,27 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   const FileId sourceId{st.st_dev, st.st_ino};
   const TransferJob::SourceMark mark{static_cast<std::uint64_t>(st.st_size),
                                      st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  // A picture to turn is turned before its collision is settled: the compare mode recognises
+  // its turned bytes. Read ahead where it could be; else here.
+  const unsigned orientation = names ? names->Orientation : 1;
+  const bool turn = names && p.AutoRotate == 1 && TurnsUpright(orientation);
+  PrefetchedFile turnedHere;
+  PrefetchedFile* prepared = prefetched && ahead->turnPrepared ? ahead : nullptr;
+  if (turn && !prepared) {
+    turnedHere.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (turnedHere.fd && ::fstat(turnedHere.fd.get(), &turnedHere.status) == 0 &&
+        S_ISREG(turnedHere.status.st_mode)) {
+      turnedHere.turned = TransformJpegFile(orientation, turnedHere.fd.get(),
+                                            static_cast<std::uint64_t>(turnedHere.status.st_size));
+      turnedHere.turnPrepared = true;
+      prepared = &turnedHere;
+    }
+  }
   std::string sameBytes;
-  const Collision collision = SettleCollision(job, p, path, sourceId, destPath, sameBytes);
+  bool sameAsTurned = false;
+  const Collision collision =
+      SettleCollision(job, p, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
+                      destPath, sameBytes, sameAsTurned);
 
   job.SetLabels("転送元：" + path, "転送先：" + destPath);
   FileOutcome outcome = FileOutcome::kDone;
@@ -324,29 +362,33 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     job.Log.Append(Arrow("スキップ：同名ファイルが存在", path, destPath));
     ++job.SkippedCount;
     if (collision == Collision::kSkipSafe) {
-      if (const auto there = IdentityOf(sameBytes))
-        NoteSafeToDelete(job, path, mark, sameBytes, *there);
+      if (const auto there = IdentityOf(sameBytes)) {
+        if (sameAsTurned)
+          NoteSafeToDelete(job, path, mark, sameBytes, *there, DigestOfBytes(prepared->turned.jpeg),
+                           prepared->turned.sourceDigest);
+        else
+          NoteSafeToDelete(job, path, mark, sameBytes, *there);
+      }
     }
   } else {
-    const unsigned orientation = names ? names->Orientation : 1;
     FileId written;
     // The new file's identity is looked up only where it is remembered (below).
     const bool remember = destInsideSource || job.RecordSafeToDelete;
     FileId* wantId = remember ? &written : nullptr;
-    std::optional<std::uint64_t> writtenDigest;
+    std::optional<std::uint64_t> writtenDigest, sourceDigest;
     bool ok;
-    if (p.AutoRotate == 1 && orientation != 1 && orientation <= 8) {
+    if (turn) {
       job.Log.Append(Arrow("ファイル転送(自動回転)", path, destPath));
       std::uint64_t digest = 0;
       RotationOutcome rotation = RotationOutcome::kFailed;
-      if (names && prefetched && ahead->turnPrepared)
-        rotation = WriteTransformResult(ahead->turned, ahead->fd.get(), ahead->status, destPath,
-                                        wantId, &digest);
-      else if (names)
-        rotation = RotateJpegLossless(orientation, path, destPath, wantId, &digest);
+      if (prepared)
+        rotation = WriteTransformResult(prepared->turned, prepared->fd.get(), prepared->status,
+                                        destPath, wantId, &digest);
       ok = rotation != RotationOutcome::kFailed;
-      if (rotation == RotationOutcome::kTurned)
+      if (rotation == RotationOutcome::kTurned) {
         writtenDigest = digest;
+        sourceDigest = prepared->turned.sourceDigest;
+      }
       if (rotation == RotationOutcome::kCopiedUnchanged)
         job.Log.Append(kNotTurnedLine);
     } else {
@@ -362,7 +404,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       // deletion: otherwise memory stays flat however many files a run takes.
       if (remember)
         job.WrittenFiles[written] = path;
-      NoteSafeToDelete(job, path, mark, destPath, written, writtenDigest);
+      NoteSafeToDelete(job, path, mark, destPath, written, writtenDigest, sourceDigest);
       ++job.TransferredCount;
     } else {
       job.Log.Append("ファイルの転送に失敗しました.");

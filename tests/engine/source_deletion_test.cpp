@@ -1,6 +1,10 @@
 #include "engine/source_deletion.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
 
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
@@ -167,6 +171,48 @@ TEST_F(SourceDeletionTest, LinksOnTheCardAreNeitherCopiedNorDeleted) {
   EXPECT_TRUE(fs::is_symlink(card() + "/100CANON/IMG_9999.JPG"));
   EXPECT_TRUE(fs::exists(dir.str() + "/id_rsa"));
   EXPECT_TRUE(fs::exists(dir.str() + "/elsewhere/DCIM/IMG_5000.JPG"));
+}
+
+// Pictures to turn in the compare mode, imported twice: the second run finds each turned copy
+// as the same picture (nothing numbered, nothing added) and may delete the sources; a source
+// changed after its turn with its time put back (an in-place metadata editor) stays.
+TEST_F(SourceDeletionTest, TurnedPicturesAreRecognisedAgainAndAChangedSourceStays) {
+  job.Params.AutoRotate = 1;
+  for (int i = 0; i < 4; ++i) {
+    testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:0" + std::to_string(i)};
+    fs::create_directories(card() + "/100CANON");
+    testing::WriteBytes(card() + "/100CANON/IMG_" + std::to_string(1000 + i) + ".JPG",
+                        testing::MakeJpeg(64, 48, &f, i));
+  }
+  Run();
+  ASSERT_EQ(job.TransferredCount, 4);
+  std::map<std::string, std::vector<std::uint8_t>> saved;
+  for (const auto& entry : fs::recursive_directory_iterator(job.Params.SaveDir))
+    if (entry.is_regular_file())
+      saved[entry.path().string()] = testing::ReadBytes(entry.path());
+
+  Run();
+  EXPECT_EQ(job.TransferredCount, 0);
+  EXPECT_EQ(job.SkippedCount, 4);
+  std::map<std::string, std::vector<std::uint8_t>> again;
+  for (const auto& entry : fs::recursive_directory_iterator(job.Params.SaveDir))
+    if (entry.is_regular_file())
+      again[entry.path().string()] = testing::ReadBytes(entry.path());
+  EXPECT_TRUE(again == saved) << "no numbered duplicates";
+
+  // One source is edited in place after the run, its size and time kept.
+  const std::string edited = card() + "/100CANON/IMG_1002.JPG";
+  struct stat st;
+  ASSERT_EQ(::stat(edited.c_str(), &st), 0);
+  auto bytes = testing::ReadBytes(edited);
+  bytes[bytes.size() / 2] ^= 0x55;
+  testing::WriteBytes(edited, bytes);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, edited.c_str(), times, 0), 0);
+
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 3);
+  EXPECT_EQ(job.KeptUnverifiedCount, 1);
+  EXPECT_TRUE(fs::exists(edited));
 }
 
 }  // namespace
