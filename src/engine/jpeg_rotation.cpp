@@ -68,8 +68,9 @@ bool Transposes(int transform) {
 
 // Writes bytes to a hidden file beside destPath, gives it the source's attributes and moves it
 // over destPath.
-bool WriteBeside(const std::string& destPath, const std::vector<unsigned char>& bytes,
-                 const struct stat& source, FileId* written, std::uint64_t* digest) {
+std::error_code WriteBeside(const std::string& destPath, const std::vector<unsigned char>& bytes,
+                            const struct stat& source, FileId* written, std::uint64_t* digest,
+                            bool replace) {
   if (digest) {
     ContentDigest content;
     content.Add(bytes.data(), bytes.size());
@@ -77,20 +78,25 @@ bool WriteBeside(const std::string& destPath, const std::vector<unsigned char>& 
   }
   std::string tempPath;
   int rawFd = -1;
-  if (CreateTemporaryBeside(destPath, tempPath, rawFd))
-    return false;
+  if (auto ec = CreateTemporaryBeside(destPath, tempPath, rawFd))
+    return ec;
   UniqueFd out(rawFd);
-  bool ok =
-      WriteAll(out.get(), bytes.data(), bytes.size()) && !CopyFileAttributes(source, out.get());
-  if (ok && written) {
+  std::error_code ec;
+  if (!WriteAll(out.get(), bytes.data(), bytes.size()))
+    ec = std::error_code(errno ? errno : EIO, std::generic_category());
+  if (!ec)
+    ec = CopyFileAttributes(source, out.get());
+  if (!ec && written) {
     if (const auto id = IdentityOfFd(out.get()))
       *written = *id;
   }
-  ok = ::close(out.release()) == 0 && ok;
-  ok = ok && ::rename(tempPath.c_str(), destPath.c_str()) == 0;
-  if (!ok)
+  if (::close(out.release()) != 0 && !ec)
+    ec = std::error_code(errno, std::generic_category());
+  if (!ec)
+    ec = CommitTemporary(tempPath, destPath, replace);
+  if (ec)
     ::unlink(tempPath.c_str());
-  return ok;
+  return ec;
 }
 
 }  // namespace
@@ -192,21 +198,26 @@ RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sour
     return RotationOutcome::kFailed;
   const JpegTransform result =
       TransformJpegFile(orientation, in.get(), static_cast<std::uint64_t>(st.st_size));
-  return WriteTransformResult(result, in.get(), st, destPath, written, digest);
+  return WriteTransformResult(result, in.get(), st, destPath, written, digest, true);
 }
 
 RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
-                                     FileId* written, std::uint64_t* digest) {
+                                     FileId* written, std::uint64_t* digest, bool replace) {
+  const auto outcome = [](std::error_code ec, RotationOutcome done) {
+    if (ec == std::errc::file_exists)
+      return RotationOutcome::kNameTaken;
+    return ec ? RotationOutcome::kFailed : done;
+  };
   switch (result.status) {
     case JpegTransform::kTransformed:
-      return WriteBeside(destPath, result.jpeg, st, written, digest) ? RotationOutcome::kTurned
-                                                                     : RotationOutcome::kFailed;
+      return outcome(WriteBeside(destPath, result.jpeg, st, written, digest, replace),
+                     RotationOutcome::kTurned);
     case JpegTransform::kNotTurned:
       // Nothing half-turned is ever written: the picture goes as it is, and its orientation
       // tag still tells every viewer how to show it.
-      return CopyFileReplacing(sourceFd, st, destPath, written) ? RotationOutcome::kFailed
-                                                                : RotationOutcome::kCopiedUnchanged;
+      return outcome(CopyFileReplacing(sourceFd, st, destPath, written, replace),
+                     RotationOutcome::kCopiedUnchanged);
     case JpegTransform::kFailed:
       break;
   }

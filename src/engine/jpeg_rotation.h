@@ -62,15 +62,18 @@ enum class RotationOutcome {
   kTurned,           // the picture was turned upright
   kCopiedUnchanged,  // it could not be turned perfectly: copied as it is, its tag telling viewers
   kFailed,           // nothing was written
+  kNameTaken,        // nothing was written: the name was taken meanwhile (replace false)
 };
 
 // Writes what TransformJpeg made of the source (open as sourceFd, its status st): the turned
 // picture, or for one that is not turned the source's own bytes, with the source's permission
 // bits and times, through a hidden file renamed over destPath. kFailed for a failed
 // transformation or write; then nothing is left under destPath that was not there before.
+// With replace false a name that exists when the result is committed is never replaced.
 RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
-                                     FileId* written = nullptr, std::uint64_t* digest = nullptr);
+                                     FileId* written = nullptr, std::uint64_t* digest = nullptr,
+                                     bool replace = true);
 
 // Writes the source JPEG turned upright (TransformJpeg) to destPath with the source's
 // permission bits and access and write times; a picture that cannot be turned perfectly is

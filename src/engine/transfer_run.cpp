@@ -298,6 +298,9 @@ bool StillAtItsName(int fd, const std::string& path) {
 
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
 
+// How often a copy whose name was taken meanwhile settles its collision again.
+constexpr int kCommitAttempts = 20;
+
 // Handles one target file from naming to copy. kFolderFailed ends the folder's walk at once.
 FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
                             const std::string& name, const struct stat& st, PrefetchedFile* ahead) {
@@ -350,11 +353,59 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       prepared = &turnedHere;
     }
   }
+  // The copy is committed without replacing a name that appeared since it was chosen (another
+  // import into the same folder): the collision is then settled again.
+  const std::string chosenPath = destPath;
   std::string sameBytes;
   bool sameAsTurned = false;
-  const Collision collision =
-      SettleCollision(job, p, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
-                      destPath, sameBytes, sameAsTurned);
+  Collision collision = Collision::kSkip;
+  FileId written;
+  // The new file's identity is looked up only where it is remembered (below).
+  const bool remember = destInsideSource || job.RecordSafeToDelete;
+  FileId* wantId = remember ? &written : nullptr;
+  std::optional<std::uint64_t> writtenDigest, sourceDigest;
+  bool ok = false, notTurned = false;
+  // A name that another import took meanwhile is never overwritten, even under "always
+  // overwrite": the newcomer is compared and numbered instead.
+  TransferParams compareMode = p;
+  compareMode.OverWrite = 2;
+  const TransferParams* mode = &p;
+  for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
+    destPath = chosenPath;
+    sameBytes.clear();
+    sameAsTurned = false;
+    collision =
+        SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
+                        destPath, sameBytes, sameAsTurned);
+    if (collision != Collision::kTransfer)
+      break;
+    // Only "always overwrite" replaces, and only a file that was there when it decided.
+    const bool replace = mode->OverWrite == 0 && LookUpPath(destPath) != PathKind::kNone;
+    bool nameTaken = false;
+    if (turn) {
+      std::uint64_t digest = 0;
+      RotationOutcome rotation = RotationOutcome::kFailed;
+      if (prepared)
+        rotation = WriteTransformResult(prepared->turned, prepared->fd.get(), prepared->status,
+                                        destPath, wantId, &digest, replace);
+      nameTaken = rotation == RotationOutcome::kNameTaken;
+      ok = rotation == RotationOutcome::kTurned || rotation == RotationOutcome::kCopiedUnchanged;
+      notTurned = rotation == RotationOutcome::kCopiedUnchanged;
+      if (rotation == RotationOutcome::kTurned) {
+        writtenDigest = digest;
+        sourceDigest = prepared->turned.sourceDigest;
+      }
+    } else if (names) {
+      const std::error_code ec =
+          prefetched ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId, replace)
+                     : CopyFileReplacing(path, destPath, wantId, replace);
+      nameTaken = ec == std::errc::file_exists;
+      ok = !ec;
+    }
+    if (!nameTaken)
+      break;
+    mode = &compareMode;
+  }
 
   job.SetLabels("転送元：" + path, "転送先：" + destPath);
   FileOutcome outcome = FileOutcome::kDone;
@@ -371,32 +422,9 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       }
     }
   } else {
-    FileId written;
-    // The new file's identity is looked up only where it is remembered (below).
-    const bool remember = destInsideSource || job.RecordSafeToDelete;
-    FileId* wantId = remember ? &written : nullptr;
-    std::optional<std::uint64_t> writtenDigest, sourceDigest;
-    bool ok;
-    if (turn) {
-      job.Log.Append(Arrow("ファイル転送(自動回転)", path, destPath));
-      std::uint64_t digest = 0;
-      RotationOutcome rotation = RotationOutcome::kFailed;
-      if (prepared)
-        rotation = WriteTransformResult(prepared->turned, prepared->fd.get(), prepared->status,
-                                        destPath, wantId, &digest);
-      ok = rotation != RotationOutcome::kFailed;
-      if (rotation == RotationOutcome::kTurned) {
-        writtenDigest = digest;
-        sourceDigest = prepared->turned.sourceDigest;
-      }
-      if (rotation == RotationOutcome::kCopiedUnchanged)
-        job.Log.Append(kNotTurnedLine);
-    } else {
-      job.Log.Append(Arrow("ファイル転送", path, destPath));
-      ok = names &&
-           !(prefetched ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId)
-                        : CopyFileReplacing(path, destPath, wantId));
-    }
+    job.Log.Append(Arrow(turn ? "ファイル転送(自動回転)" : "ファイル転送", path, destPath));
+    if (notTurned)
+      job.Log.Append(kNotTurnedLine);
     if (ok) {
       job.Log.Append("ファイルの転送に成功しました.");
       NoteDestFolder(job, destFolder);

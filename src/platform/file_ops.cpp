@@ -182,7 +182,7 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
 }
 
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
-                                  FileId* written) {
+                                  FileId* written, bool replace) {
   // A source is never reached through a link.
   UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!in)
@@ -190,11 +190,11 @@ std::error_code CopyFileReplacing(const std::string& source, const std::string& 
   struct stat st;
   if (::fstat(in.get(), &st) != 0)
     return LastError();
-  return CopyFileReplacing(in.get(), st, dest, written);
+  return CopyFileReplacing(in.get(), st, dest, written, replace);
 }
 
 std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std::string& dest,
-                                  FileId* written) {
+                                  FileId* written, bool replace) {
   if (S_ISDIR(st.st_mode))
     return std::make_error_code(std::errc::is_a_directory);
   ::posix_fadvise(sourceFd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -213,11 +213,20 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std
   }
   if (!ec && ::close(out.release()) != 0)
     ec = LastError();
-  if (!ec && ::rename(tempPath.c_str(), dest.c_str()) != 0)
-    ec = LastError();
+  if (!ec)
+    ec = CommitTemporary(tempPath, dest, replace);
   if (ec)
     ::unlink(tempPath.c_str());
   return ec;
+}
+
+std::error_code CommitTemporary(const std::string& tempPath, const std::string& dest,
+                                bool replace) {
+  if (!replace)
+    return RenameNoReplace(tempPath, dest);
+  if (::rename(tempPath.c_str(), dest.c_str()) != 0)
+    return LastError();
+  return {};
 }
 
 bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data) {
@@ -240,7 +249,14 @@ std::error_code RenameNoReplace(const std::string& from, const std::string& to) 
     return {};
   if (errno != EINVAL && errno != ENOSYS)
     return LastError();
-  // The filesystem cannot refuse to replace by itself: look first.
+  // A hard link refuses an existing name as atomically; the temporary name goes afterwards.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return {};
+  }
+  if (errno == EEXIST)
+    return LastError();
+  // A filesystem without either (FAT, some FUSE bridges): look first.
   if (LookUpPath(to) != PathKind::kNone)
     return std::make_error_code(std::errc::file_exists);
   if (::rename(from.c_str(), to.c_str()) != 0)

@@ -23,12 +23,19 @@ std::error_code GetFileSize(const std::string& path, std::uint64_t& size);
 // replacing an existing dest. The bytes go to a hidden file beside dest that is renamed
 // over it only when complete, so a failed copy never leaves a partial file under dest.
 // written, when given, receives the identity of the new file.
+// With replace false the copy never replaces a name that exists when it is committed (another
+// import may have written it since the name was chosen): the error is then file_exists and
+// nothing is left behind.
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
-                                  FileId* written = nullptr);
+                                  FileId* written = nullptr, bool replace = true);
 // The same from a source already open, not read from yet (its offset at the start; pread does
 // not move it), whose status is known.
 std::error_code CopyFileReplacing(int sourceFd, const struct stat& status, const std::string& dest,
-                                  FileId* written = nullptr);
+                                  FileId* written = nullptr, bool replace = true);
+
+// Moves a finished temporary file to its name: over what is there when replace is true, else
+// only to a free name (file_exists otherwise).
+std::error_code CommitTemporary(const std::string& tempPath, const std::string& dest, bool replace);
 
 // Creates a hidden temporary file in the folder of dest for writing a result that is later
 // moved over dest; tempPath receives its path. mode is reduced by the umask as for any new file.
@@ -46,7 +53,8 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd);
 // the start); false when fewer could be read.
 bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data);
 
-// Renames from to to unless something exists at to.
+// Renames from to to unless something exists at to: atomically where the filesystem can
+// (renameat2 RENAME_NOREPLACE, else a hard link and an unlink), else by looking first.
 std::error_code RenameNoReplace(const std::string& from, const std::string& to);
 
 // Creates one folder.

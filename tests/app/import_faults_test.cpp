@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <set>
 
 #include "support/child_process.h"
 #include "support/exif_layout.h"
@@ -301,6 +302,53 @@ TEST_F(ImportFaultsTest, ADiskThatLosesWritesAtWritebackKeepsEverySource) {
   std::map<std::string, std::vector<std::uint8_t>> after;
   for (const auto& file : FilesUnder(card())) after[file] = testing::ReadBytes(card() + "/" + file);
   EXPECT_TRUE(after == before) << "every picture is still on the card, unchanged";
+}
+
+// Two cards imported at once into one folder, every file name on both, different bytes, each
+// import deleting its sources: every picture of both cards is afterwards in the folder (a
+// census of contents), whichever import committed a name first.
+TEST_F(ImportFaultsTest, TwoImportsIntoOneFolderAtOnceLoseNothing) {
+  const std::string second = dir.str() + "/card2/DCIM";
+  fs::create_directories(second);
+  std::multiset<std::vector<std::uint8_t>> census;
+  for (int i = 0; i < 150; ++i) {
+    for (int card = 0; card < 2; ++card) {
+      std::vector<std::uint8_t> bytes(20000 + i, static_cast<std::uint8_t>(card));
+      bytes[0] = static_cast<std::uint8_t>(i);
+      testing::WriteBytes(
+          (card ? second : this->card()) + "/MVI_" + std::to_string(1000 + i) + ".MOV", bytes);
+      census.insert(bytes);
+    }
+  }
+  for (const char* overwrite : {"0", "2"}) {
+    SCOPED_TRACE(overwrite);
+    fs::remove_all(save());
+    std::vector<std::string> args = {LUMIDROP_IMPORT_BINARY,
+                                     "--save-dir",
+                                     save(),
+                                     "--min-size",
+                                     "0",
+                                     "--sort",
+                                     "0",
+                                     "--rename",
+                                     "0",
+                                     "--overwrite",
+                                     overwrite,
+                                     "--delete",
+                                     overwrite[0] == '2' ? "2" : "0"};
+    auto first = args, other = args;
+    first.push_back(card());
+    other.push_back(second);
+    testing::ChildProcess a(first, Env(), dir.str()), b(other, Env(), dir.str());
+    a.Wait();
+    b.Wait();
+    std::multiset<std::vector<std::uint8_t>> found;
+    for (const auto& folder : {save(), card(), second})
+      for (const auto& file : FilesUnder(folder))
+        found.insert(testing::ReadBytes(folder + "/" + file));
+    for (const auto& picture : census)
+      EXPECT_TRUE(found.count(picture) > 0) << "a picture was lost";
+  }
 }
 
 }  // namespace
