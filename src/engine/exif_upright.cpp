@@ -106,28 +106,16 @@ struct ExifBlock {
 
 // The first APP1 segment holding EXIF before the picture data.
 std::optional<ExifBlock> FindExifBlock(const std::vector<unsigned char>& jpeg) {
-  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-    return std::nullopt;
-  size_t at = 2;
-  while (at + 4 <= jpeg.size()) {
-    if (jpeg[at] != 0xFF)
-      return std::nullopt;
-    const unsigned char marker = jpeg[at + 1];
-    if (marker == 0xFF) {
-      ++at;  // fill byte
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9)
-      return std::nullopt;
-    const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
-    if (length < 2 || at + 2 + length > jpeg.size())
-      return std::nullopt;
-    if (marker == 0xE1 && length >= 2 + 6 + 8 &&
-        std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) == 0)
-      return ExifBlock{at, at + 10, length - 8};
-    at += 2 + length;
-  }
-  return std::nullopt;
+  std::optional<ExifBlock> block;
+  WalkJpegSegments(ReaderOf(jpeg), jpeg.size(), [&](const JpegSegment& segment) {
+    const size_t at = static_cast<size_t>(segment.at);
+    if (segment.marker != 0xE1 || segment.length < 2 + 6 + 8 ||
+        std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) != 0)
+      return false;
+    block = ExifBlock{at, at + 10, segment.length - 8};
+    return true;
+  });
+  return block;
 }
 
 struct TjHandleCloser {

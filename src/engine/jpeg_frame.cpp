@@ -53,32 +53,54 @@ std::uint64_t JpegFrame::CoefficientBytes() const {
   return bytes;
 }
 
-std::optional<JpegFrame> ReadJpegFrame(std::span<const unsigned char> jpeg) {
-  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-    return std::nullopt;
-  size_t at = 2;
-  while (at + 4 <= jpeg.size()) {
-    if (jpeg[at] != 0xFF)
-      return std::nullopt;
-    const unsigned char marker = jpeg[at + 1];
+bool WalkJpegSegments(const JpegByteReader& readAt, std::uint64_t limit,
+                      const std::function<bool(const JpegSegment&)>& visit) {
+  unsigned char head[4];
+  if (!readAt(0, head, 2) || head[0] != 0xFF || head[1] != 0xD8)
+    return false;
+  std::uint64_t at = 2;
+  for (int segments = 0; segments < 1000; ++segments) {
+    if (at + 4 > limit || !readAt(at, head, 4) || head[0] != 0xFF)
+      return false;
+    const unsigned char marker = head[1];
     if (marker == 0xFF) {
       ++at;  // fill byte
       continue;
     }
     if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || (marker >= 0xD0 && marker <= 0xD7))
-      return std::nullopt;  // no frame header before the picture data
-    const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
-    if (length < 2 || at + 2 + length > jpeg.size())
-      return std::nullopt;
-    if (IsFrameMarker(marker))
-      return ParseFrame(jpeg.subspan(at + 4, length - 2));
+      return false;  // the picture data, or damage
+    const size_t length = size_t{head[2]} << 8 | head[3];
+    if (length < 2 || at + 2 + length > limit)
+      return false;
+    if (visit(JpegSegment{marker, at, length}))
+      return true;
     at += 2 + length;
   }
-  return std::nullopt;
+  return false;
+}
+
+JpegByteReader ReaderOf(std::span<const unsigned char> jpeg) {
+  return [jpeg](std::uint64_t at, unsigned char* into, size_t size) {
+    if (at > jpeg.size() || jpeg.size() - at < size)
+      return false;
+    std::copy_n(jpeg.begin() + static_cast<std::ptrdiff_t>(at), size, into);
+    return true;
+  };
+}
+
+std::optional<JpegFrame> ReadJpegFrame(std::span<const unsigned char> jpeg) {
+  std::optional<JpegFrame> frame;
+  WalkJpegSegments(ReaderOf(jpeg), jpeg.size(), [&](const JpegSegment& segment) {
+    if (!IsFrameMarker(segment.marker))
+      return false;
+    frame = ParseFrame(jpeg.subspan(segment.at + 4, segment.length - 2));
+    return true;
+  });
+  return frame;
 }
 
 std::optional<JpegFrame> ReadJpegFrameOfFile(int fd) {
-  const auto readAt = [fd](std::uint64_t at, unsigned char* into, size_t size) {
+  const JpegByteReader readAt = [fd](std::uint64_t at, unsigned char* into, size_t size) {
     size_t filled = 0;
     while (filled < size) {
       const ssize_t got =
@@ -89,34 +111,16 @@ std::optional<JpegFrame> ReadJpegFrameOfFile(int fd) {
     }
     return true;
   };
-  unsigned char head[4];
-  if (!readAt(0, head, 2) || head[0] != 0xFF || head[1] != 0xD8)
-    return std::nullopt;
-  std::uint64_t at = 2;
-  // A camera's picture has a handful of segments before its frame header; a file that has
-  // thousands is no picture to turn.
-  for (int segments = 0; segments < 1000 && at < kFrameSearchSize; ++segments) {
-    if (!readAt(at, head, 4) || head[0] != 0xFF)
-      return std::nullopt;
-    const unsigned char marker = head[1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || (marker >= 0xD0 && marker <= 0xD7))
-      return std::nullopt;
-    const size_t length = size_t{head[2]} << 8 | head[3];
-    if (length < 2)
-      return std::nullopt;
-    if (IsFrameMarker(marker)) {
-      std::vector<unsigned char> segment(length - 2);
-      if (!readAt(at + 4, segment.data(), segment.size()))
-        return std::nullopt;
-      return ParseFrame(segment);
-    }
-    at += 2 + length;
-  }
-  return std::nullopt;
+  std::optional<JpegFrame> frame;
+  WalkJpegSegments(readAt, kFrameSearchSize, [&](const JpegSegment& segment) {
+    if (!IsFrameMarker(segment.marker))
+      return false;
+    std::vector<unsigned char> bytes(segment.length - 2);
+    if (readAt(segment.at + 4, bytes.data(), bytes.size()))
+      frame = ParseFrame(bytes);
+    return true;
+  });
+  return frame;
 }
 
 }  // namespace lumidrop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,6 +30,26 @@ struct JpegFrame {
   // sample, each component padded to whole blocks as the library pads it).
   std::uint64_t CoefficientBytes() const;
 };
+
+// One marker segment before a JPEG's picture data: its marker, the offset of its 0xFF and the
+// length its header gives (the two length bytes included, the marker not).
+struct JpegSegment {
+  unsigned char marker = 0;
+  std::uint64_t at = 0;
+  size_t length = 0;
+};
+
+// Reads size bytes at an offset of the JPEG into into; false when they are not all there.
+using JpegByteReader = std::function<bool(std::uint64_t at, unsigned char* into, size_t size)>;
+
+// Calls visit for each segment from SOI up to the picture data, reading only the segment heads
+// through readAt, until visit returns true; each segment lies wholly before limit. Stops at
+// damage (no marker where one belongs, a segment past limit) and after 1000 segments, far more
+// than any camera writes. False when visit never returned true.
+bool WalkJpegSegments(const JpegByteReader& readAt, std::uint64_t limit,
+                      const std::function<bool(const JpegSegment&)>& visit);
+// A reader over bytes in memory.
+JpegByteReader ReaderOf(std::span<const unsigned char> jpeg);
 
 // How far into a file its frame header is looked for when the file is not read whole.
 inline constexpr std::uint64_t kFrameSearchSize = std::uint64_t{1} << 20;

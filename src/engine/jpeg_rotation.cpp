@@ -28,19 +28,6 @@ struct TjBufferFree {
 };
 using TjBuffer = std::unique_ptr<unsigned char, TjBufferFree>;
 
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, data, size);
-    if (done < 0 && errno == EINTR)
-      continue;
-    if (done <= 0)
-      return false;
-    data += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 // Whether the transformation moves every block of the picture, as jpegtran's -perfect asks:
 // the edges that it moves must be whole blocks of the picture's own block size.
 bool IsPerfect(int transform, const JpegFrame& frame) {
@@ -81,9 +68,7 @@ std::error_code WriteBeside(const std::string& destPath, const std::vector<unsig
   if (auto ec = CreateTemporaryBeside(destPath, tempPath, rawFd))
     return ec;
   UniqueFd out(rawFd);
-  std::error_code ec;
-  if (!WriteAll(out.get(), bytes.data(), bytes.size()))
-    ec = std::error_code(errno ? errno : EIO, std::generic_category());
+  std::error_code ec = WriteAll(out.get(), bytes.data(), bytes.size());
   if (!ec)
     ec = CopyFileAttributes(source, out.get());
   if (!ec && written) {

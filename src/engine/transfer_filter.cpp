@@ -1,26 +1,11 @@
 #include "engine/transfer_filter.h"
 
+#include "metadata/text_encoding.h"
 #include "platform/file_identity.h"
 #include "platform/folder_listing.h"
 
 namespace lumidrop {
 namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
 
 // The last count characters of a name (whole UTF-8 characters), or nothing when it is
 // shorter.

@@ -288,12 +288,13 @@ class LookAhead {
   bool ended_ = false;
 };
 
-// Whether the file read ahead is still the one at its name: not removed (a card pulled out
-// leaves an open file without a name), not replaced or renamed over since it was opened.
-bool StillAtItsName(int fd, const std::string& path) {
-  struct stat open, named;
-  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+// Whether the file read ahead is the one now at its name (named: looked up as the run reached
+// it): not removed (a card pulled out leaves an open file without a name), not replaced or
+// renamed over since it was opened.
+bool IsTheFileNamed(int fd, const struct stat& named) {
+  struct stat open;
+  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
 }
 
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
@@ -308,7 +309,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
   // Read ahead where the file could be opened and is still there (a card pulled out since
   // leaves an open file without a name); else looked at here.
-  const bool prefetched = ahead && ahead->fd && StillAtItsName(ahead->fd.get(), path);
+  const bool prefetched = ahead && ahead->fd && IsTheFileNamed(ahead->fd.get(), st);
   const auto names =
       prefetched ? MakeDestinationNames(resolver, path, ahead->facts, p.DirFormat, p.FilenameFormat)
                  : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);

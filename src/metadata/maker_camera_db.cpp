@@ -13,21 +13,6 @@
 namespace lumidrop {
 namespace {
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
-
 // Reads a regular file whole; a FIFO, a device or a folder is refused without blocking.
 bool ReadWholeFile(const std::string& path, std::string& data, bool* notAFile = nullptr) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -239,14 +224,7 @@ bool ReplaceDbFileBytes(const std::string& path, const std::string& bytes) {
   bool ok = true;
   if (exists)
     ok = ::fchmod(out.get(), existing.st_mode & 07777) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t wrote = ::write(out.get(), bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR)
-      continue;
-    ok = wrote > 0;
-    if (ok)
-      done += static_cast<size_t>(wrote);
-  }
+  ok = ok && !WriteAll(out.get(), bytes.data(), bytes.size());
   ok = ::close(out.release()) == 0 && ok;
   ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
   if (!ok)

@@ -8,25 +8,11 @@
 #include <string_view>
 
 #include "metadata/text_encoding.h"
+#include "platform/file_ops.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
 namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
 
 enum class Section { kNone, kMakers, kCameras };
 
@@ -87,16 +73,8 @@ std::string KeepBeside(const std::string& target, const std::string& bytes) {
         continue;
       return {};
     }
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-      const ssize_t wrote = ::write(out.get(), bytes.data() + done, bytes.size() - done);
-      if (wrote < 0 && errno == EINTR)
-        continue;
-      ok = wrote > 0;
-      if (ok)
-        done += static_cast<size_t>(wrote);
-    }
-    if (::fsync(out.get()) != 0 || ::close(out.release()) != 0 || !ok) {
+    const bool ok = !WriteAll(out.get(), bytes.data(), bytes.size());
+    if (!ok || ::fsync(out.get()) != 0 || ::close(out.release()) != 0) {
       ::unlink(copy.c_str());
       return {};
     }

@@ -34,7 +34,10 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::error_code WriteAll(int fd, const char* data, size_t size) {
+}  // namespace
+
+std::error_code WriteAll(int fd, const void* bytes, size_t size) {
+  const char* data = static_cast<const char*>(bytes);
   while (size > 0) {
     const ssize_t done = ::write(fd, data, size);
     if (done < 0) {
@@ -42,11 +45,15 @@ std::error_code WriteAll(int fd, const char* data, size_t size) {
         continue;
       return LastError();
     }
+    if (done == 0)
+      return std::make_error_code(std::errc::io_error);
     data += done;
     size -= static_cast<size_t>(done);
   }
   return {};
 }
+
+namespace {
 
 std::error_code CopyByReadWrite(int in, int out) {
   std::vector<char> buffer(1 << 20);

@@ -49,6 +49,9 @@ mode_t NewFileMode();
 // no error) and the access and write times of the source file status.
 std::error_code CopyFileAttributes(const struct stat& source, int destFd);
 
+// Writes all size bytes to fd, going on after short writes and interruptions.
+std::error_code WriteAll(int fd, const void* data, size_t size);
+
 // Reads the first size bytes of an open file into data (pread, so the file's offset stays at
 // the start); false when fewer could be read.
 bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data);

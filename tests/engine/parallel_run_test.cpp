@@ -60,6 +60,19 @@ RunRecord RunOnce(const TransferParams& params, unsigned codecThreads) {
   return record;
 }
 
+// Pictures named by their time, turned, compared and numbered.
+TransferParams TurningCompareParams(const std::string& source) {
+  TransferParams p;
+  p.SourceDir = source;
+  p.FilenameFormat = "@h-@m-@s";
+  p.Exts = "JPG";
+  p.ChangeFilename = 1;
+  p.AutoRotate = 1;
+  p.OverWrite = 2;
+  p.Figure = 2;
+  return p;
+}
+
 TEST(ParallelRun, EqualsTheOneAtATimeRunOnAMixedCard) {
   testing::TempDir dir;
   const fs::path card = dir / "card/DCIM";
@@ -81,16 +94,10 @@ TEST(ParallelRun, EqualsTheOneAtATimeRunOnAMixedCard) {
   std::fill(damaged.end() - 200, damaged.end(), 0xFF);
   testing::WriteBytes(card / "101TEST/IMG_41.JPG", damaged);
 
-  TransferParams p;
-  p.SourceDir = card.string();
+  TransferParams p = TurningCompareParams(card.string());
   p.DirFormat = "@Y\\@M";
-  p.FilenameFormat = "@h-@m-@s";
   p.Exts = "JPG,MOV";
   p.DirTransfer = 1;
-  p.ChangeFilename = 1;
-  p.AutoRotate = 1;
-  p.OverWrite = 2;
-  p.Figure = 2;
   p.SaveDir = (dir / "one-at-a-time").string();
   const RunRecord single = RunOnce(p, 0);
   p.SaveDir = (dir / "read-ahead").string();
@@ -118,15 +125,9 @@ TEST(ParallelRun, AFolderImportedIntoItselfEqualsTheOneAtATimeRun) {
       Picture(folder / ("IMG_" + std::to_string(10 + i) + ".JPG"), i < 4 ? "10:00:00" : "10:00:01",
               i % 3 ? 6 : 1, i);
     Picture(folder / "10-00-00.JPG", "10:00:00", 1, 99);
-    TransferParams p;
-    p.SourceDir = p.SaveDir = folder.string();
-    p.FilenameFormat = "@h-@m-@s";
-    p.Exts = "JPG";
+    TransferParams p = TurningCompareParams(folder.string());
+    p.SaveDir = folder.string();
     p.DirTransfer = 0;
-    p.ChangeFilename = 1;
-    p.AutoRotate = 1;
-    p.OverWrite = 2;
-    p.Figure = 2;
     records[threads] = RunOnce(p, threads);
   }
   EXPECT_EQ(records[4].log, records[0].log);
