@@ -81,6 +81,8 @@ std::error_code WriteBeside(const std::string& destPath, const std::vector<unsig
     ec = CommitTemporary(tempPath, destPath, replace);
   if (ec)
     ::unlink(tempPath.c_str());
+  else if (written)
+    *written = IdentityAfterRename(*written, destPath);
   return ec;
 }
 

@@ -335,7 +335,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   else
     destPath += name;
 
-  const FileId sourceId{st.st_dev, st.st_ino};
+  const FileId sourceId = IdentityOf(path, st);
   const TransferJob::SourceMark mark{static_cast<std::uint64_t>(st.st_size),
                                      st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
   // A picture to turn is turned before its collision is settled: the compare mode recognises
@@ -526,7 +526,7 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     if (found) {
       // What this run wrote is never a source: not even where the save folder lies inside
       // the folder walked and was reached by another way.
-      if (job.WrittenFiles.count(FileId{st.st_dev, st.st_ino}))
+      if (job.WrittenFiles.count(IdentityOf(entry.path, st)))
         continue;
       if (IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
         ++job.ProcessedCount;

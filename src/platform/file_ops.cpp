@@ -224,6 +224,8 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std
     ec = CommitTemporary(tempPath, dest, replace);
   if (ec)
     ::unlink(tempPath.c_str());
+  else if (written)
+    *written = IdentityAfterRename(*written, dest);
   return ec;
 }
 

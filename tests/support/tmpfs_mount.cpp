@@ -1,5 +1,6 @@
 #include "support/tmpfs_mount.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,10 @@ int Run(std::vector<const char*> argv) {
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // What mkfs and mount print (or a driver missing here) is no test's business.
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
     ::execv(argv[0], const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
@@ -65,6 +70,28 @@ FailingDiskMount::FailingDiskMount(const std::string& path, const std::string& b
 FailingDiskMount::~FailingDiskMount() {
   if (mounted_)
     Run({"/usr/bin/umount", "-l", path_.c_str()});
+}
+
+CardImageMount::CardImageMount(const std::string& path, const std::string& image, int imageMb,
+                               const std::vector<std::string>& mkfs, const std::string& type)
+    : path_(path) {
+  if (!RunningAsRoot() || ::access(mkfs.at(0).c_str(), X_OK) != 0)
+    return;
+  if (FILE* f = std::fopen(image.c_str(), "w"))
+    std::fclose(f);
+  if (::truncate(image.c_str(), off_t{imageMb} << 20) != 0)
+    return;
+  std::vector<const char*> format;
+  for (const std::string& arg : mkfs) format.push_back(arg.c_str());
+  format.push_back(image.c_str());
+  std::filesystem::create_directories(path);
+  mounted_ = Run(format) == 0 && Run({"/usr/bin/mount", "-o", "loop", "-t", type.c_str(),
+                                      image.c_str(), path.c_str()}) == 0;
+}
+
+CardImageMount::~CardImageMount() {
+  if (mounted_)
+    Run({"/usr/bin/umount", path_.c_str()});
 }
 
 void RemoveTree(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lumidrop::testing {
 
@@ -36,6 +37,23 @@ class FailingDiskMount {
  private:
   std::string path_;
   TmpfsMount backing_;
+  bool mounted_ = false;
+};
+
+// A card: a disk image of imageMb megabytes (sparse) made by mkfs (with its arguments) and
+// mounted through a loop device at path with mount's -t type ("exfat-fuse", "vfat", "exfat").
+// Needs root, the tools and a driver for the type: ok() is false elsewhere.
+class CardImageMount {
+ public:
+  CardImageMount(const std::string& path, const std::string& image, int imageMb,
+                 const std::vector<std::string>& mkfs, const std::string& type);
+  ~CardImageMount();
+  CardImageMount(const CardImageMount&) = delete;
+  CardImageMount& operator=(const CardImageMount&) = delete;
+  bool ok() const { return mounted_; }
+
+ private:
+  std::string path_;
   bool mounted_ = false;
 };
 

@@ -1,0 +1,103 @@
+// lumidrop-import on cards whose filesystem matches names in any case and whose inode numbers
+// say nothing lasting (exFAT through FUSE, FAT): the save folder typed in another case is still
+// the save folder, a file is never its own copy, and a census of the card's contents before
+// and after shows that nothing is lost in any collision mode.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "support/child_process.h"
+#include "support/test_pictures.h"
+#include "support/tmpfs_mount.h"
+
+namespace lumidrop {
+namespace {
+
+namespace fs = std::filesystem;
+using Census = std::multiset<std::vector<std::uint8_t>>;
+
+struct CardKind {
+  const char* type;
+  std::vector<std::string> mkfs;
+};
+
+const CardKind kCardKinds[] = {
+    {"exfat-fuse", {"/usr/sbin/mkfs.exfat"}},
+    {"vfat", {"/usr/sbin/mkfs.vfat", "-F", "32"}},
+    {"exfat", {"/usr/sbin/mkfs.exfat"}},
+};
+
+class CaseBlindCardsTest : public ::testing::Test {
+ protected:
+  std::string card() const { return dir.str() + "/card"; }
+  testing::ProcessResult Import(std::vector<std::string> args) {
+    args.insert(args.begin(), {LUMIDROP_IMPORT_BINARY, "--min-size", "0", "--rotate", "1"});
+    return testing::RunProcess(
+        args, {{"HOME", dir.str() + "/home"}, {"XDG_CONFIG_HOME", dir.str() + "/config"}},
+        dir.str());
+  }
+  Census CardCensus() const {
+    Census census;
+    for (const auto& entry : fs::recursive_directory_iterator(card()))
+      if (entry.is_regular_file())
+        census.insert(testing::ReadBytes(entry.path().string()));
+    return census;
+  }
+  // Four pictures and a movie in DCIM, an empty BACKUP folder beside it.
+  void FillCard() {
+    fs::create_directories(card() + "/DCIM/100CAM");
+    fs::create_directories(card() + "/BACKUP");
+    for (int i = 0; i < 4; ++i) {
+      testing::ExifFields exif{true, "NIKON", "D40", 1, "2006:12:16 12:42:0" + std::to_string(i)};
+      testing::WriteBytes(card() + "/DCIM/100CAM/DSC_000" + std::to_string(i) + ".JPG",
+                          testing::MakeJpeg(64, 48, &exif, i));
+    }
+    testing::WriteBytes(card() + "/DCIM/100CAM/MVI_0009.MOV", std::vector<std::uint8_t>(70000, 9));
+  }
+
+  testing::TempDir dir;
+};
+
+TEST_F(CaseBlindCardsTest, TheSaveFolderInAnotherCaseIsNeverWalkedAndNoFileIsItsOwnCopy) {
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a card image";
+  int mounted = 0;
+  for (const CardKind& kind : kCardKinds) {
+    SCOPED_TRACE(kind.type);
+    for (const char* overwrite : {"0", "1", "2"}) {
+      SCOPED_TRACE(std::string("overwrite ") + overwrite);
+      testing::CardImageMount mount(card(), dir.str() + "/card.img", 64, kind.mkfs, kind.type);
+      if (!mount.ok())
+        break;  // no driver or tool for this kind here
+      ++mounted;
+      FillCard();
+      const Census before = CardCensus();
+      const std::vector<std::string> common = {"--overwrite", overwrite, "--delete", "2"};
+      // The whole card into its own backup folder, typed in lower case: sorted by date, then
+      // again as it is (every name collides with the copies of the first run).
+      auto sorted = common;
+      sorted.insert(sorted.end(), {"--save-dir", card() + "/backup", card()});
+      Import(sorted);
+      auto flat = common;
+      flat.insert(flat.end(),
+                  {"--save-dir", card() + "/backup", "--sort", "0", "--rename", "0", card()});
+      Import(flat);
+      // A folder into itself, typed once in each case: every file meets itself.
+      auto itself = common;
+      itself.insert(itself.end(), {"--save-dir", card() + "/backup", "--sort", "0", "--rename", "0",
+                                   card() + "/Backup"});
+      Import(itself);
+
+      const Census after = CardCensus();
+      for (const auto& bytes : before)
+        EXPECT_TRUE(after.count(bytes)) << "a picture of " << bytes.size() << " bytes is lost";
+      EXPECT_FALSE(fs::is_empty(card() + "/BACKUP"));
+    }
+  }
+  if (mounted == 0)
+    GTEST_SKIP() << "no exFAT or FAT driver here";
+}
+
+}  // namespace
+}  // namespace lumidrop
