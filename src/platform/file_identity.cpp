@@ -19,12 +19,15 @@ namespace {
 
 // Filesystems whose inode numbers say nothing lasting: FUSE numbers each name as it is looked
 // up (two spellings, two numbers; a number forgotten is given anew), FAT and exFAT number a
-// file each time it is read into memory, the NTFS drivers follow Windows' case rules.
+// file each time it is read into memory, the NTFS drivers and SMB shares follow Windows' case
+// rules (and a share mounted without server inode numbers numbers its files itself).
 constexpr unsigned long kFuseMagic = 0x65735546;
 constexpr unsigned long kMsdosMagic = 0x4d44;
 constexpr unsigned long kExfatMagic = 0x2011BAB0;
 constexpr unsigned long kNtfsMagic = 0x5346544e;
 constexpr unsigned long kNtfs3Magic = 0x7366746e;
+constexpr unsigned long kCifsMagic = 0xFF534D42;
+constexpr unsigned long kSmb2Magic = 0xFE534D42;
 
 bool IsTrustworthy(const struct statfs& fs) {
   switch (static_cast<unsigned long>(fs.f_type)) {
@@ -33,6 +36,8 @@ bool IsTrustworthy(const struct statfs& fs) {
     case kExfatMagic:
     case kNtfsMagic:
     case kNtfs3Magic:
+    case kCifsMagic:
+    case kSmb2Magic:
       return false;
     default:
       return true;
