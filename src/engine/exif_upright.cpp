@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,11 +10,23 @@
 #include <span>
 
 #include "engine/jpeg_frame.h"
+#include "engine/pixel_turn.h"
+#include "engine/tiff_view.h"
 
 namespace lumidrop {
 namespace {
 
+constexpr std::uint16_t kTagImageWidth = 0x0100;
+constexpr std::uint16_t kTagImageLength = 0x0101;
+constexpr std::uint16_t kTagBitsPerSample = 0x0102;
+constexpr std::uint16_t kTagCompression = 0x0103;
+constexpr std::uint16_t kTagPhotometric = 0x0106;
+constexpr std::uint16_t kTagStripOffsets = 0x0111;
 constexpr std::uint16_t kTagOrientation = 0x0112;
+constexpr std::uint16_t kTagSamplesPerPixel = 0x0115;
+constexpr std::uint16_t kTagRowsPerStrip = 0x0116;
+constexpr std::uint16_t kTagStripByteCounts = 0x0117;
+constexpr std::uint16_t kTagPlanarConfiguration = 0x011C;
 constexpr std::uint16_t kTagExifIfd = 0x8769;
 constexpr std::uint16_t kTagPixelX = 0xA002;
 constexpr std::uint16_t kTagPixelY = 0xA003;
@@ -25,97 +38,24 @@ constexpr size_t kMaxSegmentLength = 65535;
 // 4096 x 4096 pixels without subsampling: far beyond any thumbnail.
 constexpr std::uint64_t kMaxThumbnailCoefficientBytes = std::uint64_t{96} << 20;
 
-// The TIFF structure inside an APP1 block, read and written in its own byte order. Every
-// access is checked against the block's end.
-class TiffView {
- public:
-  TiffView(unsigned char* data, size_t size) : data_(data), size_(size) {}
-
-  bool ReadHeader(std::uint32_t& firstIfd) {
-    if (size_ < 8)
-      return false;
-    if (data_[0] == 'I' && data_[1] == 'I')
-      little_ = true;
-    else if (data_[0] == 'M' && data_[1] == 'M')
-      little_ = false;
-    else
-      return false;
-    const auto magic = Read16(2);
-    const auto first = Read32(4);
-    if (!magic || *magic != 42 || !first)
-      return false;
-    firstIfd = *first;
-    return true;
-  }
-
-  std::optional<std::uint16_t> Read16(size_t at) const {
-    if (at > size_ || size_ - at < 2)
-      return std::nullopt;
-    return little_ ? static_cast<std::uint16_t>(data_[at] | data_[at + 1] << 8)
-                   : static_cast<std::uint16_t>(data_[at] << 8 | data_[at + 1]);
-  }
-  std::optional<std::uint32_t> Read32(size_t at) const {
-    const auto a = Read16(at), b = Read16(at + 2);
-    if (!a || !b)
-      return std::nullopt;
-    return little_ ? (std::uint32_t{*b} << 16 | *a) : (std::uint32_t{*a} << 16 | *b);
-  }
-  bool Write16(size_t at, std::uint16_t value) {
-    if (at > size_ || size_ - at < 2)
-      return false;
-    data_[at + (little_ ? 0 : 1)] = static_cast<unsigned char>(value & 0xFF);
-    data_[at + (little_ ? 1 : 0)] = static_cast<unsigned char>(value >> 8);
-    return true;
-  }
-  bool Write32(size_t at, std::uint32_t value) {
-    return Write16(at + (little_ ? 0 : 2), static_cast<std::uint16_t>(value & 0xFFFF)) &&
-           Write16(at + (little_ ? 2 : 0), static_cast<std::uint16_t>(value >> 16));
-  }
-
-  // Calls visit(tag, type, count, entry offset) for each entry of the IFD at offset; returns
-  // the offset of the next IFD (0 when there is none or the IFD cannot be read).
-  template <typename Visit>
-  std::uint32_t WalkIfd(std::uint32_t offset, Visit visit) const {
-    const auto count = Read16(offset);
-    if (!count)
-      return 0;
-    for (size_t i = 0; i < *count; ++i) {
-      const size_t entry = offset + 2 + 12 * i;
-      const auto tag = Read16(entry), type = Read16(entry + 2);
-      const auto values = Read32(entry + 4);
-      if (!tag || !type || !values)
-        return 0;
-      visit(*tag, *type, *values, entry);
-    }
-    return Read32(offset + 2 + 12 * size_t{*count}).value_or(0);
-  }
-
-  size_t size() const { return size_; }
-
- private:
-  unsigned char* data_;
-  size_t size_;
-  bool little_ = true;
-};
-
 struct ExifBlock {
   size_t segmentStart = 0;  // the 0xFF of the APP1 marker
   size_t tiffStart = 0;     // after "Exif\0\0"
   size_t tiffSize = 0;
 };
 
-// The first APP1 segment holding EXIF before the picture data.
-std::optional<ExifBlock> FindExifBlock(const std::vector<unsigned char>& jpeg) {
-  std::optional<ExifBlock> block;
+// Every APP1 segment holding EXIF before the picture data (editors and phone apps may leave
+// more than one; viewers differ in which they read).
+std::vector<ExifBlock> FindExifBlocks(std::span<const unsigned char> jpeg) {
+  std::vector<ExifBlock> blocks;
   WalkJpegSegments(ReaderOf(jpeg), jpeg.size(), [&](const JpegSegment& segment) {
     const size_t at = static_cast<size_t>(segment.at);
-    if (segment.marker != 0xE1 || segment.length < 2 + 6 + 8 ||
-        std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) != 0)
-      return false;
-    block = ExifBlock{at, at + 10, segment.length - 8};
-    return true;
+    if (segment.marker == 0xE1 && segment.length >= 2 + 6 + 8 &&
+        std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) == 0)
+      blocks.push_back(ExifBlock{at, at + 10, segment.length - 8});
+    return false;
   });
-  return block;
+  return blocks;
 }
 
 struct TjHandleCloser {
@@ -149,57 +89,104 @@ std::optional<std::vector<unsigned char>> TurnThumbnail(const unsigned char* dat
   return std::vector<unsigned char>(result.get(), result.get() + rawSize);
 }
 
-}  // namespace
+// The value of a SHORT or LONG entry with one value.
+std::optional<std::uint32_t> ReadNumber(const TiffView& tiff, std::uint16_t type, size_t entry) {
+  if (type == kTypeShort)
+    return tiff.Read16(entry + 8);
+  if (type == kTypeLong)
+    return tiff.Read32(entry + 8);
+  return std::nullopt;
+}
 
-bool MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width, int height) {
-  const auto block = FindExifBlock(jpeg);
-  if (!block)
-    return false;
-  TiffView tiff(jpeg.data() + block->tiffStart, block->tiffSize);
-  std::uint32_t ifd0 = 0;
-  if (!tiff.ReadHeader(ifd0))
-    return false;
+bool WriteNumber(TiffView& tiff, std::uint16_t type, size_t entry, std::uint32_t value) {
+  if (type == kTypeShort)
+    return value <= 0xFFFF && tiff.Write16(entry + 8, static_cast<std::uint16_t>(value));
+  return type == kTypeLong && tiff.Write32(entry + 8, value);
+}
 
-  std::uint32_t exifIfd = 0;
-  bool upright = false;
-  const std::uint32_t ifd1 = tiff.WalkIfd(ifd0, [&](auto tag, auto type, auto count, auto entry) {
-    if (tag == kTagOrientation && type == kTypeShort && count == 1)
-      upright = tiff.Write16(entry + 8, 1);
-    else if (tag == kTagExifIfd && type == kTypeLong && count == 1)
-      exifIfd = tiff.Read32(entry + 8).value_or(0);
-  });
-  if (exifIfd != 0) {
-    tiff.WalkIfd(exifIfd, [&](auto tag, auto type, auto count, auto entry) {
-      if ((tag != kTagPixelX && tag != kTagPixelY) || count != 1)
-        return;
-      const int value = tag == kTagPixelX ? width : height;
-      if (type == kTypeShort && value <= 0xFFFF)
-        tiff.Write16(entry + 8, static_cast<std::uint16_t>(value));
-      else if (type == kTypeLong)
-        tiff.Write32(entry + 8, static_cast<std::uint32_t>(value));
-    });
-  }
-  if (!upright)
-    return false;  // the picture would be turned twice by every viewer
-  if (ifd1 == 0)
+// An entry with one SHORT or LONG value, where it stands.
+struct NumberEntry {
+  size_t entry = 0;
+  std::uint16_t type = 0;
+  explicit operator bool() const { return entry != 0; }
+};
+
+void Remember(NumberEntry& into, std::uint16_t type, std::uint32_t count, size_t entry) {
+  if (count == 1 && (type == kTypeShort || type == kTypeLong))
+    into = NumberEntry{entry, type};
+}
+
+// A width and a height entry trade values (a quarter turn); false when a value no longer fits
+// its entry's type.
+bool TradeValues(TiffView& tiff, const NumberEntry& width, const NumberEntry& height) {
+  if (!width || !height)
     return true;
+  const auto w = ReadNumber(tiff, width.type, width.entry);
+  const auto h = ReadNumber(tiff, height.type, height.entry);
+  if (!w || !h)
+    return true;
+  return WriteNumber(tiff, width.type, width.entry, *h) &&
+         WriteNumber(tiff, height.type, height.entry, *w);
+}
 
-  std::uint32_t thumbOffset = 0, thumbLength = 0;
-  size_t offsetEntry = 0, lengthEntry = 0;
-  tiff.WalkIfd(ifd1, [&](auto tag, auto, auto count, auto entry) {
-    if (tag == kTagThumbnailOffset && count == 1) {
-      thumbOffset = tiff.Read32(entry + 8).value_or(0);
-      offsetEntry = entry;
-    } else if (tag == kTagThumbnailLength && count == 1) {
-      thumbLength = tiff.Read32(entry + 8).value_or(0);
-      lengthEntry = entry;
-    }
-  });
-  if (thumbOffset == 0 || thumbLength == 0 || offsetEntry == 0 || lengthEntry == 0)
+// IFD1's uncompressed thumbnail (RGB or grey, 8 bits a sample, one strip) turned in place,
+// with its width, height and rows per strip; false for any other layout.
+struct RawThumbnail {
+  NumberEntry width, height, compression, photometric, samplesPerPixel, rowsPerStrip, planar;
+  NumberEntry stripOffsets, stripByteCounts;
+  bool bitsPerSampleEight = true;
+};
+
+bool TurnRawThumbnail(TiffView& tiff, const RawThumbnail& raw, int transform) {
+  const auto width = ReadNumber(tiff, raw.width.type, raw.width.entry);
+  const auto height = ReadNumber(tiff, raw.height.type, raw.height.entry);
+  const auto offset = ReadNumber(tiff, raw.stripOffsets.type, raw.stripOffsets.entry);
+  const auto bytes = ReadNumber(tiff, raw.stripByteCounts.type, raw.stripByteCounts.entry);
+  const std::uint32_t samples =
+      raw.samplesPerPixel
+          ? ReadNumber(tiff, raw.samplesPerPixel.type, raw.samplesPerPixel.entry).value_or(0)
+          : 1;
+  const std::uint32_t photometric =
+      raw.photometric ? ReadNumber(tiff, raw.photometric.type, raw.photometric.entry).value_or(9)
+                      : 9;
+  const std::uint32_t planar =
+      raw.planar ? ReadNumber(tiff, raw.planar.type, raw.planar.entry).value_or(0) : 1;
+  const bool colours = samples == 3 && photometric == 2;
+  const bool grey = samples == 1 && photometric <= 1;
+  if (!width || !height || !offset || !bytes || *width == 0 || *height == 0 || *width > 4096 ||
+      *height > 4096 || !(colours || grey) || planar != 1 || !raw.bitsPerSampleEight)
+    return false;
+  const size_t size = size_t{*width} * *height * samples;
+  if (*bytes < size || *offset > tiff.size() || tiff.size() - *offset < size)
+    return false;
+  if (raw.rowsPerStrip) {
+    const auto rows = ReadNumber(tiff, raw.rowsPerStrip.type, raw.rowsPerStrip.entry);
+    if (!rows || *rows < *height)
+      return false;  // more than one strip
+  }
+  const auto turned = TurnPixels(std::span<const unsigned char>(tiff.data() + *offset, size),
+                                 *width, *height, samples, transform);
+  std::copy(turned.begin(), turned.end(), tiff.data() + *offset);
+  if (TradesWidthAndHeight(transform)) {
+    if (!TradeValues(tiff, raw.width, raw.height))
+      return false;
+    if (raw.rowsPerStrip && !WriteNumber(tiff, raw.rowsPerStrip.type, raw.rowsPerStrip.entry,
+                                         std::max(*width, *height)))
+      return false;
+  }
+  return true;
+}
+
+// Turns IFD1's JPEG thumbnail within the block; false when it cannot be turned or fit.
+bool TurnJpegThumbnail(std::vector<unsigned char>& jpeg, const ExifBlock& block, TiffView& tiff,
+                       size_t offsetEntry, size_t lengthEntry, int transform) {
+  const std::uint32_t thumbOffset = tiff.Read32(offsetEntry + 8).value_or(0);
+  const std::uint32_t thumbLength = tiff.Read32(lengthEntry + 8).value_or(0);
+  if (thumbOffset == 0 || thumbLength == 0)
     return true;  // no thumbnail
   if (thumbOffset > tiff.size() || tiff.size() - thumbOffset < thumbLength)
     return false;
-  const size_t thumbStart = block->tiffStart + thumbOffset;
+  const size_t thumbStart = block.tiffStart + thumbOffset;
   const auto turned = TurnThumbnail(jpeg.data() + thumbStart, thumbLength, transform);
   if (!turned)
     return false;
@@ -224,13 +211,168 @@ bool MakeExifUpright(std::vector<unsigned char>& jpeg, int transform, int width,
     tiff.Write32(offsetEntry + 8, static_cast<std::uint32_t>(newOffset));
     std::memset(jpeg.data() + thumbStart, 0, thumbLength);
   }
-  jpeg[block->segmentStart + 2] = static_cast<unsigned char>(newSegmentLength >> 8);
-  jpeg[block->segmentStart + 3] = static_cast<unsigned char>(newSegmentLength & 0xFF);
-  const auto at = static_cast<std::ptrdiff_t>(block->tiffStart + newOffset);
+  jpeg[block.segmentStart + 2] = static_cast<unsigned char>(newSegmentLength >> 8);
+  jpeg[block.segmentStart + 3] = static_cast<unsigned char>(newSegmentLength & 0xFF);
+  const auto at = static_cast<std::ptrdiff_t>(block.tiffStart + newOffset);
   const auto removed = static_cast<std::ptrdiff_t>(last ? thumbLength : 0);
   jpeg.erase(jpeg.begin() + at, jpeg.begin() + at + removed);
   jpeg.insert(jpeg.begin() + at, turned->begin(), turned->end());
   return true;
+}
+
+// The pixel dimensions a block of the source gives (PixelXDimension, PixelYDimension).
+struct CameraDimensions {
+  std::optional<std::uint32_t> pixelX, pixelY;
+};
+
+CameraDimensions DimensionsOf(std::span<const unsigned char> source, const ExifBlock& block) {
+  CameraDimensions dimensions;
+  // The view only reads here.
+  TiffView tiff(const_cast<unsigned char*>(source.data()) + block.tiffStart, block.tiffSize);
+  std::uint32_t ifd0 = 0, exifIfd = 0;
+  if (!tiff.ReadHeader(ifd0))
+    return dimensions;
+  tiff.WalkIfd(ifd0, [&](auto tag, auto type, auto count, auto entry) {
+    if (tag == kTagExifIfd && type == kTypeLong && count == 1)
+      exifIfd = tiff.Read32(entry + 8).value_or(0);
+  });
+  if (exifIfd == 0)
+    return dimensions;
+  tiff.WalkIfd(exifIfd, [&](auto tag, auto type, auto count, auto entry) {
+    if ((tag == kTagPixelX || tag == kTagPixelY) && count == 1) {
+      (tag == kTagPixelX ? dimensions.pixelX : dimensions.pixelY) = ReadNumber(tiff, type, entry);
+    }
+  });
+  return dimensions;
+}
+
+// One EXIF block made upright; oriented tells whether it had an Orientation entry in IFD0.
+// camera holds what the same block of the source said.
+bool MakeBlockUpright(std::vector<unsigned char>& jpeg, const ExifBlock& block, int transform,
+                      const CameraDimensions& camera, bool& oriented) {
+  TiffView tiff(jpeg.data() + block.tiffStart, block.tiffSize);
+  std::uint32_t ifd0 = 0;
+  if (!tiff.ReadHeader(ifd0))
+    return true;  // not a structure anyone reads an orientation from
+  const bool trades = TradesWidthAndHeight(transform);
+
+  std::uint32_t exifIfd = 0;
+  NumberEntry width, height;
+  const std::uint32_t ifd1 = tiff.WalkIfd(ifd0, [&](auto tag, auto type, auto count, auto entry) {
+    if (tag == kTagOrientation && type == kTypeShort && count == 1)
+      oriented = tiff.Write16(entry + 8, 1) || oriented;
+    else if (tag == kTagExifIfd && type == kTypeLong && count == 1)
+      exifIfd = tiff.Read32(entry + 8).value_or(0);
+    else if (tag == kTagImageWidth)
+      Remember(width, type, count, entry);
+    else if (tag == kTagImageLength)
+      Remember(height, type, count, entry);
+  });
+  if (trades && !TradeValues(tiff, width, height))
+    return false;
+  if (exifIfd != 0) {
+    // The library sets these to the turned picture's size in the first block: they get the
+    // camera's values again, traded for a quarter turn.
+    NumberEntry pixelX, pixelY;
+    tiff.WalkIfd(exifIfd, [&](auto tag, auto type, auto count, auto entry) {
+      if (tag == kTagPixelX)
+        Remember(pixelX, type, count, entry);
+      else if (tag == kTagPixelY)
+        Remember(pixelY, type, count, entry);
+    });
+    if (pixelX && pixelY && camera.pixelX && camera.pixelY &&
+        !(WriteNumber(tiff, pixelX.type, pixelX.entry, trades ? *camera.pixelY : *camera.pixelX) &&
+          WriteNumber(tiff, pixelY.type, pixelY.entry, trades ? *camera.pixelX : *camera.pixelY)))
+      return false;
+  }
+  if (ifd1 == 0 || ifd1 == ifd0)
+    return true;
+
+  size_t offsetEntry = 0, lengthEntry = 0;
+  RawThumbnail raw;
+  tiff.WalkIfd(ifd1, [&](auto tag, auto type, auto count, auto entry) {
+    switch (tag) {
+      case kTagOrientation:
+        if (type == kTypeShort && count == 1)
+          tiff.Write16(entry + 8, 1);
+        break;
+      case kTagThumbnailOffset:
+        if (count == 1)
+          offsetEntry = entry;
+        break;
+      case kTagThumbnailLength:
+        if (count == 1)
+          lengthEntry = entry;
+        break;
+      case kTagImageWidth:
+        Remember(raw.width, type, count, entry);
+        break;
+      case kTagImageLength:
+        Remember(raw.height, type, count, entry);
+        break;
+      case kTagCompression:
+        Remember(raw.compression, type, count, entry);
+        break;
+      case kTagPhotometric:
+        Remember(raw.photometric, type, count, entry);
+        break;
+      case kTagSamplesPerPixel:
+        Remember(raw.samplesPerPixel, type, count, entry);
+        break;
+      case kTagRowsPerStrip:
+        Remember(raw.rowsPerStrip, type, count, entry);
+        break;
+      case kTagPlanarConfiguration:
+        Remember(raw.planar, type, count, entry);
+        break;
+      case kTagStripOffsets:
+        Remember(raw.stripOffsets, type, count, entry);
+        if (count != 1)
+          raw.stripOffsets = {};  // several strips: a layout of its own
+        break;
+      case kTagStripByteCounts:
+        Remember(raw.stripByteCounts, type, count, entry);
+        break;
+      case kTagBitsPerSample: {
+        // 8 for each sample: inline for up to two, else at an offset.
+        const size_t values = count <= 2 ? entry + 8 : tiff.Read32(entry + 8).value_or(0);
+        for (std::uint32_t i = 0; i < count && i < 4; ++i)
+          raw.bitsPerSampleEight = raw.bitsPerSampleEight && type == kTypeShort &&
+                                   tiff.Read16(values + 2 * i) == std::optional<std::uint16_t>(8);
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  if (offsetEntry != 0 && lengthEntry != 0) {
+    // Its size entries first: turning it may move the block's bytes.
+    if (trades && !TradeValues(tiff, raw.width, raw.height))
+      return false;
+    return TurnJpegThumbnail(jpeg, block, tiff, offsetEntry, lengthEntry, transform);
+  }
+  const auto compression = ReadNumber(tiff, raw.compression.type, raw.compression.entry);
+  if (raw.stripOffsets || (compression && *compression == 1))
+    return TurnRawThumbnail(tiff, raw, transform);
+  return true;
+}
+
+}  // namespace
+
+bool MakeExifUpright(std::vector<unsigned char>& jpeg, std::span<const unsigned char> source,
+                     int transform, bool orientationRequired) {
+  const auto blocks = FindExifBlocks(jpeg);
+  const auto sourceBlocks = FindExifBlocks(source);
+  // From the last block to the first: a block that grows moves only the ones after it.
+  bool oriented = false;
+  for (size_t i = blocks.size(); i-- > 0;) {
+    const CameraDimensions camera =
+        i < sourceBlocks.size() ? DimensionsOf(source, sourceBlocks[i]) : CameraDimensions{};
+    if (!MakeBlockUpright(jpeg, blocks[i], transform, camera, oriented))
+      return false;
+  }
+  // Without an Orientation to set, the picture would be turned twice by every viewer.
+  return oriented || !orientationRequired;
 }
 
 }  // namespace lumidrop

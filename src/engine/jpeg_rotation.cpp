@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "engine/exif_upright.h"
+#include "engine/jpeg_extent.h"
+#include "engine/jpeg_trailer.h"
+#include "engine/pixel_turn.h"
+#include "engine/xmp_orientation.h"
 #include "platform/content_digest.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
@@ -48,9 +52,45 @@ bool IsPerfect(int transform, const JpegFrame& frame) {
   }
 }
 
-bool Transposes(int transform) {
-  return transform == TJXOP_TRANSPOSE || transform == TJXOP_TRANSVERSE ||
-         transform == TJXOP_ROT90 || transform == TJXOP_ROT270;
+std::uint64_t TurnMemoryOf(const JpegFrame& frame, std::uint64_t fileSize, int op) {
+  // Turns and the 180-degree turn write into a second set of coefficients; mirrors work in place.
+  const bool secondSet = TradesWidthAndHeight(op) || op == TJXOP_ROT180;
+  return frame.CoefficientBytes() * (secondSet ? 2 : 1) + 2 * fileSize;
+}
+
+// One picture turned by op on its DCT coefficients, every marker copied, perfectly or not at
+// all, with its EXIF and XMP made upright; nothing when it cannot be. compact writes it as a
+// progressive JPEG, whose Huffman tables are the picture's own: smaller, the same pixels.
+std::optional<std::vector<unsigned char>> TurnOnePicture(std::span<const unsigned char> jpeg,
+                                                         int op, bool orientationRequired,
+                                                         bool compact) {
+  const auto frame = ReadJpegFrame(jpeg);
+  if (!frame || frame->Pixels() > kMaxTurnPixels ||
+      TurnMemoryOf(*frame, jpeg.size(), op) > kTurnMemoryBudget || !IsPerfect(op, *frame))
+    return std::nullopt;
+  TjHandle handle(tjInitTransform());
+  if (!handle)
+    return std::nullopt;
+  tjtransform transform{};
+  transform.op = op;
+  // Perfect or not at all, no grey scale; markers are copied unless TJXOPT_COPYNONE is given.
+  transform.options = TJXOPT_PERFECT | (compact ? TJXOPT_PROGRESSIVE : 0);
+  unsigned char* rawResult = nullptr;
+  unsigned long resultSize = 0;
+  // A warning (corrupt data, a cut-off file) stops it: a damaged picture keeps its own bytes.
+  const int rc = tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &rawResult, &resultSize,
+                             &transform, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
+  TjBuffer turned(rawResult);
+  if (rc != 0 || !turned || resultSize == 0)
+    return std::nullopt;
+  std::vector<unsigned char> result(turned.get(), turned.get() + resultSize);
+  turned.reset();
+  if (op != TJXOP_NONE) {
+    if (!MakeExifUpright(result, jpeg, op, orientationRequired))
+      return std::nullopt;
+    MakeXmpUpright(result);
+  }
+  return result;
 }
 
 // Writes bytes to a hidden file beside destPath, gives it the source's attributes and moves it
@@ -110,49 +150,43 @@ int TransformForOrientation(unsigned orientation) {
 }
 
 std::uint64_t TurnMemory(const JpegFrame& frame, std::uint64_t fileSize, unsigned orientation) {
-  const int op = TransformForOrientation(orientation);
-  // Turns and the 180-degree turn write into a second set of coefficients; mirrors work in place.
-  const bool secondSet = Transposes(op) || op == TJXOP_ROT180;
-  return frame.CoefficientBytes() * (secondSet ? 2 : 1) + 2 * fileSize;
+  return TurnMemoryOf(frame, fileSize, TransformForOrientation(orientation));
 }
 
 JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> jpeg) {
   JpegTransform result;
-  const auto frame = ReadJpegFrame(jpeg);
-  if (!frame)
+  if (!ReadJpegFrame(jpeg))
     return result;
   result.status = JpegTransform::kNotTurned;
+  if (!MayReadForTurn(jpeg.size()))
+    return result;
   const int op = TransformForOrientation(orientation);
-  if (frame->Pixels() > kMaxTurnPixels || !MayReadForTurn(jpeg.size()) ||
-      TurnMemory(*frame, jpeg.size(), orientation) > kTurnMemoryBudget || !IsPerfect(op, *frame))
-    return result;
-  TjHandle handle(tjInitTransform());
-  if (!handle)
-    return result;
-  tjtransform transform{};
-  transform.op = op;
-  // Perfect or not at all, no grey scale; markers are copied unless TJXOPT_COPYNONE is given.
-  transform.options = TJXOPT_PERFECT;
-  unsigned char* rawResult = nullptr;
-  unsigned long resultSize = 0;
-  // A warning (corrupt data, a cut-off file) stops it: a damaged picture keeps its own bytes.
-  const int rc = tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &rawResult, &resultSize,
-                             &transform, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
-  TjBuffer turned(rawResult);
-  if (rc != 0 || !turned || resultSize == 0)
-    return result;
-  result.jpeg.assign(turned.get(), turned.get() + resultSize);
-  turned.reset();
-  if (op != TJXOP_NONE) {
-    int width = frame->width, height = frame->height;
-    if (Transposes(op))
-      std::swap(width, height);
-    if (!MakeExifUpright(result.jpeg, op, width, height)) {
-      result.jpeg.clear();
+  // The main picture alone is turned; what follows it (MPF previews, gain and depth maps, a
+  // maker's trailer) is carried after it.
+  const size_t mainEnd = JpegImageEnd(jpeg).value_or(jpeg.size());
+  const auto main = jpeg.first(mainEnd);
+  const TurnStoredPicture turnStored = [op](std::span<const unsigned char> picture) {
+    return op == TJXOP_NONE
+               ? std::optional(std::vector<unsigned char>(picture.begin(), picture.end()))
+               : TurnOnePicture(picture, op, false, false);
+  };
+  // A picture whose trailer must keep its place and that has grown past it is written again
+  // in its compact form.
+  for (const bool compact : {false, true}) {
+    auto turned = TurnOnePicture(main, op, true, compact);
+    if (!turned)
       return result;
+    switch (CarryTrailer(jpeg, mainEnd, *turned, turnStored)) {
+      case TrailerOutcome::kCarried:
+        result.jpeg = std::move(*turned);
+        result.status = JpegTransform::kTransformed;
+        return result;
+      case TrailerOutcome::kNoRoom:
+        continue;
+      case TrailerOutcome::kCannot:
+        return result;
     }
   }
-  result.status = JpegTransform::kTransformed;
   return result;
 }
 

@@ -63,6 +63,7 @@ std::vector<std::uint8_t> UntouchedExifBytes(const std::vector<std::uint8_t>& jp
       std::fill_n(tiff.begin() + static_cast<long>(*at - layout->tiffStart), bytes, 0);
   };
   clear(layout->orientationValue, 2);
+  clear(layout->ifd1OrientationValue, 2);
   clear(layout->pixelXValue, 4);
   clear(layout->pixelYValue, 4);
   clear(layout->thumbOffsetValue, 4);
@@ -105,6 +106,9 @@ TEST(RotateJpegLossless, EveryOrientationMatchesJpegtranPerfectAndTheExifTurnsWi
       auto source = original;
       testing::WriteExifShort(source, *layout, *layout->orientationValue,
                               static_cast<std::uint16_t>(orientation));
+      if (layout->ifd1OrientationValue)
+        testing::WriteExifShort(source, *layout, *layout->ifd1OrientationValue,
+                                static_cast<std::uint16_t>(orientation));
       testing::WriteBytes(src, source);
       const RotationOutcome outcome = RotateJpegLossless(orientation, src, dest);
       const auto result = testing::ReadBytes(dest);
@@ -131,15 +135,22 @@ TEST(RotateJpegLossless, EveryOrientationMatchesJpegtranPerfectAndTheExifTurnsWi
       EXPECT_EQ(testing::ReadExifValue(result, *turnedLayout, *turnedLayout->orientationValue, 2),
                 1u)
           << what;
-      if (turnedLayout->pixelXValue && orientation != 1) {
-        EXPECT_EQ(testing::ReadExifValue(result, *turnedLayout, *turnedLayout->pixelXValue,
-                                         turnedLayout->pixelBytes),
-                  static_cast<unsigned>(picture.width))
-            << what;
-        EXPECT_EQ(testing::ReadExifValue(result, *turnedLayout, *turnedLayout->pixelYValue,
-                                         turnedLayout->pixelBytes),
-                  static_cast<unsigned>(picture.height))
-            << what;
+      if (turnedLayout->ifd1OrientationValue) {
+        EXPECT_EQ(
+            testing::ReadExifValue(result, *turnedLayout, *turnedLayout->ifd1OrientationValue, 2),
+            1u)
+            << what << ": the thumbnail's own orientation";
+      }
+      if (turnedLayout->pixelXValue) {
+        // The camera's values (the Mavica's are its sensor's, not the file's), traded for a
+        // quarter turn.
+        const auto value = [&](const std::vector<std::uint8_t>& jpeg, bool x) {
+          const auto l = *testing::ReadExifLayout(jpeg);
+          return testing::ReadExifValue(jpeg, l, x ? *l.pixelXValue : *l.pixelYValue, l.pixelBytes);
+        };
+        const bool quarter = orientation >= 5;
+        EXPECT_EQ(value(result, true), value(source, !quarter)) << what;
+        EXPECT_EQ(value(result, false), value(source, quarter)) << what;
       }
       // The thumbnail is turned as jpegtran turns it, trimmed.
       const auto thumbnail = testing::ThumbnailOf(source);

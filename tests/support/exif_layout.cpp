@@ -54,6 +54,8 @@ std::optional<ExifLayout> ReadExifLayout(const std::vector<std::uint8_t>& d) {
         });
       if (ifd1)
         walk(ifd1, [&](std::uint32_t tag, size_t entry) {
+          if (tag == 0x0112)
+            l.ifd1OrientationValue = l.tiffStart + entry + 8;
           if (tag == 0x0201) {
             l.thumbOffsetValue = l.tiffStart + entry + 8;
             l.thumbOffset = r(entry + 8, 4);

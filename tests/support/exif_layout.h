@@ -13,6 +13,7 @@ struct ExifLayout {
   size_t tiffSize = 0;
   bool littleEndian = true;
   std::optional<size_t> orientationValue;
+  std::optional<size_t> ifd1OrientationValue;  // IFD1's own, over the thumbnail
   std::optional<size_t> pixelXValue, pixelYValue;
   int pixelBytes = 2;  // 2 for a SHORT, 4 for a LONG
   std::optional<size_t> thumbOffsetValue, thumbLengthValue;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <vector>
+
+namespace lumidrop {
+
+// Makes the XMP of a JPEG that has just been turned upright agree with it: every
+// tiff:Orientation (whatever prefix the packet binds to the TIFF namespace, as an attribute or
+// an element) that says 2 to 8 says 1, changed in place, so that nothing else in the file moves.
+void MakeXmpUpright(std::vector<unsigned char>& jpeg);
+
+}  // namespace lumidrop
