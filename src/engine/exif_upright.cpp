@@ -192,16 +192,19 @@ bool TurnJpegThumbnail(std::vector<unsigned char>& jpeg, const ExifBlock& block,
     return false;
 
   const size_t thumbEnd = thumbOffset + size_t{thumbLength};
-  if (turned->size() <= thumbLength && thumbEnd < tiff.size()) {
-    // Something follows the thumbnail inside the block: it keeps its place.
+  // Zeros or fill bytes after the thumbnail up to the block's end are padding it may take.
+  const bool last = std::all_of(tiff.data() + thumbEnd, tiff.data() + tiff.size(),
+                                [](unsigned char c) { return c == 0 || c == 0xFF; });
+  const size_t room = last ? tiff.size() - thumbOffset : thumbLength;
+  if (turned->size() <= room) {
+    // In its place; whatever follows keeps its place too.
     std::memcpy(jpeg.data() + thumbStart, turned->data(), turned->size());
-    std::memset(jpeg.data() + thumbStart + turned->size(), 0, thumbLength - turned->size());
+    std::memset(jpeg.data() + thumbStart + turned->size(), 0, room - turned->size());
     tiff.Write32(lengthEntry + 8, static_cast<std::uint32_t>(turned->size()));
     return true;
   }
   // The thumbnail takes the end of the block: in its place when it stands last, else appended
   // after everything (which keeps every other offset) with its old bytes cleared.
-  const bool last = thumbEnd == tiff.size();
   const size_t newOffset = last ? thumbOffset : tiff.size();
   const size_t newSegmentLength = 2 + 6 + newOffset + turned->size();
   if (newSegmentLength > kMaxSegmentLength)
@@ -214,7 +217,7 @@ bool TurnJpegThumbnail(std::vector<unsigned char>& jpeg, const ExifBlock& block,
   jpeg[block.segmentStart + 2] = static_cast<unsigned char>(newSegmentLength >> 8);
   jpeg[block.segmentStart + 3] = static_cast<unsigned char>(newSegmentLength & 0xFF);
   const auto at = static_cast<std::ptrdiff_t>(block.tiffStart + newOffset);
-  const auto removed = static_cast<std::ptrdiff_t>(last ? thumbLength : 0);
+  const auto removed = static_cast<std::ptrdiff_t>(last ? room : 0);
   jpeg.erase(jpeg.begin() + at, jpeg.begin() + at + removed);
   jpeg.insert(jpeg.begin() + at, turned->begin(), turned->end());
   return true;

@@ -68,8 +68,15 @@ std::vector<std::uint8_t> UntouchedExifBytes(const std::vector<std::uint8_t>& jp
   clear(layout->pixelYValue, 4);
   clear(layout->thumbOffsetValue, 4);
   clear(layout->thumbLengthValue, 4);
-  if (layout->thumbLength)
-    clear(layout->tiffStart + layout->thumbOffset, layout->thumbLength);
+  if (layout->thumbLength) {
+    // Padding after the thumbnail (zeros or fill bytes up to the block's end) is the turned
+    // thumbnail's to take.
+    size_t end = layout->thumbOffset + layout->thumbLength;
+    if (std::all_of(tiff.begin() + static_cast<long>(end), tiff.end(),
+                    [](std::uint8_t c) { return c == 0 || c == 0xFF; }))
+      end = tiff.size();
+    clear(layout->tiffStart + layout->thumbOffset, end - layout->thumbOffset);
+  }
   return tiff;
 }
 
