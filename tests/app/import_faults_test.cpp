@@ -170,8 +170,8 @@ bool MeasuresMemory() {
 
 constexpr long kTurnBudgetKb = 512 * 1024;
 
-// A forged frame header (846 megapixels in a 500 KB file) and a picture cut off at 60 % are
-// both copied as they are, byte for byte, under the not-turned line; the pictures after them
+// A forged frame header (846 megapixels in a 500 KB file), a picture cut off at 60 % and one
+// the library refuses to turn perfectly are copied as they are, byte for byte, under the not-turned line; the pictures after them
 // are turned; the memory stays far below the turn's budget; and deleting the sources loses
 // nothing, because the copies are the sources' own bytes.
 TEST_F(ImportFaultsTest, DamagedAndForgedPicturesKeepTheirOwnBytesAndTheImportGoesOn) {
@@ -183,12 +183,28 @@ TEST_F(ImportFaultsTest, DamagedAndForgedPicturesKeepTheirOwnBytesAndTheImportGo
   testing::WriteBytes(card() + "/A_FORGED.JPG", forged);
   testing::WriteBytes(card() + "/B_CUT.JPG", cut);
   testing::WriteBytes(card() + "/C_GOOD.JPG", good);
+  // All components sampled 2 x 1, 143 pixels wide: no whole number of its 16-pixel blocks, so
+  // the library refuses a perfect half turn.
+  std::string ppm = "P6\n143 64\n255\n";
+  for (int i = 0; i < 143 * 64 * 3; ++i)
+    ppm.push_back(static_cast<char>(i % 251));
+  testing::WriteText(dir.str() + "/odd.ppm", ppm);
+  ASSERT_EQ(testing::RunProcess({"/usr/bin/cjpeg", "-sample", "2x1,2x1,2x1", "-outfile",
+                                 dir.str() + "/odd.jpg", dir.str() + "/odd.ppm"},
+                                {})
+                .status,
+            0);
+  auto odd = testing::ReadBytes(dir.str() + "/odd.jpg");
+  ExifFields halfTurn{true, "NIKON", "D40", 3, "2006:12:16 12:42:05"};
+  testing::InsertExifSegment(odd, 2, halfTurn);
+  testing::WriteBytes(card() + "/B_ODD.JPG", odd);
 
   const auto result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename",
                               "0", "--rotate", "1", "--delete", "2", card()});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(testing::ReadBytes(save() + "/A_FORGED.JPG"), forged);
   EXPECT_EQ(testing::ReadBytes(save() + "/B_CUT.JPG"), cut);
+  EXPECT_EQ(testing::ReadBytes(save() + "/B_ODD.JPG"), odd);
   const auto turned = testing::DecodeJpeg(testing::ReadBytes(save() + "/C_GOOD.JPG"));
   const auto upright = testing::DecodeJpeg(good);
   EXPECT_EQ(turned.width, upright.height);
@@ -197,8 +213,8 @@ TEST_F(ImportFaultsTest, DamagedAndForgedPicturesKeepTheirOwnBytesAndTheImportGo
   for (size_t at = 0;
        (at = result.out.find("回転せずにそのまま転送しました.", at)) != std::string::npos; ++at)
     ++notTurned;
-  EXPECT_EQ(notTurned, 2u) << result.out;
-  EXPECT_TRUE(FilesUnder(card()).empty()) << "all three were safe to delete";
+  EXPECT_EQ(notTurned, 3u) << result.out;
+  EXPECT_TRUE(FilesUnder(card()).empty()) << "all four were safe to delete";
   if (MeasuresMemory()) {
     EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb / 4);
   }
