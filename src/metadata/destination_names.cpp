@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "metadata/capture_facts.h"
 #include "metadata/name_template.h"
 #include "metadata/path_safe_name.h"
 #include "platform/unique_fd.h"
@@ -26,9 +27,32 @@ SourceFacts ReadSourceFacts(int fd, const struct stat& status) {
   ReadExifHead(fd, head);
   SourceFacts facts;
   facts.Time = ParseExifDateTime(head);
+  // A blank, zero or impossible date names nothing.
+  if (facts.Time && !IsCaptureTime(*facts.Time))
+    facts.Time.reset();
+  ParseExifInfo(head, facts.Info);
+  const bool namedByScan = facts.Info.Maker != kUnknownMaker || facts.Info.Camera != kUnknownCamera;
+  if (!facts.Time || !namedByScan) {
+    // The quick scan has no answer: the reader of the file's own structure, whichever format.
+    const CaptureFacts capture =
+        ReadCaptureFacts(fd, static_cast<std::uint64_t>(status.st_size), head);
+    // The sorting names come from whichever reader gave the date.
+    const bool dateFromCapture = !facts.Time && capture.time;
+    if (dateFromCapture)
+      facts.Time = capture.time;
+    if (dateFromCapture || !namedByScan) {
+      if (!capture.maker.empty())
+        facts.Info.Maker = capture.maker;
+      if (!capture.model.empty())
+        facts.Info.Camera = capture.model;
+      if (!namedByScan && (!capture.maker.empty() || !capture.model.empty()))
+        facts.Info.Orientation = capture.orientation.value_or(1);
+    }
+  }
+  facts.IsMovie = IsMovieFile(head);
+  facts.CaptureDated = facts.Time.has_value();
   if (!facts.Time)
     facts.Time = LocalPictureTime(status.st_mtime);
-  ParseExifInfo(head, facts.Info);
   return facts;
 }
 

@@ -26,6 +26,8 @@ std::string SourceExtension(const std::string& path);
 struct SourceFacts {
   std::optional<PictureTime> Time;  // nothing when the file can no longer be found
   ExifInfo Info;
+  bool CaptureDated = false;  // Time is the shooting time the file holds, not its write time
+  bool IsMovie = false;
 };
 // From an open file and its status (one read of the file's head).
 SourceFacts ReadSourceFacts(int fd, const struct stat& status);

@@ -80,7 +80,9 @@ unsigned ParseDatePart(const std::string& part) {
   return static_cast<unsigned>(negative ? -value : value);
 }
 
-std::string TextOfValue(std::span<const std::uint8_t> value) {
+}  // namespace
+
+std::string ExifTextValue(std::span<const std::uint8_t> value) {
   std::string text(value.begin(), value.end());
   const size_t zero = text.find('\0');
   if (zero != std::string::npos)
@@ -93,8 +95,6 @@ std::string TextOfValue(std::span<const std::uint8_t> value) {
       c = '_';
   return DecodeForeignText(text);
 }
-
-}  // namespace
 
 bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -165,11 +165,11 @@ void ParseExifInfo(std::span<const std::uint8_t> head, ExifInfo& info) {
     return;
   if (make) {
     if (auto value = block->ValueOf(*make))
-      info.Maker = TextOfValue(*value);
+      info.Maker = ExifTextValue(*value);
   }
   if (model) {
     if (auto value = block->ValueOf(*model))
-      info.Camera = TextOfValue(*value);
+      info.Camera = ExifTextValue(*value);
   }
   if (orientation && *orientation + 10 <= head.size())
     info.Orientation = block->Read16(*orientation + 8);

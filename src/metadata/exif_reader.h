@@ -23,6 +23,10 @@ struct ExifInfo {
 // How many bytes of a file the readers look at.
 inline constexpr size_t kExifHeadSize = 10240;
 
+// The text of an EXIF ASCII value: up to its first zero byte, trailing blanks dropped, control
+// characters made '_', decoded as the camera wrote it (UTF-8 or CP932).
+std::string ExifTextValue(std::span<const std::uint8_t> value);
+
 // Reads the first bytes of a file that the EXIF readers look at; false when it cannot be opened.
 bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head);
 // The same from an open file, from its start, leaving its offset where it was.

@@ -1,0 +1,118 @@
+#include "metadata/capture_facts.h"
+
+#include <cstring>
+
+#include "metadata/exiv2_facts.h"
+#include "metadata/file_bytes.h"
+#include "metadata/movie_facts.h"
+#include "metadata/tiff_facts.h"
+
+namespace lumidrop {
+namespace {
+
+bool IsLeapYear(unsigned year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+unsigned DaysInMonth(unsigned year, unsigned month) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool StartsWith(std::span<const std::uint8_t> head, size_t at, std::string_view text) {
+  return head.size() >= at + text.size() &&
+         std::memcmp(head.data() + at, text.data(), text.size()) == 0;
+}
+
+}  // namespace
+
+bool IsCaptureTime(const PictureTime& t) {
+  return t.Year >= 1 && t.Year <= 9999 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
+         t.Day <= DaysInMonth(t.Year, t.Month) && t.Hour <= 23 && t.Minute <= 59 && t.Second <= 60;
+}
+
+std::optional<PictureTime> ParseExifStyleTime(std::string_view text) {
+  // Fields of fixed width: YYYY?MM?DD?HH?MM?SS.
+  if (text.size() < 19)
+    return std::nullopt;
+  unsigned fields[6] = {};
+  const size_t starts[6] = {0, 5, 8, 11, 14, 17};
+  const size_t widths[6] = {4, 2, 2, 2, 2, 2};
+  for (int f = 0; f < 6; ++f) {
+    for (size_t i = 0; i < widths[f]; ++i) {
+      const char c = text[starts[f] + i];
+      if (c < '0' || c > '9')
+        return std::nullopt;
+      fields[f] = fields[f] * 10 + static_cast<unsigned>(c - '0');
+    }
+  }
+  const PictureTime time{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+  return IsCaptureTime(time) ? std::optional(time) : std::nullopt;
+}
+
+FileKind KindOfFile(std::span<const std::uint8_t> head) {
+  if (head.size() < 12)
+    return FileKind::kUnknown;
+  if (head[0] == 0xFF && head[1] == 0xD8)
+    return FileKind::kJpeg;
+  if (StartsWith(head, 0, "RIFF") && StartsWith(head, 8, "AVI "))
+    return FileKind::kAvi;
+  if (StartsWith(head, 4, "ftyp")) {
+    const std::string_view brand(reinterpret_cast<const char*>(head.data()) + 8, 4);
+    for (std::string_view still :
+         {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis", "crx "})
+      if (brand == still)
+        return FileKind::kHeifStill;
+    return FileKind::kIsoMedia;
+  }
+  // TIFF and the RAW formats built on it (ORF and RW2 with magic numbers of their own).
+  if ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 'R' || head[2] == 'U') &&
+       (head[3] == 0 || head[3] == 'O' || head[3] == 'S')) ||
+      (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
+    return FileKind::kTiff;
+  return FileKind::kOtherStill;
+}
+
+bool IsMovieFile(std::span<const std::uint8_t> head) {
+  const FileKind kind = KindOfFile(head);
+  if (kind == FileKind::kIsoMedia || kind == FileKind::kAvi)
+    return true;
+  const bool programStream =
+      head.size() >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
+  // Transport packets of 188 bytes, or of 192 with a time code first (AVCHD's .MTS).
+  const bool transport = (head.size() > 188 && head[0] == 0x47 && head[188] == 0x47) ||
+                         (head.size() > 196 && head[4] == 0x47 && head[196] == 0x47);
+  return programStream || transport;
+}
+
+CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::uint8_t> head) {
+  const FileBytes file(fd, size);
+  switch (KindOfFile(head)) {
+    case FileKind::kJpeg:
+      return ReadJpegExifFacts(file);
+    case FileKind::kTiff: {
+      CaptureFacts facts = ReadTiffFacts(file, 0, size);
+      facts.orientation.reset();  // only JPEG pictures are turned
+      if (facts.time)
+        return facts;
+      break;
+    }
+    case FileKind::kIsoMedia:
+      return ReadIsoMediaFacts(file);
+    case FileKind::kAvi:
+      return ReadAviFacts(file);
+    case FileKind::kOtherStill:
+      if (IsMovieFile(head))
+        return {};  // MPEG streams hold no shooting date
+      break;
+    case FileKind::kHeifStill:
+      break;
+    case FileKind::kUnknown:
+      return {};
+  }
+  CaptureFacts facts = ReadExiv2Facts(fd);
+  facts.orientation.reset();
+  return facts;
+}
+
+}  // namespace lumidrop
