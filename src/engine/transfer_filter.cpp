@@ -28,16 +28,21 @@ bool IsBlank(char c) {
 
 bool MatchesTransferExtension(std::string_view exts, std::string_view fileName) {
   const std::string_view tail3 = Tail(fileName, 3);
-  if (!tail3.empty()) {
-    std::string entry;
-    for (size_t i = 0; i <= exts.size(); ++i) {
-      if (i == exts.size() || exts[i] == ',') {
-        if (!entry.empty() && EqualsIgnoringAsciiCase(entry, tail3))
-          return true;
-        entry.clear();
-      } else if (!IsBlank(exts[i])) {
-        entry += exts[i];
-      }
+  // The file's own extension, after its last dot.
+  const size_t dot = fileName.rfind('.');
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
+  std::string entry;
+  for (size_t i = 0; i <= exts.size(); ++i) {
+    if (i == exts.size() || exts[i] == ',') {
+      // An entry of any length names an extension ("JPEG", "HEIC", "3GP"); one of three
+      // letters also matches the last three characters of any name.
+      if (!entry.empty() && (EqualsIgnoringAsciiCase(entry, extension) ||
+                             (!tail3.empty() && EqualsIgnoringAsciiCase(entry, tail3))))
+        return true;
+      entry.clear();
+    } else if (!IsBlank(exts[i])) {
+      entry += exts[i];
     }
   }
   const std::string_view tail4 = Tail(fileName, 4);

@@ -6,8 +6,9 @@
 namespace lumidrop {
 
 // Whether a file is a target of the transfer: some entry of the comma-separated list (blanks
-// and tabs dropped) equals the last three characters of the name, ignoring ASCII case; names
-// ending in ".jpg" or ".tif" always are.
+// and tabs dropped) equals the name's extension (after its last dot) or, for an entry of three
+// characters, the last three characters of the name, ignoring ASCII case; names ending in
+// ".jpg" or ".tif" always are.
 bool MatchesTransferExtension(std::string_view exts, std::string_view fileName);
 
 // Target files under folder at any depth; folders whose names begin with "." are passed over,

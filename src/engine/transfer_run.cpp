@@ -11,11 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/codec_pool.h"
 #include "engine/destination_folders.h"
 #include "engine/jpeg_rotation.h"
 #include "engine/prefetched_file.h"
+#include "engine/shot.h"
 #include "engine/transfer_filter.h"
 #include "metadata/destination_names.h"
 #include "metadata/path_safe_name.h"
@@ -126,7 +129,7 @@ enum class Collision { kTransfer, kSkip, kSkipSafe };
 // would write (sameAsTurned tells which was found).
 Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
                           const FileId& sourceId, const JpegTransform* turn, std::string& destPath,
-                          std::string& sameBytes, bool& sameAsTurned) {
+                          std::string& sameBytes, bool& sameAsTurned, const Shot* shot) {
   if (p.OverWrite == 1)
     return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
   if (p.OverWrite == 0) {
@@ -153,13 +156,31 @@ Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::
         turn && turn->status == JpegTransform::kTransformed && FileHoldsBytes(there, turn->jpeg);
     return sameAsTurned;
   };
+  const auto sameBytesOutcome = [&](const std::string& there) {
+    const auto id = IdentityOf(there);
+    return id && *id != sourceId ? Collision::kSkipSafe : Collision::kSkip;
+  };
+  if (shot && shot->numberChosen) {
+    // The number the shot's files share, where this file's name under it is still free or
+    // holds the same picture; else (taken meanwhile) settled on its own.
+    const std::string shared =
+        shot->number ? NumberedName(destPath, *shot->number, p.Figure) : destPath;
+    if (LookUpPath(shared) == PathKind::kNone) {
+      destPath = shared;
+      return Collision::kTransfer;
+    }
+    if (isSame(shared)) {
+      destPath = shared;
+      sameBytes = shared;
+      return sameBytesOutcome(shared);
+    }
+    sameAsTurned = false;
+  }
   switch (SettleNameCollision(destPath, isSame, p.Figure, &sameBytes, onRenamed)) {
     case CollisionOutcome::kTransfer:
       return Collision::kTransfer;
-    case CollisionOutcome::kSameBytesThere: {
-      const auto there = IdentityOf(sameBytes);
-      return there && *there != sourceId ? Collision::kSkipSafe : Collision::kSkip;
-    }
+    case CollisionOutcome::kSameBytesThere:
+      return sameBytesOutcome(sameBytes);
     case CollisionOutcome::kNumbersExhausted:
       return Collision::kSkip;
   }
@@ -189,11 +210,28 @@ struct AheadEntry {
 // within kReadAheadBudget. Without codec threads each file is read when the run reaches it.
 class LookAhead {
  public:
-  LookAhead(TransferJob& job, const TransferParams& params)
-      : job_(job), params_(params), listing_(params.SourceDir) {}
+  LookAhead(TransferJob& job, const TransferParams& params) : job_(job), params_(params) {
+    // In name order, so that the files of one shot (IMG_0001.CR2, IMG_0001.JPG) are neighbours
+    // and a folder is taken the same way on every run.
+    FolderListing listing(params.SourceDir);
+    open_ = listing.IsOpen();
+    FolderListing::Entry entry;
+    while (open_ && listing.Next(entry)) sorted_.push_back(std::move(entry));
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const FolderListing::Entry& a, const FolderListing::Entry& b) {
+                return a.name < b.name;
+              });
+    for (const FolderListing::Entry& e : sorted_)
+      if (!e.isFolder && !e.isLink && MatchesTransferExtension(params.Exts, e.name))
+        shots_[ShotKey(e.name)].push_back(JoinPath(params.SourceDir, e.name));
+  }
   // Work read ahead and not used (a cancel, an error) is left to the pool: it owns what it
   // reads, and the run's end drops what has not started.
-  bool IsOpen() const { return listing_.IsOpen(); }
+  bool IsOpen() const { return open_; }
+
+  // The target files of the folder that make one shot with name: itself and those that share
+  // its name without the extension, in name order.
+  const std::vector<std::string>& ShotOf(const std::string& name) { return shots_[ShotKey(name)]; }
 
   // The next entry in listing order; nothing at the end.
   AheadEntry* Next() {
@@ -223,11 +261,11 @@ class LookAhead {
     const size_t depth = job_.Pool ? job_.PoolThreads + 1 : 1;
     const bool autoRotate = params_.AutoRotate == 1;
     while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
-      FolderListing::Entry read;
-      if (!listing_.Next(read)) {
+      if (next_ == sorted_.size()) {
         ended_ = true;
         break;
       }
+      FolderListing::Entry read = std::move(sorted_[next_++]);
       AheadEntry& entry = window_.emplace_back();
       entry.name = std::move(read.name);
       entry.path = JoinPath(params_.SourceDir, entry.name);
@@ -280,9 +318,19 @@ class LookAhead {
     entry.work = nullptr;
   }
 
+  // A shot's key: the name up to its last dot, in upper case.
+  static std::string ShotKey(const std::string& name) {
+    std::string key = name.substr(0, name.rfind('.'));
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+  }
+
   TransferJob& job_;
   const TransferParams& params_;
-  FolderListing listing_;
+  bool open_ = false;
+  std::vector<FolderListing::Entry> sorted_;
+  size_t next_ = 0;
+  std::unordered_map<std::string, std::vector<std::string>> shots_;
   std::deque<AheadEntry> window_;
   std::uint64_t inFlight_ = 0;  // the weight of the entries started and not yet passed
   bool ended_ = false;
@@ -304,15 +352,31 @@ constexpr int kCommitAttempts = 20;
 
 // Handles one target file from naming to copy. kFolderFailed ends the folder's walk at once.
 FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
-                            const std::string& name, const struct stat& st, PrefetchedFile* ahead) {
+                            const std::string& name, const struct stat& st, PrefetchedFile* ahead,
+                            Shot* shot, const std::vector<std::string>& shotFiles) {
   UnchangedSortingNames unchanged;
   SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
   // Read ahead where the file could be opened and is still there (a card pulled out since
   // leaves an open file without a name); else looked at here.
   const bool prefetched = ahead && ahead->fd && IsTheFileNamed(ahead->fd.get(), st);
+  std::optional<SourceFacts> facts;
+  if (prefetched) {
+    facts = ahead->facts;
+  } else if (shot) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat status;
+    if (fd && ::fstat(fd.get(), &status) == 0)
+      facts = ReadSourceFacts(fd.get(), status);
+  }
+  if (facts && shot && shot->naming.Time) {
+    // Named as its shot is; turned (a JPEG) by its own orientation.
+    facts->Time = shot->naming.Time;
+    facts->Info.Maker = shot->naming.Info.Maker;
+    facts->Info.Camera = shot->naming.Info.Camera;
+  }
   const auto names =
-      prefetched ? MakeDestinationNames(resolver, path, ahead->facts, p.DirFormat, p.FilenameFormat)
-                 : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
+      facts ? MakeDestinationNames(resolver, path, *facts, p.DirFormat, p.FilenameFormat)
+            : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
 
   std::string destFolder = JoinPath(p.SaveDir, "");
   // A level or name longer than a filesystem allows (a 300-character Make) is shortened, so
@@ -354,6 +418,28 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       prepared = &turnedHere;
     }
   }
+  if (shot && !shot->numberChosen && p.OverWrite == 2 && names) {
+    // One number for the whole shot: the first under which every file's name is free or holds
+    // that file's picture.
+    std::vector<ShotFile> files;
+    const std::string stem = destPath.substr(0, destPath.size() - SourceExtension(destPath).size());
+    for (const std::string& member : shotFiles) {
+      const std::string memberName = member.substr(member.rfind('/') + 1);
+      files.push_back({member, p.ChangeFilename == 1 ? stem + SourceExtension(member)
+                                                     : destFolder + memberName});
+    }
+    const JpegTransform* turned = turn && prepared ? &prepared->turned : nullptr;
+    const auto number = ChooseShotNumber(
+        files, p.Figure, [&](const std::string& source, const std::string& candidate) {
+          if (FilesEqual(source, candidate))
+            return true;
+          return source == path && turned && turned->status == JpegTransform::kTransformed &&
+                 FileHoldsBytes(candidate, turned->jpeg);
+        });
+    shot->numberChosen = number.found;
+    if (number.found && !number.plain)
+      shot->number = number.number;
+  }
   // The copy is committed without replacing a name that appeared since it was chosen (another
   // import into the same folder): the collision is then settled again.
   const std::string chosenPath = destPath;
@@ -377,7 +463,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     sameAsTurned = false;
     collision =
         SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
-                        destPath, sameBytes, sameAsTurned);
+                        destPath, sameBytes, sameAsTurned, attempt == 0 ? shot : nullptr);
     if (collision != Collision::kTransfer)
       break;
     // Only "always overwrite" replaces, and only a file that was there when it decided.
@@ -491,6 +577,7 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     return 0;
   }
   int result = 0;
+  std::unordered_map<std::string, Shot> shots;  // by their first file
   while (AheadEntry* next = ahead.Next()) {
     AheadEntry& entry = *next;
     if (job.Ui)
@@ -535,7 +622,16 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     } else {
       st = {};  // vanished: the copy will report it
     }
-    switch (TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry))) {
+    const std::vector<std::string>& members = ahead.ShotOf(entry.name);
+    Shot* shot = nullptr;
+    if (members.size() > 1) {
+      auto [it, created] = shots.try_emplace(members.front());
+      if (created)
+        it->second.naming = ChooseShotNaming(members);
+      shot = &it->second;
+    }
+    switch (TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry), shot,
+                            members)) {
       case FileOutcome::kDone:
         break;
       case FileOutcome::kFailed:

@@ -28,6 +28,7 @@ struct AppSettings {
 
 inline constexpr const char* kDefaultDirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";
 inline constexpr const char* kDefaultFilenameFormat = "@Y-@M-@D_@h-@m-@s";
-inline constexpr const char* kDefaultExts = "JPG,TIF,MOV,MPG,AVI,MP4";
+inline constexpr const char* kDefaultExts =
+    "JPG,JPEG,TIF,HEIC,HEIF,DNG,CR2,CR3,NEF,ARW,ORF,RW2,RAF,PEF,SRW,MOV,MPG,AVI,MP4,M4V,3GP,MTS";
 
 }  // namespace lumidrop

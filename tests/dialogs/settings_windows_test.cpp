@@ -39,7 +39,7 @@ AppSettings StoredSettings() {
                      "@Y年\\@Y年@M月\\@Y-@M-@D",
                      "@Y-@M-@D_@h-@m-@s",
                      "",
-                     "JPG,TIF,MOV,MPG,AVI,MP4"};
+                     "JPG,JPEG,TIF,HEIC,HEIF,DNG,CR2,CR3,NEF,ARW,ORF,RW2,RAF,PEF,SRW,MOV,MPG,AVI,MP4,M4V,3GP,MTS"};
 }
 QLineEdit* Field(QWidget* window, const char* name) {
   return window->findChild<QLineEdit*>(name);

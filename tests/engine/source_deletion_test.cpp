@@ -90,6 +90,7 @@ TEST_F(SourceDeletionTest, OnlyFilesWhoseBytesAreSafelyAtTheDestinationGo) {
   std::vector<std::string> folders;
   FolderListing listing(card());
   for (FolderListing::Entry e; listing.Next(e);) folders.push_back(e.name);
+  std::sort(folders.begin(), folders.end());  // the walk's order
   // While the second folder is walked, a new picture appears in the first one.
   const std::string late = card() + "/" + folders[0] + "/IMG_0009.JPG";
   job.Log.SetObserver([&](const std::string& line) {

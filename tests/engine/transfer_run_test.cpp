@@ -46,6 +46,7 @@ class TransferRunTest : public ::testing::Test {
     FolderListing listing(folder);
     FolderListing::Entry entry;
     while (listing.Next(entry)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());  // the walk takes a folder in name order
     return names;
   }
   void Run() {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "metadata/destination_names.h"
+
+namespace lumidrop {
+
+// The files of a folder that share a name without the extension make one shot (a RAW and its
+// JPEG, a live photo's HEIC and movie, a picture and its sidecar): they are named together and
+// numbered together.
+struct Shot {
+  SourceFacts naming;  // the time, maker and model that name every file of the shot
+  bool numberChosen = false;
+  std::optional<unsigned> number;  // the number they share in the compare mode; none: plain
+};
+
+// What names a shot: the facts of its first still with a shooting date, else of its first
+// movie with one, else of its first still, else of its first file. members are paths in name
+// order; a file that cannot be read is passed over.
+SourceFacts ChooseShotNaming(const std::vector<std::string>& members);
+
+// One file of a shot: its source and its destination under the plain name.
+struct ShotFile {
+  std::string source;
+  std::string dest;
+};
+
+// The number the files of a shot share in the compare mode: the first of the plain names,
+// then _0, _1, ... (NumberedName with figure) under which each file's name is free or holds
+// what it would write (isSame(source, candidate)).
+struct ShotNumber {
+  bool found = false;  // false when every number is taken
+  bool plain = true;   // the plain names, without a number
+  unsigned number = 0;
+};
+ShotNumber ChooseShotNumber(
+    const std::vector<ShotFile>& files, int figure,
+    const std::function<bool(const std::string& source, const std::string& candidate)>& isSame);
+
+}  // namespace lumidrop
