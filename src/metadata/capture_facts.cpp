@@ -93,9 +93,18 @@ CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::u
     case FileKind::kTiff: {
       CaptureFacts facts = ReadTiffFacts(file, 0, size);
       facts.orientation.reset();  // only JPEG pictures are turned
-      if (facts.time)
-        return facts;
-      break;
+      if (!facts.time) {
+        // Some RAW formats keep their dates where only the library looks.
+        CaptureFacts library = ReadExiv2Facts(fd);
+        if (library.time) {
+          facts.time = library.time;
+          if (facts.maker.empty())
+            facts.maker = library.maker;
+          if (facts.model.empty())
+            facts.model = library.model;
+        }
+      }
+      return facts;
     }
     case FileKind::kIsoMedia:
       return ReadIsoMediaFacts(file);

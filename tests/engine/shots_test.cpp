@@ -1,0 +1,130 @@
+// The files of one shot (a RAW and its JPEG, a live photo's HEIC and movie) are named by the
+// same shooting date and numbered together.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "engine/transfer_filter.h"
+#include "engine/transfer_run.h"
+#include "support/recording_transfer_ui.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A TIFF-structured RAW file with Make, Model and DateTimeOriginal, as CR2 and NEF begin.
+Bytes RawFile(const std::string& date) {
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto u16 = [&](std::uint16_t v) {
+    b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    b.insert(b.end(),
+             {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+  };
+  u16(3);
+  u16(0x010F), u16(2), u32(6), u32(50);
+  u16(0x0110), u16(2), u32(5), u32(56);
+  u16(0x8769), u16(4), u32(1), u32(62);
+  u32(0);
+  for (const char* text : {"Canon", "EOS1"}) b.insert(b.end(), text, text + std::strlen(text) + 1);
+  b.push_back(0);  // the Exif IFD at 62
+  u16(1);
+  u16(0x9003), u16(2), u32(20), u32(80);
+  u32(0);
+  b.insert(b.end(), date.begin(), date.end());
+  b.push_back(0);
+  b.resize(b.size() + 3000, 0x33);
+  return b;
+}
+
+class ShotsTest : public ::testing::Test {
+ protected:
+  ShotsTest() {
+    fs::create_directories(source());
+    job.Params.SourceDir = source();
+    job.Params.SaveDir = save();
+    job.Params.DirFormat = "@Y";
+    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
+    job.Params.Exts = "JPG,CR2,HEIC,MOV";
+    job.Params.DirTransfer = 0;
+    job.Params.ChangeFilename = 1;
+    job.Params.OverWrite = 2;
+    job.Params.Figure = 2;
+    job.Ui = &ui;
+  }
+  std::string source() const { return dir.str() + "/card/DCIM/100CANON"; }
+  std::string save() const { return dir.str() + "/save"; }
+  void Run() {
+    job.ResetForRun();
+    job.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
+    RunTransfer(job);
+  }
+  std::vector<std::string> Saved() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(save()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Written long after the shot, as a copy from another disk would be.
+  void Write(const std::string& name, const Bytes& bytes) {
+    testing::WriteBytes(source() + "/" + name, bytes);
+    const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+    ::utimensat(AT_FDCWD, (source() + "/" + name).c_str(), times, 0);
+  }
+
+  testing::TempDir dir;
+  testing::RecordingTransferUi ui;
+  TransferJob job;
+};
+
+TEST_F(ShotsTest, ARawAndItsJpegAndALivePhotoAreNamedTogether) {
+  Write("IMG_0001.CR2", RawFile("2020:01:02 03:04:05"));
+  Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, nullptr, 1));  // no EXIF: only a file time
+  Write("IMG_0002.MOV", testing::ReadBytes(testing::TestDataDir() / "media/with-gps.mov"));
+  Write("IMG_0002.HEIC", testing::ReadBytes(testing::TestDataDir() / "media/IMG_2927.HEIC"));
+  Write("IMG_0003.JPG", testing::MakeJpeg(32, 32, nullptr, 2));  // a shot of its own
+  Run();
+  EXPECT_EQ(job.TransferredCount, 5);
+  const std::vector<std::string> expected = {
+      "2020-01-02_03-04-05.CR2", "2020-01-02_03-04-05.JPG",
+      // Stills before movies: the movie's own date (2019-07-24) names nothing here.
+      "2020-05-04_18-39-11.HEIC", "2020-05-04_18-39-11.MOV", "2023-11-14_" + [] {
+        const auto t = LocalPictureTime(1700000000);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02u-%02u-%02u", t->Hour, t->Minute, t->Second);
+        return std::string(text);
+      }() + ".JPG"};
+  EXPECT_EQ(Saved(), expected);
+}
+
+// A shot meets names taken by another shot of the same second: both of its files take the same
+// number, and the files already there keep theirs. Imported again, it is found as it is.
+TEST_F(ShotsTest, AShotInACollisionIsNumberedAsAWhole) {
+  fs::create_directories(save());
+  testing::WriteBytes(save() + "/2020-01-02_03-04-05.JPG", testing::MakeJpeg(16, 16, nullptr, 9));
+  testing::WriteBytes(save() + "/2020-01-02_03-04-05_00.CR2", {1, 2, 3});
+  Write("IMG_0001.CR2", RawFile("2020:01:02 03:04:05"));
+  Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, nullptr, 1));
+  Run();
+  EXPECT_EQ(job.TransferredCount, 2);
+  EXPECT_EQ(Saved(),
+            (std::vector<std::string>{"2020-01-02_03-04-05.JPG", "2020-01-02_03-04-05_00.CR2",
+                                      "2020-01-02_03-04-05_01.CR2", "2020-01-02_03-04-05_01.JPG"}));
+  EXPECT_EQ(testing::ReadBytes(save() + "/2020-01-02_03-04-05_01.CR2"),
+            testing::ReadBytes(source() + "/IMG_0001.CR2"));
+
+  Run();
+  EXPECT_EQ(job.TransferredCount, 0);
+  EXPECT_EQ(job.SkippedCount, 2);
+  EXPECT_EQ(Saved().size(), 4u) << "nothing new: the shot is found under its number";
+}
+
+}  // namespace
+}  // namespace lumidrop

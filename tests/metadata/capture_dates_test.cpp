@@ -1,0 +1,300 @@
+// The shooting date, maker and model of every format cameras and phones write, read from real
+// sample files (tests/data and the shared camera fixtures: metadata-extractor's public sample
+// collection, "free to use however you wish") and from small files laid out as the formats
+// define where no public sample could be kept here (TIFF-based RAW, AVI with IDIT).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "metadata/destination_names.h"
+#include "metadata/exiv2_facts.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A file's facts as the import reads them, with its write time set to a known value first.
+constexpr std::time_t kWriteTime = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+SourceFacts FactsOf(const fs::path& path) {
+  testing::TempDir dir;
+  const fs::path copy = dir / path.filename();
+  fs::copy_file(path, copy);
+  const struct timespec times[2] = {{kWriteTime, 0}, {kWriteTime, 0}};
+  ::utimensat(AT_FDCWD, copy.c_str(), times, 0);
+  const int fd = ::open(copy.c_str(), O_RDONLY);
+  struct stat st;
+  ::fstat(fd, &st);
+  SourceFacts facts = ReadSourceFacts(fd, st);
+  ::close(fd);
+  return facts;
+}
+
+SourceFacts FactsOfBytes(const Bytes& bytes, const std::string& name = "file") {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / name, bytes);
+  return FactsOf(dir / name);
+}
+
+std::string Text(const PictureTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.Year, t.Month, t.Day, t.Hour,
+                t.Minute, t.Second);
+  return text;
+}
+
+// The time zone of the process for one scope.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ"))
+      old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~TimeZone() {
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+fs::path Fixture(const std::string& relative) {
+  return testing::TestDataDir() / relative;
+}
+
+// The shared sample collection beside the repository, where it is present.
+fs::path Shared(const std::string& relative) {
+  return testing::TestDataDir() / ".." / ".." / ".." / "shared" / "fixtures" / relative;
+}
+
+TEST(CaptureDates, RealSamplesOfEveryKind) {
+  const TimeZone utc("UTC");
+  struct Case {
+    const char* file;
+    const char* time;  // empty: the write time, no shooting date
+    const char* maker;
+    const char* model;
+    bool movie;
+  } cases[] = {
+      {"media/IMG_2927.HEIC", "2020-05-04 18:39:11", "Apple", "iPhone 11 Pro", false},
+      {"media/Nikon D1X.webp", "2003-08-06 18:04:34", "NIKON CORPORATION", "NIKON D1X", false},
+      {"media/with-gps.mov", "2019-07-24 11:25:40", "Apple", "iPhone 6", true},
+      {"media/with-gps.mp4", "2017-02-22 08:20:28", kUnknownMaker, kUnknownCamera, true},
+      {"media/sample.3gp", "2005-10-28 17:36:40", kUnknownMaker, kUnknownCamera, true},
+      {"cameras/Canon PowerShot S330.jpg", "2002-11-16 15:27:01", "Canon", "Canon PowerShot S330",
+       false},
+      // A zero and a blank date are no dates.
+      {"cameras/Nikon E885.jpg", "", "NIKON", "E885", false},
+      {"cameras/FujiFilm DX-5.jpg", "", "FUJIFILM", "DX-5", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path path = Fixture(c.file);
+    if (!fs::exists(path)) {
+      ADD_FAILURE() << "sample missing: " << path;
+      continue;
+    }
+    const SourceFacts facts = FactsOf(path);
+    ASSERT_TRUE(facts.Time);
+    EXPECT_EQ(facts.CaptureDated, *c.time != '\0');
+    EXPECT_EQ(Text(*facts.Time), *c.time ? c.time : "2023-11-14 22:13:20");
+    EXPECT_EQ(facts.Info.Maker, c.maker);
+    EXPECT_EQ(facts.Info.Camera, c.model);
+    EXPECT_EQ(facts.IsMovie, c.movie);
+    EXPECT_EQ(facts.Info.Orientation, 1);
+  }
+  // AVIF, from the shared collection where it is at hand (too large to keep here).
+  const fs::path avif = Shared("media/avif/Issue 649.avif");
+  if (fs::exists(avif)) {
+    const SourceFacts facts = FactsOf(avif);
+    EXPECT_EQ(Text(*facts.Time), "2015-10-11 14:41:44");
+    EXPECT_EQ(facts.Info.Camera, "Canon EOS 70D");
+  }
+}
+
+// A movie header holds UTC: the name is the local time of the machine. Apple's creation date
+// holds the local time of the shot itself, whatever the machine's zone.
+TEST(CaptureDates, MoviesInTwoTimeZones) {
+  for (const auto& [zone, mp4] : {std::pair{"Asia/Tokyo", "2017-02-22 17:20:28"},
+                                  std::pair{"America/New_York", "2017-02-22 03:20:28"}}) {
+    SCOPED_TRACE(zone);
+    const TimeZone here(zone);
+    EXPECT_EQ(Text(*FactsOf(Fixture("media/with-gps.mp4")).Time), mp4);
+    EXPECT_EQ(Text(*FactsOf(Fixture("media/with-gps.mov")).Time), "2019-07-24 11:25:40");
+  }
+}
+
+// A TIFF structure as TIFF, DNG, CR2, NEF and ARW files start (ORF and RW2 with their own
+// magic numbers): IFD0 with Make, Model and the Exif IFD, which holds the dates.
+Bytes TiffFile(bool little, std::uint16_t magic, const std::string& original,
+               const std::string& digitized) {
+  Bytes b = {std::uint8_t(little ? 'I' : 'M'), std::uint8_t(little ? 'I' : 'M')};
+  const auto u16 = [&](std::uint16_t v) {
+    if (little)
+      b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    else
+      b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    if (little)
+      b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                         std::uint8_t(v >> 24)});
+    else
+      b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
+                         std::uint8_t(v)});
+  };
+  u16(magic);
+  u32(8);
+  // IFD0 at 8: 3 entries and the next IFD's offset (42 bytes), then the texts at 50.
+  const std::string make = "Canon", model = "Canon EOS 5D Mark IV";
+  const std::uint32_t exifAt = 50 + 6 + 21;
+  u16(3);
+  u16(0x010F), u16(2), u32(6), u32(50);
+  u16(0x0110), u16(2), u32(21), u32(56);
+  u16(0x8769), u16(4), u32(1), u32(exifAt);
+  u32(0);
+  b.insert(b.end(), make.begin(), make.end());
+  b.push_back(0);
+  b.insert(b.end(), model.begin(), model.end());
+  b.push_back(0);
+  // Exif IFD: 2 entries (30 bytes), then the dates.
+  const std::uint32_t dates = exifAt + 30;
+  u16(2);
+  u16(0x9003), u16(2), u32(20), u32(dates);
+  u16(0x9004), u16(2), u32(20), u32(dates + 20);
+  u32(0);
+  for (const std::string& date : {original, digitized}) {
+    b.insert(b.end(), date.begin(), date.end());
+    b.resize(b.size() + 20 - date.size(), 0);
+  }
+  b.resize(b.size() + 4000, 0x5A);  // the picture data
+  return b;
+}
+
+TEST(CaptureDates, TiffAndRawFilesByTheirStructure) {
+  const TimeZone utc("UTC");
+  struct Case {
+    bool little;
+    std::uint16_t magic;  // 42; "RO" for ORF, 0x55 for RW2
+    const char* original;
+    const char* digitized;
+    const char* expected;
+  } cases[] = {
+      {true, 42, "2021:03:04 05:06:07", "2021:03:04 05:06:08", "2021-03-04 05:06:07"},
+      {false, 42, "2021:03:04 05:06:07", "", "2021-03-04 05:06:07"},
+      {true, 0x4F52, "0000:00:00 00:00:00", "2019:12:31 23:59:59", "2019-12-31 23:59:59"},
+      {true, 0x55, "    :  :     :  :  ", "", "2023-11-14 22:13:20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const SourceFacts facts =
+        FactsOfBytes(TiffFile(c.little, c.magic, c.original, c.digitized), "IMG_0001.CR2");
+    EXPECT_EQ(Text(*facts.Time), c.expected);
+    EXPECT_EQ(facts.Info.Maker, "Canon");
+    EXPECT_EQ(facts.Info.Camera, "Canon EOS 5D Mark IV");
+    EXPECT_EQ(facts.Info.Orientation, 1) << "only JPEG pictures are turned";
+  }
+}
+
+// An EXIF block behind a large segment (a colour profile, a maker's own APP block) lies past
+// the quick scan's window: the structure reader still finds it, and its orientation.
+TEST(CaptureDates, JpegWhoseExifLiesPastTheQuickScan) {
+  testing::ExifFields exif{false, "SONY", "Xperia", 6, "2012:06:07 08:09:10"};
+  Bytes jpeg = testing::MakeJpeg(32, 32, &exif, 1);
+  Bytes app2 = {0xFF, 0xE2, 0x4E, 0x20};  // a length of 20,000 bytes
+  app2.resize(2 + 20000, 0x20);
+  jpeg.insert(jpeg.begin() + 2, app2.begin(), app2.end());
+  const SourceFacts facts = FactsOfBytes(jpeg, "DSC00001.JPG");
+  EXPECT_EQ(Text(*facts.Time), "2012-06-07 08:09:10");
+  EXPECT_TRUE(facts.CaptureDated);
+  EXPECT_EQ(facts.Info.Maker, "SONY");
+  EXPECT_EQ(facts.Info.Orientation, 6);
+}
+
+Bytes AviWithIdit(const std::string& date) {
+  const auto u32 = [](Bytes& b, std::uint32_t v) {
+    b.insert(b.end(),
+             {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+  };
+  Bytes idit = {'I', 'D', 'I', 'T'};
+  u32(idit, static_cast<std::uint32_t>(date.size() + 1));
+  idit.insert(idit.end(), date.begin(), date.end());
+  idit.push_back(0);
+  if (idit.size() % 2)
+    idit.push_back(0);
+  Bytes avih = {'a', 'v', 'i', 'h'};
+  u32(avih, 56);
+  avih.resize(avih.size() + 56, 0);
+  Bytes hdrl = {'L', 'I', 'S', 'T'};
+  u32(hdrl, static_cast<std::uint32_t>(4 + avih.size() + idit.size()));
+  hdrl.insert(hdrl.end(), {'h', 'd', 'r', 'l'});
+  hdrl.insert(hdrl.end(), avih.begin(), avih.end());
+  hdrl.insert(hdrl.end(), idit.begin(), idit.end());
+  Bytes movi = {'L', 'I', 'S', 'T', 12, 0, 0, 0, 'm', 'o', 'v', 'i', '0', '0', 'd', 'c'};
+  Bytes file = {'R', 'I', 'F', 'F'};
+  u32(file, static_cast<std::uint32_t>(4 + hdrl.size() + movi.size()));
+  file.insert(file.end(), {'A', 'V', 'I', ' '});
+  file.insert(file.end(), hdrl.begin(), hdrl.end());
+  file.insert(file.end(), movi.begin(), movi.end());
+  return file;
+}
+
+TEST(CaptureDates, AviByItsIditChunk) {
+  EXPECT_EQ(Text(*FactsOfBytes(AviWithIdit("THU OCT 22 14:33:54 2009\n"), "M.AVI").Time),
+            "2009-10-22 14:33:54");
+  EXPECT_EQ(Text(*FactsOfBytes(AviWithIdit("2005:08:17 11:42:43"), "M.AVI").Time),
+            "2005-08-17 11:42:43");
+  const SourceFacts zero = FactsOfBytes(AviWithIdit("0000:00:00 00:00:00"), "M.AVI");
+  EXPECT_FALSE(zero.CaptureDated);
+  EXPECT_TRUE(zero.IsMovie);
+}
+
+// Whatever libexiv2 makes of damaged and hostile files, the call returns: the saved fuzz
+// inputs of the structure and box readers, cut and garbled samples.
+TEST(CaptureDates, TheLibraryReaderSurvivesDamagedFiles) {
+  std::vector<Bytes> inputs;
+  for (const char* folder : {"structure_reader", "box_reader"}) {
+    for (const char* kind : {"corpus", "crashes"}) {
+      const fs::path dir = fs::path(LUMIDROP_FUZZ_DIR) / kind / folder;
+      if (fs::exists(dir))
+        for (const auto& entry : fs::directory_iterator(dir))
+          if (entry.is_regular_file())
+            inputs.push_back(testing::ReadBytes(entry.path()));
+    }
+  }
+  for (const char* sample : {"media/IMG_2927.HEIC", "media/Nikon D1X.webp", "media/with-gps.mov"}) {
+    const Bytes whole = testing::ReadBytes(Fixture(sample));
+    for (const size_t cut : {size_t{16}, size_t{200}, whole.size() / 3, whole.size() - 1})
+      inputs.emplace_back(whole.begin(), whole.begin() + static_cast<long>(cut));
+    Bytes garbled = whole;
+    for (size_t i = 40; i < garbled.size(); i += 97) garbled[i] ^= 0xFF;
+    inputs.push_back(garbled);
+  }
+  testing::TempDir dir;
+  for (const Bytes& input : inputs) {
+    testing::WriteBytes(dir / "x", input);
+    const int fd = ::open((dir / "x").c_str(), O_RDONLY);
+    const CaptureFacts facts = ReadExiv2Facts(fd);
+    ::close(fd);
+    if (facts.time) {
+      EXPECT_TRUE(IsCaptureTime(*facts.time));
+    }
+  }
+  EXPECT_GT(inputs.size(), 10u);
+}
+
+}  // namespace
+}  // namespace lumidrop
