@@ -3,6 +3,7 @@
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
 #include "platform/desktop_services.h"
+#include "settings/app_settings.h"
 #include "settings/product_info.h"
 #include "ui_about_page.h"
 #include "ui_file_names_page.h"
@@ -36,6 +37,9 @@ FileNamesPage::FileNamesPage(AppSettings& values) : ui_(std::make_unique<Ui::Fil
   exchange_.Check(ui_->changeFilename, values.ChangeFilename);
   exchange_.Text(ui_->filenameFormat, values.FilenameFormat);
   exchange_.Text(ui_->exts, values.Exts);
+  // An empty list means the default one: shown where the list is typed.
+  ui_->exts->setPlaceholderText(QString::fromUtf8(kDefaultExts));
+  ui_->exts->setToolTip(QString::fromUtf8(kDefaultExts));
   exchange_.Choice(ui_->overWrite, values.OverWrite);
   exchange_.Number(ui_->figure, values.Figure);
   ConnectManual(this, ui_->manualButton);
