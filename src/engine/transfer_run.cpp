@@ -122,21 +122,39 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
 
 enum class Collision { kTransfer, kSkip, kSkipSafe };
 
+// The source's identity, looked up only when a collision needs it: most files meet none.
+class SourceIdentity {
+ public:
+  SourceIdentity(const std::string& path, const struct stat& status)
+      : path_(path), status_(status) {}
+  const FileId& get() {
+    if (!id_)
+      id_ = IdentityOf(path_, status_);
+    return *id_;
+  }
+
+ private:
+  const std::string& path_;
+  const struct stat& status_;
+  std::optional<FileId> id_;
+};
+
 // Applies the collision mode to destPath. A destination that is the source itself, or a
 // picture of the source tree that this run did not write, is never replaced, and a source is
 // safe to delete only when its bytes are in another file. In the compare mode a picture to
 // turn is the same picture as a file that holds its source's bytes or the turned bytes it
 // would write (sameAsTurned tells which was found).
 Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
-                          const FileId& sourceId, const JpegTransform* turn, std::string& destPath,
-                          std::string& sameBytes, bool& sameAsTurned, const Shot* shot) {
+                          SourceIdentity& sourceId, const JpegTransform* turn,
+                          std::string& destPath, std::string& sameBytes, bool& sameAsTurned,
+                          const Shot* shot) {
   if (p.OverWrite == 1)
     return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
   if (p.OverWrite == 0) {
     const auto destId = IdentityOf(destPath);
     if (!destId)
       return Collision::kTransfer;
-    if (*destId == sourceId)
+    if (*destId == sourceId.get())
       return Collision::kSkip;
     if (job.WrittenFiles.count(*destId)) {
       ForgetReplacedCopy(job, *destId);
@@ -158,7 +176,7 @@ Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::
   };
   const auto sameBytesOutcome = [&](const std::string& there) {
     const auto id = IdentityOf(there);
-    return id && *id != sourceId ? Collision::kSkipSafe : Collision::kSkip;
+    return id && *id != sourceId.get() ? Collision::kSkipSafe : Collision::kSkip;
   };
   if (shot && shot->numberChosen) {
     // The number the shot's files share, where this file's name under it is still free or
@@ -399,7 +417,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   else
     destPath += name;
 
-  const FileId sourceId = IdentityOf(path, st);
+  SourceIdentity sourceId(path, st);
   const TransferJob::SourceMark mark{static_cast<std::uint64_t>(st.st_size),
                                      st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
   // A picture to turn is turned before its collision is settled: the compare mode recognises
@@ -613,7 +631,7 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
     if (found) {
       // What this run wrote is never a source: not even where the save folder lies inside
       // the folder walked and was reached by another way.
-      if (job.WrittenFiles.count(IdentityOf(entry.path, st)))
+      if (!job.WrittenFiles.empty() && job.WrittenFiles.count(IdentityOf(entry.path, st)))
         continue;
       if (IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
         ++job.ProcessedCount;

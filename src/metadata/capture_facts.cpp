@@ -70,7 +70,17 @@ FileKind KindOfFile(std::span<const std::uint8_t> head) {
        (head[3] == 0 || head[3] == 'O' || head[3] == 'S')) ||
       (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
     return FileKind::kTiff;
-  return FileKind::kOtherStill;
+  // The other stills the library reads, by their signatures: PNG, WebP, Fujifilm RAF, Canon
+  // CRW, Sigma X3F, JPEG XL, JPEG 2000, Minolta MRW, Photoshop, GIF.
+  static constexpr std::string_view kPng("\x89PNG", 4), kJxlBox("\0\0\0\x0CJXL ", 8),
+      kJp2("\0\0\0\x0CjP  ", 8), kMrw("\0MRM", 4);
+  if (StartsWith(head, 0, kPng) || (StartsWith(head, 0, "RIFF") && StartsWith(head, 8, "WEBP")) ||
+      StartsWith(head, 0, "FUJIFILMCCD-RAW") || StartsWith(head, 6, "HEAPCCDR") ||
+      StartsWith(head, 0, "FOVb") || (head[0] == 0xFF && head[1] == 0x0A) ||
+      StartsWith(head, 0, kJxlBox) || StartsWith(head, 0, kJp2) || StartsWith(head, 0, kMrw) ||
+      StartsWith(head, 0, "8BPS") || StartsWith(head, 0, "GIF8"))
+    return FileKind::kOtherStill;
+  return FileKind::kUnknown;
 }
 
 bool IsMovieFile(std::span<const std::uint8_t> head) {
@@ -111,9 +121,6 @@ CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::u
     case FileKind::kAvi:
       return ReadAviFacts(file);
     case FileKind::kOtherStill:
-      if (IsMovieFile(head))
-        return {};  // MPEG streams hold no shooting date
-      break;
     case FileKind::kHeifStill:
       break;
     case FileKind::kUnknown:
