@@ -2,9 +2,11 @@
 //   lumidrop-bench import  IMPORTER WORKDIR [pictures=1000] [rounds=3] [small=100000]
 //   lumidrop-bench rotate  IMPORTER WORKDIR [pictures=200] [rounds=3]
 //   lumidrop-bench delete  IMPORTER WORKDIR [pictures=300] [rounds=3]
+//   lumidrop-bench mixed   IMPORTER WORKDIR [files=1000] [rounds=3] SAMPLES...
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "camera_tree.h"
+#include "metadata/destination_names.h"
 
 extern char** environ;
 
@@ -209,6 +212,55 @@ int BenchDelete(const std::string& importer, const fs::path& work, int pictures,
   return 0;
 }
 
+// A card of what phones and cameras write today (JPEG, HEIC, WebP, TIFF-based RAW, MOV, MP4,
+// 3GP), made of copies of the sample files given under names of their own: the import against
+// cp -a, and the reading of every file's capture date in this process.
+int BenchMixed(const std::string& importer, const fs::path& work, int files, int rounds,
+               const std::vector<fs::path>& samples) {
+  const fs::path card = work / "mixed-card";
+  Fresh(card);
+  for (int i = 0; i < files; ++i) {
+    const fs::path& sample = samples[static_cast<size_t>(i) % samples.size()];
+    const fs::path folder = card / "DCIM" / (std::to_string(100 + i / 500) + "MIXED");
+    fs::create_directories(folder);
+    char name[32];
+    std::snprintf(name, sizeof name, "MIX_%04d", i);
+    const fs::path target = folder / (name + sample.extension().string());
+    fs::copy_file(sample, target);
+  }
+  std::vector<double> cpTimes, importTimes, readTimes;
+  for (int round = 0; round < rounds; ++round) {
+    Fresh(work / "out");
+    cpTimes.push_back(
+        Run({"cp", "-a", (card / "DCIM").string(), (work / "out/cp").string()}).seconds);
+    auto args = ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string());
+    args.insert(args.end() - 1, {"--rename", "0", "--exts", "JPG,HEIC,WEBP,CR2,MOV,MP4,3GP"});
+    importTimes.push_back(Run(args).seconds);
+    const auto start = std::chrono::steady_clock::now();
+    int dated = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(card)) {
+      if (!entry.is_regular_file())
+        continue;
+      const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st;
+      if (fd >= 0 && ::fstat(fd, &st) == 0)
+        dated += lumidrop::ReadSourceFacts(fd, st).CaptureDated ? 1 : 0;
+      if (fd >= 0)
+        ::close(fd);
+    }
+    readTimes.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (round == 0)
+      std::printf("%d of %d mixed files hold a shooting date\n", dated, files);
+  }
+  fs::remove_all(work / "out");
+  fs::remove_all(card);
+  std::printf("import of %d mixed files: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n", files,
+              Median(importTimes), Median(cpTimes), Median(importTimes) / Median(cpTimes));
+  std::printf("capture dates of %d mixed files read in %.3f s\n", files, Median(readTimes));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,6 +279,14 @@ int main(int argc, char** argv) {
                        argc > 6 ? std::atoi(argv[6]) : 100000);
   if (mode == "rotate")
     return BenchRotate(importer, work, argc > 4 ? std::atoi(argv[4]) : 200, rounds);
+  if (mode == "mixed") {
+    std::vector<fs::path> samples(argv + std::min(argc, 6), argv + argc);
+    if (samples.empty()) {
+      std::fprintf(stderr, "mixed: no sample files given\n");
+      return 2;
+    }
+    return BenchMixed(importer, work, argc > 4 ? std::atoi(argv[4]) : 1000, rounds, samples);
+  }
   if (mode == "delete")
     return BenchDelete(importer, work, argc > 4 ? std::atoi(argv[4]) : 300, rounds);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
