@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -124,6 +125,17 @@ void CommandWindow::FocusFirstCommand() {
 QAbstractButton* CommandWindow::ButtonOf(int command) const {
   const auto found = buttons_.find(command);
   return found == buttons_.end() ? nullptr : found->second;
+}
+
+void CommandWindow::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+  if (enter && focused && focused->isEnabled() && focused->window() == this) {
+    focused->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void CommandWindow::closeEvent(QCloseEvent* event) {

@@ -33,6 +33,8 @@ class CommandWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Enter and keypad Enter run the focused command, as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Build();

@@ -1,6 +1,9 @@
 #include "shell/tray_frame.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QMenu>
 #include <utility>
 
@@ -11,6 +14,31 @@
 #include "shell/tray_commands.h"
 
 namespace lumidrop {
+namespace {
+
+// Swallows the clicks that reach a menu within a double-click's time of its opening: the
+// second click of a double click on the icon lands on the menu's first item, where it would
+// pick a command the user never chose.
+class DoubleClickGuard : public QObject {
+ public:
+  explicit DoubleClickGuard(QObject* menu) : QObject(menu) {
+    opened_.start();
+    menu->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
+    return click && opened_.elapsed() < QApplication::doubleClickInterval();
+  }
+
+ private:
+  QElapsedTimer opened_;
+};
+
+}  // namespace
 
 TrayFrame::TrayFrame(TrayApp& app)
     : TrayAvailable([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), app_(app) {
@@ -51,9 +79,13 @@ void TrayFrame::UpdateTrayIcon() {
     RemoveTrayIcon();
   }
   const bool watching = shownWatchState_ == 1;
-  tray_.setIcon(lumidrop::TrayIcon(watching));
-  tray_.setToolTip(watching ? QStringLiteral("Lumidrop デジタルカメラ接続監視 ON")
-                            : QStringLiteral("Lumidrop デジタルカメラ接続監視 OFF"));
+  // Set only when they change: a StatusNotifierItem host is sent every setting over D-Bus.
+  if (iconState_ != shownWatchState_) {
+    iconState_ = shownWatchState_;
+    tray_.setIcon(lumidrop::TrayIcon(watching));
+    tray_.setToolTip(watching ? QStringLiteral("Lumidrop デジタルカメラ接続監視 ON")
+                              : QStringLiteral("Lumidrop デジタルカメラ接続監視 OFF"));
+  }
   if (!iconAdded_ || !tray_.isVisible()) {
     tray_.show();
     iconAdded_ = true;
@@ -148,6 +180,7 @@ void TrayFrame::ShowTrayMenu() {
   if (app_.State.Ready == 0)
     return;
   const std::unique_ptr<QMenu> menu = BuildTrayMenu();
+  new DoubleClickGuard(menu.get());
   QAction* chosen = menu->exec(QCursor::pos());
   const int command = chosen ? chosen->data().toInt() : 0;
   SaveSettings(app_.Store(), app_.Settings);

@@ -68,6 +68,7 @@ class TrayFrame : public QObject {
   QTimer iconTimer_;
   QTimer watchTimer_;
   int shownWatchState_ = 0;
+  int iconState_ = -1;  // the watch state the icon and tooltip show; -1 before the first
   bool iconAdded_ = false;
 };
 

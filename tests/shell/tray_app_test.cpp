@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/database_editor_dialog.h"
@@ -115,6 +117,14 @@ class TrayAppTest : public QObject {
     QCOMPARE(app_->Settings.ShowConfirm, 2);
     QVERIFY(window->ButtonOf(kCmdConfirmExtended)->isChecked());
     QVERIFY(!window->ButtonOf(kCmdConfirmSimple)->isChecked());
+    // Enter and keypad Enter run the focused command, as Space does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      const int before = app_->Settings.AutoRotate;
+      window->ButtonOf(kCmdAutoRotate)->setFocus();
+      QTest::keyClick(window->ButtonOf(kCmdAutoRotate), key,
+                      key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      QCOMPARE(app_->Settings.AutoRotate, 1 - before);
+    }
     window->ButtonOf(kCmdWatchDrive)->click();
     QCOMPARE(window->findChild<QLabel*>("watchState")->text(),
              QString("Lumidrop デジタルカメラ接続監視 OFF"));
@@ -134,6 +144,36 @@ class TrayAppTest : public QObject {
     app_->Frame().UpdateTrayIcon();
     QVERIFY(!window->ButtonOf(kCmdSettings)->isEnabled());
     app_->State.Ready = 1;
+  }
+
+  // The second click of a double click on the icon lands on the menu the first one opened:
+  // it picks nothing; a later click does.
+  void aDoubleClickOnTheIconPicksNoCommand() {
+    bool stillOpen = false, picked = false;
+    QTimer::singleShot(30, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      QAction* first = menu->actions().first();
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(first).center());
+      stillOpen = menu->isVisible();
+      QTimer::singleShot(QApplication::doubleClickInterval() + 50, [&, menu = QPointer(menu)] {
+        if (!menu)
+          return;  // the first click chose
+        QAction* toggle = nullptr;
+        for (QAction* action : menu->actions())
+          if (action->data().toInt() == kCmdAutoRotate)
+            toggle = action;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
+        picked = !menu->isVisible();
+        if (!picked)
+          menu->close();
+      });
+    });
+    const int autoRotate = app_->Settings.AutoRotate;
+    app_->Frame().ShowTrayMenu();
+    QVERIFY(stillOpen);
+    QVERIFY(picked);
+    QCOMPARE(app_->Settings.AutoRotate, 1 - autoRotate);
   }
 
   void togglesFlipTheirSettingAndStoreIt() {
