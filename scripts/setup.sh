@@ -25,4 +25,10 @@ fi
 build="${1:-build}"
 shift || true
 cmake -S . -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j2
+# BUILD_TARGETS names what to build (scripts/start.sh: only the programs); else everything.
+if [ -n "${BUILD_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j2 --target $BUILD_TARGETS
+else
+  cmake --build "$build" -j2
+fi

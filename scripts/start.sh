@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and starts Lumidrop in the tray.
+# Sets everything up, builds the programs (not the tests) and starts Lumidrop in the tray.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/setup.sh" "$here/build"
+BUILD_TARGETS="lumidrop lumidrop-import" "$here/scripts/setup.sh" "$here/build"
 exec "$here/build/src/lumidrop" "$@"
