@@ -109,10 +109,18 @@ void TrayFrame::ShowCommandWindow() {
     window_ = std::make_unique<CommandWindow>([this] { return BuildTrayMenu(); },
                                               [this](int command) { RunMenuCommand(command); });
   }
-  if (std::exchange(startMinimised_, false))
-    window_->showMinimized();
-  else
+  if (std::exchange(startMinimised_, false)) {
+    // At login: minimised, without taking the focus. A window manager honours a minimise only
+    // of a window it manages, so the window is mapped first and minimised once it is there.
+    window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->show();
+    QTimer::singleShot(0, window_.get(), [window = window_.get()] {
+      window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      window->showMinimized();
+    });
+  } else {
+    window_->show();
+  }
   window_->FocusFirstCommand();
 }
 

@@ -2,7 +2,8 @@
 # Lumidrop on a real X server (Xvfb): without a tray host its window "Lumidrop" shows after the
 # splash and its commands work from the keyboard; when a panel with a tray starts, the
 # icon takes over and the window hides; when the panel goes, the window comes back.
-# trayer stands for the panel: a bare tray host that needs no window manager.
+# trayer stands for the panel: a bare tray host that needs no window manager. Last, under
+# openbox, a start at login (--autostart) leaves the window minimised.
 # Usage: x11_desktop_test.sh LUMIDROP-BINARY   (exit 77: skipped, no X server here)
 set -euo pipefail
 lumidrop="$1"
@@ -99,4 +100,24 @@ sleep 0.3
 xdotool key --window "$window" --delay 80 shift+Tab space
 wait_for 10 bash -c "! kill -0 $lumidrop_pid" || fail "終了 did not end Lumidrop"
 wait "$lumidrop_pid" || fail "Lumidrop ended with status $?"
+
+# Started at login (--autostart) under a window manager, without a tray host: the window is
+# there but minimised (iconic), and it has not taken the focus.
+if command -v openbox >/dev/null && command -v xprop >/dev/null; then
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+  "$lumidrop" --autostart >"$work/lumidrop.log" 2>&1 &
+  lumidrop_pid=$!
+  pids+=($lumidrop_pid)
+  iconic() {
+    for id in $(xdotool search --name '^Lumidrop$' 2>/dev/null); do
+      xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && return 0
+    done
+    return 1
+  }
+  wait_for 15 iconic || fail "--autostart did not start minimised"
+  kill -TERM "$lumidrop_pid"
+  wait "$lumidrop_pid" || fail "Lumidrop ended with status $? on SIGTERM"
+fi
 echo "1 passed, 0 failed"
