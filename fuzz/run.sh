@@ -5,16 +5,19 @@
 # replays it from then on. Memory is bounded as the program bounds a picture's turn (512 MB):
 # no single allocation may reach it, and the whole process, with what AddressSanitizer keeps
 # for itself (its shadow and its quarantine of freed blocks), stays under three times it.
-# Usage: fuzz/run.sh [seconds per target, default 30]
+# Usage: fuzz/run.sh [seconds per target, default 30] [target...; default every target]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(exif_reader name_template db_loader rotation structure_reader box_reader)
 build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DLUMIDROP_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 >/dev/null
 status=0
-for target in exif_reader name_template db_loader rotation; do
+for target in "${targets[@]}"; do
   work="$(mktemp -d)"
   cp -r "$here/fuzz/corpus/$target/." "$work/"
   echo "fuzzing $target for ${seconds}s"
