@@ -98,6 +98,10 @@ void CommandWindow::Refresh(bool watching, bool ready) {
       if (one->isCheckable())
         checked[one->data().toInt()] = one->isChecked();
   }
+  if (ready_ && !ready) {
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    focusBeforeWait_ = focused && focused->window() == this ? focused : nullptr;
+  }
   for (const auto& [command, button] : buttons_) {
     // Commands wait while a transfer, the settings or another command runs, as the tray menu
     // does not open then.
@@ -115,6 +119,16 @@ void CommandWindow::Refresh(bool watching, bool ready) {
       }
     }
   }
+  RestoreFocusAfterWait(ready);
+}
+
+void CommandWindow::RestoreFocusAfterWait(bool ready) {
+  // Back from a dialog: the command that opened it has the focus again, not the first one.
+  if (!ready_ && ready && focusBeforeWait_)
+    focusBeforeWait_->setFocus(Qt::OtherFocusReason);
+  if (ready)
+    focusBeforeWait_ = nullptr;
+  ready_ = ready;
 }
 
 void CommandWindow::FocusFirstCommand() {

@@ -38,11 +38,16 @@ class CommandWindow : public QWidget {
 
  private:
   void Build();
+  void RestoreFocusAfterWait(bool ready);
 
   std::function<std::unique_ptr<QMenu>()> menu_;
   std::function<void(int)> run_;
   std::map<int, QAbstractButton*> buttons_;
   QAbstractButton* first_ = nullptr;
+  // The command that had the focus when the commands began to wait (a dialog of it open): it
+  // gets the focus back when they can be chosen again.
+  QAbstractButton* focusBeforeWait_ = nullptr;
+  bool ready_ = true;
   QLabel* icon_ = nullptr;
   QLabel* state_ = nullptr;
 };

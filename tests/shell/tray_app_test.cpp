@@ -139,11 +139,15 @@ class TrayAppTest : public QObject {
     host = false;
     app_->Frame().UpdateTrayIcon();
     QVERIFY(window->isVisible());
-    // While a command runs, the window's commands wait as the menu does.
+    // While a command runs, the window's commands wait as the menu does; afterwards the
+    // command that ran has the focus again, not the first one.
+    window->ButtonOf(kCmdSettings)->setFocus();
     app_->State.Ready = 0;
     app_->Frame().UpdateTrayIcon();
     QVERIFY(!window->ButtonOf(kCmdSettings)->isEnabled());
     app_->State.Ready = 1;
+    app_->Frame().UpdateTrayIcon();
+    QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdSettings));
   }
 
   // The second click of a double click on the icon lands on the menu the first one opened:
