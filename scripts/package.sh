@@ -17,8 +17,12 @@ for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 libexiv2-27 fonts-ipaf
   grep -q "Depends:.*$dependency" <<<"$control" || fail "Depends lacks $dependency"
 done
 contents="$(dpkg-deb -c "$deb")"
+grep -q "Recommends:.*xdg-utils.*qt6-wayland" <<<"$control" || fail "Recommends lacks xdg-utils, qt6-wayland"
 for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/share/applications/lumidrop.desktop \
     ./usr/share/icons/hicolor/scalable/apps/lumidrop.svg ./usr/share/lumidrop/マニュアル/index.htm \
+    ./usr/share/icons/hicolor/48x48/apps/lumidrop.png ./usr/share/doc/lumidrop/copyright \
+    ./usr/share/doc/lumidrop/changelog.gz ./usr/share/man/man1/lumidrop.1.gz \
+    ./usr/share/man/man1/lumidrop-import.1.gz \
     ./usr/share/lumidrop/lumidrop-autostart.desktop \
     ./usr/share/metainfo/jp.quillet.Lumidrop.metainfo.xml; do
   grep -qF " $file" <<<"$contents" || fail "missing $file"
@@ -30,4 +34,10 @@ dpkg-deb -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/lumidrop.desktop" \
   "$unpacked/usr/share/lumidrop/lumidrop-autostart.desktop"
 appstreamcli validate --no-net "$unpacked/usr/share/metainfo/jp.quillet.Lumidrop.metainfo.xml" >/dev/null
+# lintian: no error, and none of the warnings that tell a user's system is short of something.
+report="$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)"
+if grep -E '^E: |no-manual-page|extended-description-line-too-long|no-copyright|no-changelog' \
+    <<<"$report"; then
+  fail "lintian reports the lines above"
+fi
 echo "package ok: $deb"
