@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,13 +41,35 @@ QtMessageHandler g_qtHandler = nullptr;
 bool g_holdingBack = true;
 std::vector<std::pair<QtMsgType, QString>> g_heldBack;
 
+// Whether Qt's Wayland platform plugin is installed (Debian's qt6-wayland).
+bool HasWaylandPlugin() {
+  const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                       QStringLiteral("/platforms"));
+  return !platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
+}
+
+// The display Qt was to use: the Wayland one where the session is Wayland's.
+QString DisplayName() {
+  const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+  const QString x11 = qEnvironmentVariable("DISPLAY");
+  return x11.isEmpty() && !wayland.isEmpty() ? wayland : x11;
+}
+
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg && (message.contains(QLatin1String("could not connect to display")) ||
                              message.contains(QLatin1String("platform plugin")))) {
-    std::fprintf(stderr,
-                 "lumidrop: ディスプレイ %s に接続できません. "
-                 "ウインドウなしで取り込むには lumidrop-import を使ってください.\n",
-                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !HasWaylandPlugin()) {
+      std::fputs(
+          "lumidrop: Wayland 用の Qt プラグインがありません. "
+          "qt6-wayland パッケージをインストールしてください "
+          "(sudo apt-get install qt6-wayland).\n",
+          stderr);
+    } else {
+      std::fprintf(stderr,
+                   "lumidrop: ディスプレイ %s に接続できません. "
+                   "ウインドウなしで取り込むには lumidrop-import を使ってください.\n",
+                   qPrintable(DisplayName()));
+    }
     std::fflush(stderr);
     ::_exit(1);
   }

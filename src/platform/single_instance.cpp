@@ -59,7 +59,12 @@ SingleInstanceLock::Outcome SingleInstanceLock::Acquire() {
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (socket.waitForConnected(1000)) {
-      socket.write(kActivate);
+      // The launcher's activation token lets the running instance take the focus on Wayland.
+      QByteArray message = kActivate;
+      const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+      if (!token.isEmpty() && !token.contains('\n'))
+        message += "token " + token + "\n";
+      socket.write(message);
       socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
     }
@@ -73,8 +78,14 @@ SingleInstanceLock::Outcome SingleInstanceLock::Acquire() {
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
       while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-          if (socket->readAll().contains("activate"))
-            emit activationRequested();
+          const QByteArray message = socket->readAll();
+          if (message.startsWith("activate")) {
+            QString token;
+            for (const QByteArray& line : message.split('\n'))
+              if (line.startsWith("token "))
+                token = QString::fromUtf8(line.mid(6));
+            emit activationRequested(token);
+          }
           socket->disconnectFromServer();
         });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -30,7 +30,8 @@ class SingleInstanceLock : public QObject {
 
  signals:
   // A second start asked this instance to show itself.
-  void activationRequested();
+  // token: the activation token of the second start's launcher (Wayland), or empty.
+  void activationRequested(const QString& token);
 
  private:
   std::unique_ptr<QLockFile> lock_;

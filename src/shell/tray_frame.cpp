@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <utility>
 
@@ -132,9 +133,17 @@ void TrayFrame::RunMenuCommand(int command) {
   UpdateTrayIcon();
 }
 
-void TrayFrame::BringToFront() {
+void TrayFrame::BringToFront(const QString& activationToken) {
   if (!windowInUse_)
     return;  // the tray icon is the program's face
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    // A Wayland client cannot take its window out of the minimised state, nor raise it on its
+    // own: the window is shown anew (a new toplevel comes up normal), with the launcher's
+    // token for the compositor's activation where there is one.
+    if (!activationToken.isEmpty())
+      qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    window_->hide();
+  }
   window_->showNormal();
   window_->raise();
   window_->activateWindow();

@@ -35,7 +35,7 @@ class TrayFrame : public QObject {
   // Carries out a command as the menu does: the settings are saved first.
   void RunMenuCommand(int command);
   // A second start asked for this instance: the command window comes to the front.
-  void BringToFront();
+  void BringToFront(const QString& activationToken = {});
   // Whether the desktop shows tray icons now (tests stand in for the desktop).
   std::function<bool()> TrayAvailable;
   // Started at login: the command window first shows minimised.

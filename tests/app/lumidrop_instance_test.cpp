@@ -163,6 +163,21 @@ TEST(LumidropProgram, AnUnreachableDisplayIsOneLineAndStatusOne) {
             "lumidrop-import を使ってください.\n");
 }
 
+// A Wayland session without Qt's Wayland plugin: the package to install is named, never an
+// empty display.
+TEST(LumidropProgram, AWaylandSessionWithoutQtsPluginNamesThePackage) {
+  if (fs::exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"))
+    GTEST_SKIP() << "Qt's Wayland plugin is installed here";
+  testing::TempDir dir;
+  const auto result = testing::RunProcess(
+      {"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", LUMIDROP_BINARY},
+      {{"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", dir.str()}, {"HOME", dir.str()}},
+      dir.str());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("qt6-wayland"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
 TEST(LumidropProgram, WithoutADesktopItSaysSoAndNamesTheImporter) {
   testing::TempDir dir;
   const auto result = testing::RunProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
