@@ -1,12 +1,17 @@
 #include "dialogs/database_editor_dialog.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "dialogs/artwork.h"
 #include "dialogs/dialog_services.h"
 #include "metadata/maker_camera_db.h"
+#include "metadata/maker_camera_db_update.h"
 #include "settings/forbidden_chars.h"
 #include "ui_database_editor_dialog.h"
 
@@ -30,6 +35,70 @@ DatabaseEditorDialog::DatabaseEditorDialog(std::string path, QWidget* parent)
   connect(ui_->saveButton, &QPushButton::clicked, this, [this] { Save(); });
   connect(ui_->closeButton, &QPushButton::clicked, this, &DatabaseEditorDialog::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
+  // The file is replaced whole when it is written (a new inode): its folder is watched too.
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { TakeInFileChanges(); });
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { TakeInFileChanges(); });
+}
+
+void DatabaseEditorDialog::WatchFile() {
+  const QString file = QString::fromStdString(DbFileTarget(path_));
+  const QString folder = QFileInfo(file).absolutePath();
+  if (!watcher_.directories().contains(folder))
+    watcher_.addPath(folder);
+  if (QFileInfo::exists(file) && !watcher_.files().contains(file))
+    watcher_.addPath(file);
+}
+
+void DatabaseEditorDialog::TakeInFileChanges() {
+  WatchFile();
+  const auto text = ReadMakerCameraDbText(path_);
+  if (!text)
+    return;
+  MakerCameraDb onDisk;
+  ParseMakerCameraDb(*text, onDisk);
+  std::string edited = ui_->textField->toPlainText().toStdString();
+  if (edited == shownText_) {
+    // No edits: the window follows the file (compared as the window would show it: its line
+    // ends are the window's own).
+    QTextDocument asShown;
+    asShown.setPlainText(QString::fromStdString(*text));
+    if (asShown.toPlainText().toStdString() != edited) {
+      ui_->textField->setPlainText(asShown.toPlainText());
+      ui_->textField->document()->setModified(false);
+    }
+    shownText_ = ui_->textField->toPlainText().toStdString();
+    loaded_ = std::move(onDisk);
+    return;
+  }
+  // Edits in hand: what the file gained is added to them; a name the window holds already
+  // stays as the user has it.
+  MakerCameraDb inWindow;
+  ParseMakerCameraDb(edited, inWindow);
+  bool added = false;
+  for (const bool maker : {true, false}) {
+    const auto& table = maker ? onDisk.Makers : onDisk.Cameras;
+    const auto& before = maker ? loaded_.Makers : loaded_.Cameras;
+    const auto& window = maker ? inWindow.Makers : inWindow.Cameras;
+    for (const MakerCameraEntry& entry : table) {
+      if (FindSortName(before, entry.ExifName) || FindSortName(window, entry.ExifName))
+        continue;
+      edited = WithMakerCameraDbEntry(edited, maker, entry);
+      added = true;
+    }
+  }
+  loaded_ = std::move(onDisk);
+  if (added) {
+    // Keeps the place the user is at and the undo history of the edits.
+    QTextCursor cursor(ui_->textField->document());
+    const int position = ui_->textField->textCursor().position();
+    cursor.select(QTextCursor::Document);
+    const QString merged = QString::fromStdString(edited);
+    cursor.insertText(merged);
+    QTextCursor back = ui_->textField->textCursor();
+    back.setPosition(std::min(position, static_cast<int>(merged.size())));
+    ui_->textField->setTextCursor(back);
+    ui_->textField->document()->setModified(true);
+  }
 }
 
 DatabaseEditorDialog::~DatabaseEditorDialog() = default;
@@ -39,9 +108,16 @@ void DatabaseEditorDialog::Load() {
   ui_->textField->setPlainText(
       QString::fromStdString(text ? *text : FormatMakerCameraDb(MakerCameraDb{})));
   ui_->textField->document()->setModified(false);
+  loaded_ = MakerCameraDb{};
+  if (text)
+    ParseMakerCameraDb(*text, loaded_);
+  shownText_ = ui_->textField->toPlainText().toStdString();
+  WatchFile();
 }
 
 bool DatabaseEditorDialog::Save() {
+  // What an import added since the window last looked is kept in what is written.
+  TakeInFileChanges();
   const std::string text = ui_->textField->toPlainText().toStdString();
   MakerCameraDb db;
   ParseMakerCameraDb(text, db);
@@ -59,6 +135,8 @@ bool DatabaseEditorDialog::Save() {
     return false;
   }
   ui_->textField->document()->setModified(false);
+  loaded_ = db;
+  shownText_ = text;
   return true;
 }
 

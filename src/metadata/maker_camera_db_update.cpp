@@ -85,6 +85,20 @@ std::string KeepBeside(const std::string& target, const std::string& bytes) {
 
 }  // namespace
 
+std::string WithMakerCameraDbEntry(std::string text, bool maker, const MakerCameraEntry& entry) {
+  const std::string lineEnd = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  size_t at = InsertionPoint(text, maker ? Section::kMakers : Section::kCameras);
+  std::string insert = "\"" + entry.ExifName + "\",\t\"" + entry.SortName + "\"" + lineEnd;
+  if (at == std::string::npos) {
+    at = text.size();
+    insert = lineEnd + (maker ? "Makers" : "Cameras") + lineEnd + insert;
+  }
+  if (at == text.size() && !text.empty() && text.back() != '\n')
+    insert = lineEnd + insert;
+  text.insert(at, insert);
+  return text;
+}
+
 DbUpdate AddMakerCameraDbEntry(const std::string& path, bool maker, const MakerCameraEntry& entry,
                                const MakerCameraDb& db) {
   DbUpdate update;

@@ -26,4 +26,8 @@ struct DbUpdate {
 DbUpdate AddMakerCameraDbEntry(const std::string& path, bool maker, const MakerCameraEntry& entry,
                                const MakerCameraDb& db);
 
+// The database's text (UTF-8, as an editor holds it) with one entry line added to its section
+// as AddMakerCameraDbEntry adds it to the file; everything else stays as it stood.
+std::string WithMakerCameraDbEntry(std::string text, bool maker, const MakerCameraEntry& entry);
+
 }  // namespace lumidrop

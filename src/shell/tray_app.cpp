@@ -185,7 +185,11 @@ void TrayApp::RunCommand(int command) {
       ShowManual();
       return;
     case kCmdExit:
-      QCoreApplication::exit(0);  // unconditionally, whatever windows are open
+      // Unsaved edits in the database editor are asked about first (保存 / 破棄 / キャンセル);
+      // any other window goes with the program.
+      if (databaseEditor_ && databaseEditor_->isVisible() && !databaseEditor_->close())
+        return;
+      QCoreApplication::exit(0);
       return;
     default:
       return;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,6 +19,8 @@
 #include "dialogs/database_editor_dialog.h"
 #include "dialogs/japanese_ui.h"
 #include "dialogs/settings_sheet.h"
+#include "metadata/maker_camera_db.h"
+#include "metadata/maker_camera_db_update.h"
 #include "platform/desktop_services.h"
 #include "settings/memory_settings_store.h"
 #include "settings/shell_state.h"
@@ -328,6 +332,51 @@ class TrayAppTest : public QObject {
     QCOMPARE(opened_,
              (QStringList{"path " + save + "2006-01-01/", "path " + save + "2006-01-02/"}));
     QCOMPARE(app_->Settings.FileDelete, 0);
+  }
+
+  // The editor stays open while an import adds a maker: neither undoes the other, and 終了
+  // asks about the edits in hand.
+  void theEditorAndAnImportNeverUndoEachOther() {
+    const std::string path = MakerCameraDbPath();
+    MakerCameraDb db;
+    db.Makers.push_back({"Canon", "Canon"});
+    QVERIFY(SaveMakerCameraDb(path, db));
+    app_->RunCommand(kCmdEditDatabase);
+    DatabaseEditorDialog* editor = app_->DatabaseEditor();
+    auto* field = editor->findChild<QPlainTextEdit*>("textField");
+    QVERIFY(field);
+    // Without edits the window follows the file.
+    MakerCameraDb withNikon = db;
+    withNikon.Makers.push_back({"NIKON CORPORATION", "Nikon"});
+    QVERIFY(AddMakerCameraDbEntry(path, true, withNikon.Makers.back(), withNikon).written);
+    QTRY_VERIFY(field->toPlainText().contains("NIKON CORPORATION"));
+    QVERIFY(!field->document()->isModified());
+    // With edits in hand, what an import adds joins them, and saving keeps both.
+    field->setPlainText(field->toPlainText().replace("\t\"Canon\"", "\t\"キヤノン\""));
+    field->document()->setModified(true);
+    MakerCameraDb withSony = withNikon;
+    withSony.Cameras.push_back({"DSC-RX100", "RX100"});
+    QVERIFY(AddMakerCameraDbEntry(path, false, withSony.Cameras.back(), withSony).written);
+    QTRY_VERIFY(field->toPlainText().contains("DSC-RX100"));
+    QVERIFY(field->toPlainText().contains("キヤノン"));
+    QVERIFY(editor->Save());
+    MakerCameraDb saved;
+    QCOMPARE(LoadMakerCameraDb(path, saved), DbLoad::kLoaded);
+    QCOMPARE(FindSortName(saved.Makers, "Canon").value_or(""), std::string("キヤノン"));
+    QCOMPARE(FindSortName(saved.Makers, "NIKON CORPORATION").value_or(""), std::string("Nikon"));
+    QCOMPARE(FindSortName(saved.Cameras, "DSC-RX100").value_or(""), std::string("RX100"));
+
+    // 終了 with unsaved edits asks (保存 / 破棄 / キャンセル); キャンセル keeps the program and
+    // the window.
+    field->document()->setModified(true);
+    testing::ModalAnswerer cancel;
+    app_->RunCommand(kCmdExit);
+    QVERIFY(app_->DatabaseEditor() && app_->DatabaseEditor()->isVisible());
+    QVERIFY2(cancel.boxes.join('\n').contains("変更を保存しますか"),
+             qPrintable(cancel.boxes.join('\n')));
+    field->document()->setModified(false);
+    editor->close();
+    QTRY_VERIFY(!app_->DatabaseEditor());
   }
 
   void databaseAndManualAreOpened() {

@@ -19,11 +19,14 @@ void ModalAnswerer::Look() {
       continue;
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
       boxes << box->windowTitle() + "|" + box->text();
-      // A question is answered yes; anything else with its OK.
+      // A question is answered yes; anything else with its OK, else cancelled.
       QAbstractButton* answer = box->button(QMessageBox::Yes);
       if (!answer)
         answer = box->button(QMessageBox::Ok);
-      answer->click();
+      if (!answer)
+        answer = box->button(QMessageBox::Cancel);
+      if (answer)
+        answer->click();
       return;  // one window per look: the next may only appear after this one closed
     }
   }

@@ -11,8 +11,8 @@ class QWidget;
 namespace lumidrop::testing {
 
 // Plays the user in front of modal windows: every 20 ms it looks for a visible message box and
-// presses its Yes or else its OK, recording "title|text"; any other visible top-level window is
-// handed to the given handler (which may answer it), one window per look.
+// presses its Yes, else its OK, else its Cancel, recording "title|text"; any other visible
+// top-level window is handed to the given handler (which may answer it), one window per look.
 class ModalAnswerer : public QObject {
  public:
   using Handler = std::function<void(QWidget* window)>;
