@@ -22,8 +22,10 @@ namespace {
 // pick a command the user never chose.
 class DoubleClickGuard : public QObject {
  public:
-  explicit DoubleClickGuard(QObject* menu) : QObject(menu) {
-    opened_.start();
+  // opened: when the menu last opened; by default, now.
+  explicit DoubleClickGuard(QObject* menu, const QElapsedTimer* opened = nullptr)
+      : QObject(menu), opened_(opened ? opened : &own_) {
+    own_.start();
     menu->installEventFilter(this);
   }
 
@@ -32,11 +34,12 @@ class DoubleClickGuard : public QObject {
     const QEvent::Type type = event->type();
     const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                        type == QEvent::MouseButtonDblClick;
-    return click && opened_.elapsed() < QApplication::doubleClickInterval();
+    return click && opened_->isValid() && opened_->elapsed() < QApplication::doubleClickInterval();
   }
 
  private:
-  QElapsedTimer opened_;
+  QElapsedTimer own_;
+  const QElapsedTimer* opened_;
 };
 
 }  // namespace
@@ -46,11 +49,36 @@ TrayFrame::TrayFrame(TrayApp& app)
   iconTimer_.setInterval(1000);
   connect(&iconTimer_, &QTimer::timeout, this, &TrayFrame::UpdateTrayIcon);
   connect(&watchTimer_, &QTimer::timeout, &app_, &TrayApp::CheckDrives);
-  // Either mouse button opens the menu; the menu is never attached, so that it opens only
-  // while the shell is idle.
+  // The menu is attached to the icon, so that a StatusNotifierItem host (KDE Plasma,
+  // xfce4-panel, GNOME's AppIndicator extension) shows Lumidrop's own menu, exported with the
+  // item, and an XEmbed tray shows it on right-click. It is filled anew each time it opens, and
+  // while the shell is busy (a transfer, the settings) its commands wait. A left click opens
+  // the same menu.
+  contextMenu_ = std::make_unique<QMenu>();
+  connect(contextMenu_.get(), &QMenu::aboutToShow, this, [this] {
+    contextMenu_->clear();
+    FillTrayMenu(*contextMenu_);
+    const bool idle = app_.State.Ready == 1;
+    for (QAction* action : contextMenu_->actions()) {
+      action->setEnabled(idle);
+      if (QMenu* sub = action->menu())
+        for (QAction* choice : sub->actions()) choice->setEnabled(idle);
+    }
+    contextMenuOpened_.start();
+  });
+  connect(contextMenu_.get(), &QMenu::triggered, this, [this](QAction* action) {
+    const int command = action->data().toInt();
+    // Carried out once the menu has closed, as from the menu at the cursor.
+    QTimer::singleShot(0, this, [this, command] {
+      if (command != 0)
+        RunMenuCommand(command);
+    });
+  });
+  new DoubleClickGuard(contextMenu_.get(), &contextMenuOpened_);
+  tray_.setContextMenu(contextMenu_.get());
   connect(&tray_, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+            if (reason == QSystemTrayIcon::Trigger)
               ShowTrayMenu();
           });
 }
@@ -155,8 +183,14 @@ void TrayFrame::RemoveTrayIcon() {
 }
 
 std::unique_ptr<QMenu> TrayFrame::BuildTrayMenu() const {
-  const AppSettings& s = app_.Settings;
   auto menu = std::make_unique<QMenu>();
+  FillTrayMenu(*menu);
+  return menu;
+}
+
+void TrayFrame::FillTrayMenu(QMenu& into) const {
+  const AppSettings& s = app_.Settings;
+  QMenu* const menu = &into;
   const auto item = [](QMenu* to, const char* text, int command, int checked = -1) {
     QAction* action = to->addAction(QString::fromUtf8(text));
     action->setData(command);
@@ -165,32 +199,31 @@ std::unique_ptr<QMenu> TrayFrame::BuildTrayMenu() const {
       action->setChecked(checked == 1);
     }
   };
-  item(menu.get(), "Lumidropについて", kCmdAbout);
+  item(menu, "Lumidropについて", kCmdAbout);
   menu->addSeparator();
-  item(menu.get(), "メーカー・カメラ機種情報データベースの編集", kCmdEditDatabase);
+  item(menu, "メーカー・カメラ機種情報データベースの編集", kCmdEditDatabase);
   menu->addSeparator();
-  item(menu.get(), "任意フォルダからの取り込み", kCmdImport);
+  item(menu, "任意フォルダからの取り込み", kCmdImport);
   menu->addSeparator();
   QMenu* confirm =
       menu->addMenu(QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"));
   item(confirm, "表示しない", kCmdConfirmNone, s.ShowConfirm == 0);
   item(confirm, "表示する", kCmdConfirmSimple, s.ShowConfirm == 1);
   item(confirm, "拡張ウインドウを表示する", kCmdConfirmExtended, s.ShowConfirm == 2);
-  item(menu.get(), "転送結果ウインドウを表示する", kCmdShowResult, s.ShowResult == 1);
+  item(menu, "転送結果ウインドウを表示する", kCmdShowResult, s.ShowResult == 1);
   menu->addSeparator();
-  item(menu.get(), "デジタルカメラ（リムーバブルドライブ）の接続を監視する", kCmdWatchDrive,
+  item(menu, "デジタルカメラ（リムーバブルドライブ）の接続を監視する", kCmdWatchDrive,
        s.WatchDrive == 1);
-  item(menu.get(), "検出・転送はDCFメディアのみとする", kCmdOnlyDcf, s.OnlyDCF == 1);
-  item(menu.get(), "フォルダの振り分けを行なう", kCmdDirTransfer, s.DirTransfer == 1);
-  item(menu.get(), "ファイル名を変更する", kCmdChangeFilename, s.ChangeFilename == 1);
-  item(menu.get(), "画像の自動回転（JPEGのみ）", kCmdAutoRotate, s.AutoRotate == 1);
+  item(menu, "検出・転送はDCFメディアのみとする", kCmdOnlyDcf, s.OnlyDCF == 1);
+  item(menu, "フォルダの振り分けを行なう", kCmdDirTransfer, s.DirTransfer == 1);
+  item(menu, "ファイル名を変更する", kCmdChangeFilename, s.ChangeFilename == 1);
+  item(menu, "画像の自動回転（JPEGのみ）", kCmdAutoRotate, s.AutoRotate == 1);
   menu->addSeparator();
-  item(menu.get(), "Lumidropの設定", kCmdSettings);
+  item(menu, "Lumidropの設定", kCmdSettings);
   menu->addSeparator();
-  item(menu.get(), "マニュアルを表示する", kCmdManual);
+  item(menu, "マニュアルを表示する", kCmdManual);
   menu->addSeparator();
-  item(menu.get(), "終了", kCmdExit);
-  return menu;
+  item(menu, "終了", kCmdExit);
 }
 
 void TrayFrame::ShowTrayMenu() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -47,6 +49,9 @@ class TrayFrame : public QObject {
   void ShowTrayMenu();
   // The menu with the check marks of the settings as they are now.
   std::unique_ptr<QMenu> BuildTrayMenu() const;
+  void FillTrayMenu(QMenu& into) const;
+  // The menu attached to the icon (exported to StatusNotifierItem hosts).
+  QMenu* ContextMenu() { return contextMenu_.get(); }
 
   void StartWatchTimer(int milliseconds);
   void StopWatchTimer();
@@ -64,6 +69,8 @@ class TrayFrame : public QObject {
   std::unique_ptr<CommandWindow> window_;
   bool windowInUse_ = false;  // shown because there is no tray host
   bool startMinimised_ = false;
+  std::unique_ptr<QMenu> contextMenu_;  // before tray_: the icon lets go of it first
+  QElapsedTimer contextMenuOpened_;
   QSystemTrayIcon tray_;
   QTimer iconTimer_;
   QTimer watchTimer_;

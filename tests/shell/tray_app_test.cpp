@@ -184,6 +184,34 @@ class TrayAppTest : public QObject {
     QCOMPARE(app_->Settings.AutoRotate, 1 - autoRotate);
   }
 
+  // The menu attached to the icon (what a StatusNotifierItem host shows on right-click) is the
+  // tray menu, filled anew as it opens; its commands wait while the shell is busy.
+  void theIconCarriesItsOwnMenu() {
+    QMenu* menu = app_->Frame().ContextMenu();
+    QCOMPARE(app_->Frame().TrayIcon().contextMenu(), menu);
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator())
+        texts << action->text();
+    QCOMPARE(texts.first(), QString("Lumidropについて"));
+    QCOMPARE(texts.last(), QString("終了"));
+    QAction* rotate = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->data().toInt() == kCmdAutoRotate)
+        rotate = action;
+    QVERIFY(rotate && rotate->isEnabled());
+    QCOMPARE(rotate->isChecked(), app_->Settings.AutoRotate == 1);
+    const int autoRotate = app_->Settings.AutoRotate;
+    rotate->trigger();
+    QTRY_COMPARE(app_->Settings.AutoRotate, 1 - autoRotate);
+
+    app_->State.Ready = 0;
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) QVERIFY(!action->isEnabled() || action->isSeparator());
+    app_->State.Ready = 1;
+  }
+
   void togglesFlipTheirSettingAndStoreIt() {
     const std::pair<int, const char*> toggles[] = {{kCmdChangeFilename, "ChangeFilename"},
                                                    {kCmdDirTransfer, "DirTransfer"},
