@@ -119,6 +119,15 @@ void CommandWindow::Refresh(bool watching, bool ready) {
       }
     }
   }
+  // Tab into a group of choices lands on the chosen one (arrow keys move within it): only that
+  // one is in the Tab chain, or every one while none is chosen.
+  for (const auto& [command, button] : buttons_) {
+    auto* radio = qobject_cast<QRadioButton*>(button);
+    if (!radio || !radio->group())
+      continue;
+    const bool chosenElsewhere = radio->group()->checkedButton() && !radio->isChecked();
+    radio->setFocusPolicy(chosenElsewhere ? Qt::ClickFocus : Qt::StrongFocus);
+  }
   RestoreFocusAfterWait(ready);
 }
 

@@ -121,6 +121,13 @@ class TrayAppTest : public QObject {
     QCOMPARE(app_->Settings.ShowConfirm, 2);
     QVERIFY(window->ButtonOf(kCmdConfirmExtended)->isChecked());
     QVERIFY(!window->ButtonOf(kCmdConfirmSimple)->isChecked());
+    // Tab into the group of choices lands on the chosen one.
+    window->activateWindow();
+    window->ButtonOf(kCmdImport)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->ButtonOf(kCmdImport), Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdConfirmExtended));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdShowResult));
     // Enter and keypad Enter run the focused command, as Space does.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       const int before = app_->Settings.AutoRotate;
