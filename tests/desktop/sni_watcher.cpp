@@ -108,7 +108,6 @@ int main(int argc, char** argv) {
       }
       return;
     }
-    wait.stop();
     QString service = watcher.lastItem(), path = "/StatusNotifierItem";
     if (const int slash = service.indexOf('/'); slash > 0) {
       path = service.mid(slash);
@@ -133,9 +132,13 @@ int main(int argc, char** argv) {
     QStringList labels;
     if (layout.type() == QDBusMessage::ReplyMessage && layout.arguments().size() >= 2)
       labels = LabelsOf(layout.arguments().at(1).value<QDBusArgument>());
+    // A busy machine may still be registering the icon anew: asked again until it answers.
+    if (labels.isEmpty() && waited < waitSeconds * 10)
+      return;
     if (labels.isEmpty())
       std::fprintf(stderr, "menu path %s, layout reply %s %s\n", qPrintable(menu),
                    qPrintable(layout.errorName()), qPrintable(layout.errorMessage()));
+    wait.stop();
     std::printf("menu: %s\n", qPrintable(labels.join(" | ")));
     std::fflush(stdout);
     for (const char* signal : {"NewIcon", "NewToolTip", "NewTitle"})
