@@ -47,6 +47,10 @@ std::string Trimmed(std::string text) {
 }  // namespace
 
 CaptureFacts ReadExiv2Facts(int fd) {
+  // The codec threads read files ahead at once; the library's XMP toolkit is not made for
+  // that, so one file is read at a time (only stills other than JPEG come here).
+  static std::mutex oneAtATime;
+  const std::lock_guard<std::mutex> lock(oneAtATime);
   CaptureFacts facts;
   try {
     InitializeOnce();
