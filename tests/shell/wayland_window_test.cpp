@@ -1,0 +1,68 @@
+// The command window under a real Wayland compositor (weston, headless): closed, it goes out
+// of the way (minimised), and a second start brings it back shown, not minimised, although a
+// Wayland client cannot take its window out of the minimised state by itself.
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include "dialogs/japanese_ui.h"
+#include "settings/memory_settings_store.h"
+#include "shell/command_window.h"
+#include "shell/tray_app.h"
+#include "shell/tray_frame.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+
+namespace {
+class NoMedia : public MediaSource {
+ public:
+  std::vector<MountedVolume> ListVolumes() override { return {}; }
+  std::uint64_t TotalBytes(const std::string&) override { return 0; }
+  std::string VolumeName(const MountedVolume& v) override { return v.mountPoint; }
+};
+}  // namespace
+
+class WaylandWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aSecondStartBringsTheWindowBackFromMinimised() {
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+      QSKIP("not on Wayland");
+    testing::TempDir dir;
+    MemorySettingsStore store;
+    store.picturesFolder_ = dir.str() + "/Pictures";
+    store.exists_ = true;
+    store.values_ = {{"ShowSplash", 0}, {"WatchDrive", 0}};
+    NoMedia media;
+    TrayApp app(store, media);
+    QVERIFY(app.Start());
+    // weston has no tray: the window stands in for the icon.
+    CommandWindow* window = app.Frame().Window();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible() && window->windowHandle()->isExposed());
+
+    window->close();  // only minimises
+    QTRY_VERIFY(window->windowState() & Qt::WindowMinimized);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->windowHandle()->isExposed(), 3000);
+
+    app.Frame().BringToFront();  // what a second start asks for
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(!(window->windowState() & Qt::WindowMinimized));
+    QTRY_VERIFY(window->windowHandle()->isExposed());
+  }
+};
+
+}  // namespace lumidrop
+
+int main(int argc, char** argv) {
+  lumidrop::testing::TempDir runtime;
+  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);  // the single-instance lock's folder
+  QApplication app(argc, argv);
+  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::WaylandWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "wayland_window_test.moc"
