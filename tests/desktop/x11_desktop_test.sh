@@ -67,10 +67,10 @@ window_visible && fail "the window came before the splash had gone"
 wait_for 10 window_visible || fail "no window titled Lumidrop without a tray host"
 window="$(xdotool search --onlyvisible --name '^Lumidrop$' | head -1)"
 
-# A command from the keyboard: Tab to "…接続を監視する" (the sixth control) and Space.
+# A command from the keyboard: Tab to "…接続を監視する" (the sixth control) and Enter.
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.3
-xdotool key --window "$window" --delay 80 Tab Tab Tab Tab Tab space
+xdotool key --window "$window" --delay 80 Tab Tab Tab Tab Tab Return
 wait_for 5 grep -q '^WatchDrive=1' "$conf" || fail "the watching command did not take effect"
 
 # A panel with a tray appears: the icon takes over, the window hides.
@@ -93,11 +93,13 @@ done
 kill "$tray_pid"
 wait_for 10 window_visible || fail "the window did not come back when the tray host went"
 
-# "終了" from the keyboard (Shift+Tab from the first control reaches the last) ends it.
+# "終了" from the keyboard (Shift+Tab from the first control reaches the last, keypad Enter
+# runs it) ends it.
 window="$(xdotool search --onlyvisible --name '^Lumidrop$' | head -1)"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.3
-xdotool key --window "$window" --delay 80 shift+Tab space
+# Enter acts on the key press: the window may be gone before xdotool sends the release.
+xdotool key --window "$window" --delay 80 shift+Tab KP_Enter 2>/dev/null || true
 wait_for 10 bash -c "! kill -0 $lumidrop_pid" || fail "終了 did not end Lumidrop"
 wait "$lumidrop_pid" || fail "Lumidrop ended with status $?"
 
