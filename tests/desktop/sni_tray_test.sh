@@ -38,7 +38,10 @@ dbus-run-session -- bash -c '
   "$2" >"$3/lumidrop.log" 2>&1 &
   lumidrop_pid=$!
   wait "$watcher_pid"; status=$?
-  kill -TERM "$lumidrop_pid" 2>/dev/null; wait "$lumidrop_pid" 2>/dev/null
+  kill -TERM "$lumidrop_pid" 2>/dev/null
+  for _ in $(seq 100); do kill -0 "$lumidrop_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$lumidrop_pid" 2>/dev/null
+  wait "$lumidrop_pid" 2>/dev/null
   exit $status' _ "$watcher" "$lumidrop" "$work" || {
   echo "FAILED: the watcher took no item" >&2; cat "$work/watcher.out" "$work/lumidrop.log" >&2; exit 1; }
 

@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 
@@ -98,8 +99,10 @@ int main(int argc, char** argv) {
   SignalCounter counter;
   QTimer wait;
   int waited = 0;
+  QElapsedTimer clock;
+  clock.start();
   QObject::connect(&wait, &QTimer::timeout, [&] {
-    ++waited;
+    waited = static_cast<int>(clock.elapsed() / 100);  // in tenths of a second
     static int settled = 0;
     if (watcher.lastItem().isEmpty() || ++settled < 20) {
       if (waited > waitSeconds * 10) {
@@ -113,7 +116,9 @@ int main(int argc, char** argv) {
       path = service.mid(slash);
       service = service.left(slash);
     }
+    // Short answers or none: a busy machine is asked again, within the time allowed.
     QDBusInterface properties(service, path, "org.freedesktop.DBus.Properties", bus);
+    properties.setTimeout(2000);
     const QDBusMessage menuReply = properties.call("Get", "org.kde.StatusNotifierItem", "Menu");
     QString menu;
     if (menuReply.type() == QDBusMessage::ReplyMessage && !menuReply.arguments().isEmpty())
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "item %s %s: %s\n", qPrintable(service), qPrintable(path),
                    qPrintable(menuReply.errorMessage()));
     QDBusInterface dbusmenu(service, menu, "com.canonical.dbusmenu", bus);
+    dbusmenu.setTimeout(2000);
     dbusmenu.call("AboutToShow", 0);
     const QDBusMessage layout = dbusmenu.call("GetLayout", 0, -1, QStringList());
     QStringList labels;

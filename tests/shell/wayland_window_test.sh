@@ -15,4 +15,7 @@ for _ in $(seq 100); do [ -S "$runtime/wayland-test" ] && break; sleep 0.1; done
 [ -S "$runtime/wayland-test" ] || { echo "FAILED: weston did not start" >&2; cat "$runtime/weston.log" >&2; exit 1; }
 unset DISPLAY
 # An absolute socket path: the test moves XDG_RUNTIME_DIR for its own lock.
-WAYLAND_DISPLAY="$runtime/wayland-test" QT_QPA_PLATFORM=wayland "$test_binary"
+# Under the sanitizers, what libwayland-client and Qt's unloaded plugin keep to the end of the
+# process is not looked for.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  WAYLAND_DISPLAY="$runtime/wayland-test" QT_QPA_PLATFORM=wayland "$test_binary"
