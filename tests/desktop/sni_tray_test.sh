@@ -32,7 +32,7 @@ printf '[General]\nShowSplash=0\nWatchDrive=1\n' >"$XDG_CONFIG_HOME/Quillet/Lumi
 # The watcher first, then Lumidrop on the same bus; the watcher's report decides (the watcher
 # is a test tool: its own leaks at exit are not looked for).
 dbus-run-session -- bash -c '
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$1" 60 10 >"$3/watcher.out" 2>detect_leaks=0" "$1" 30 10 >"$3/watcher.out" 2>&1 &1 &
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$1" 60 10 >"$3/watcher.out" 2>&1 &
   watcher_pid=$!
   for _ in $(seq 100); do grep -q "watcher ready" "$3/watcher.out" 2>/dev/null && break; sleep 0.1; done
   "$2" >"$3/lumidrop.log" 2>&1 &
