@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QElapsedTimer>
@@ -98,14 +99,72 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   SignalCounter counter;
   QTimer wait;
-  int waited = 0;
   QElapsedTimer clock;
   clock.start();
+  int settled = 0;
+  bool asking = false, done = false;
+  QString lastError;
+  // Every call is asynchronous: the watcher always answers an item that registers meanwhile
+  // (an item's registration waits for the watcher's reply).
+  const auto finish = [&](const QString& service, const QString& path, const QStringList& labels) {
+    done = true;
+    wait.stop();
+    if (labels.isEmpty())
+      std::fprintf(stderr, "no menu from %s %s: %s\n", qPrintable(service), qPrintable(path),
+                   qPrintable(lastError));
+    std::printf("menu: %s\n", qPrintable(labels.join(" | ")));
+    std::fflush(stdout);
+    for (const char* signal : {"NewIcon", "NewToolTip", "NewTitle"})
+      bus.connect(service, path, "org.kde.StatusNotifierItem", signal, &counter, SLOT(Count()));
+    QTimer::singleShot(countSeconds * 1000, [&] {
+      std::printf("signals: %d\n", counter.count);
+      app.exit(0);
+    });
+  };
+  const auto ask = [&](const QString& service, const QString& path) {
+    asking = true;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.kde.StatusNotifierItem") << QString("Menu");
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(get, 2000), &app);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, [&, service, path, pending] {
+      pending->deleteLater();
+      const QDBusMessage reply = pending->reply();
+      if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        lastError = reply.errorMessage();
+        asking = false;
+        return;
+      }
+      const QString menu =
+          reply.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+      QDBusMessage show =
+          QDBusMessage::createMethodCall(service, menu, "com.canonical.dbusmenu", "AboutToShow");
+      show << 0;
+      bus.asyncCall(show, 2000);
+      QDBusMessage getLayout =
+          QDBusMessage::createMethodCall(service, menu, "com.canonical.dbusmenu", "GetLayout");
+      getLayout << 0 << -1 << QStringList();
+      auto* layoutCall = new QDBusPendingCallWatcher(bus.asyncCall(getLayout, 2000), &app);
+      QObject::connect(
+          layoutCall, &QDBusPendingCallWatcher::finished, [&, service, path, layoutCall] {
+            layoutCall->deleteLater();
+            const QDBusMessage layout = layoutCall->reply();
+            QStringList labels;
+            if (layout.type() == QDBusMessage::ReplyMessage && layout.arguments().size() >= 2)
+              labels = LabelsOf(layout.arguments().at(1).value<QDBusArgument>());
+            else
+              lastError = layout.errorMessage();
+            asking = false;
+            // A busy machine may still be registering the icon anew: asked again until it answers.
+            if (!labels.isEmpty() && !done)
+              finish(service, path, labels);
+          });
+    });
+  };
   QObject::connect(&wait, &QTimer::timeout, [&] {
-    waited = static_cast<int>(clock.elapsed() / 100);  // in tenths of a second
-    static int settled = 0;
-    if (watcher.lastItem().isEmpty() || ++settled < 20) {
-      if (waited > waitSeconds * 10) {
+    const bool late = clock.elapsed() > waitSeconds * 1000;
+    if (watcher.lastItem().isEmpty()) {
+      if (late) {
         std::printf("no item registered\n");
         app.exit(1);
       }
@@ -116,43 +175,12 @@ int main(int argc, char** argv) {
       path = service.mid(slash);
       service = service.left(slash);
     }
-    // Short answers or none: a busy machine is asked again, within the time allowed.
-    QDBusInterface properties(service, path, "org.freedesktop.DBus.Properties", bus);
-    properties.setTimeout(2000);
-    const QDBusMessage menuReply = properties.call("Get", "org.kde.StatusNotifierItem", "Menu");
-    QString menu;
-    if (menuReply.type() == QDBusMessage::ReplyMessage && !menuReply.arguments().isEmpty())
-      menu = menuReply.arguments()
-                 .first()
-                 .value<QDBusVariant>()
-                 .variant()
-                 .value<QDBusObjectPath>()
-                 .path();
-    else
-      std::fprintf(stderr, "item %s %s: %s\n", qPrintable(service), qPrintable(path),
-                   qPrintable(menuReply.errorMessage()));
-    QDBusInterface dbusmenu(service, menu, "com.canonical.dbusmenu", bus);
-    dbusmenu.setTimeout(2000);
-    dbusmenu.call("AboutToShow", 0);
-    const QDBusMessage layout = dbusmenu.call("GetLayout", 0, -1, QStringList());
-    QStringList labels;
-    if (layout.type() == QDBusMessage::ReplyMessage && layout.arguments().size() >= 2)
-      labels = LabelsOf(layout.arguments().at(1).value<QDBusArgument>());
-    // A busy machine may still be registering the icon anew: asked again until it answers.
-    if (labels.isEmpty() && waited < waitSeconds * 10)
+    if (late) {
+      finish(service, path, {});
       return;
-    if (labels.isEmpty())
-      std::fprintf(stderr, "menu path %s, layout reply %s %s\n", qPrintable(menu),
-                   qPrintable(layout.errorName()), qPrintable(layout.errorMessage()));
-    wait.stop();
-    std::printf("menu: %s\n", qPrintable(labels.join(" | ")));
-    std::fflush(stdout);
-    for (const char* signal : {"NewIcon", "NewToolTip", "NewTitle"})
-      bus.connect(service, path, "org.kde.StatusNotifierItem", signal, &counter, SLOT(Count()));
-    QTimer::singleShot(countSeconds * 1000, [&] {
-      std::printf("signals: %d\n", counter.count);
-      app.exit(0);
-    });
+    }
+    if (++settled >= 20 && !asking)
+      ask(service, path);
   });
   wait.start(100);
   return app.exec();
