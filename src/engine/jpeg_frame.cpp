@@ -1,8 +1,8 @@
 #include "engine/jpeg_frame.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "platform/file_ops.h"
 
 namespace lumidrop {
 namespace {
@@ -101,15 +101,7 @@ std::optional<JpegFrame> ReadJpegFrame(std::span<const unsigned char> jpeg) {
 
 std::optional<JpegFrame> ReadJpegFrameOfFile(int fd) {
   const JpegByteReader readAt = [fd](std::uint64_t at, unsigned char* into, size_t size) {
-    size_t filled = 0;
-    while (filled < size) {
-      const ssize_t got =
-          ::pread(fd, into + filled, size - filled, static_cast<off_t>(at + filled));
-      if (got <= 0)
-        return false;
-      filled += static_cast<size_t>(got);
-    }
-    return true;
+    return ReadFullyAt(fd, into, size, at);
   };
   std::optional<JpegFrame> frame;
   WalkJpegSegments(readAt, kFrameSearchSize, [&](const JpegSegment& segment) {

@@ -3,7 +3,10 @@
 #include <exiv2/exiv2.hpp>
 
 #include <mutex>
+#include <span>
 #include <string>
+
+#include "metadata/exif_reader.h"
 
 namespace lumidrop {
 namespace {
@@ -36,12 +39,10 @@ std::optional<PictureTime> FirstTime(std::initializer_list<std::string> texts) {
   return std::nullopt;
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      c = '_';
-  return text;
+// A maker or model as every reader gives it (see ExifTextValue).
+std::string NameOf(const std::string& value) {
+  return ExifTextValue(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
 }
 
 }  // namespace
@@ -65,8 +66,8 @@ CaptureFacts ReadExiv2Facts(int fd) {
         {ValueOf(exif, "Exif.Photo.DateTimeOriginal"),
          ValueOf(exif, "Exif.Photo.DateTimeDigitized"), ValueOf(xmp, "Xmp.exif.DateTimeOriginal"),
          ValueOf(xmp, "Xmp.photoshop.DateCreated"), ValueOf(xmp, "Xmp.xmp.CreateDate")});
-    facts.maker = Trimmed(ValueOf(exif, "Exif.Image.Make"));
-    facts.model = Trimmed(ValueOf(exif, "Exif.Image.Model"));
+    facts.maker = NameOf(ValueOf(exif, "Exif.Image.Make"));
+    facts.model = NameOf(ValueOf(exif, "Exif.Image.Model"));
   } catch (...) {
     return CaptureFacts{};
   }

@@ -1,9 +1,8 @@
 #include "metadata/file_bytes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "platform/file_ops.h"
 
 namespace lumidrop {
 
@@ -15,16 +14,7 @@ bool FileBytes::Read(std::uint64_t at, void* into, size_t count) const {
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), count, out);
     return true;
   }
-  size_t filled = 0;
-  while (filled < count) {
-    const ssize_t got = ::pread(fd_, out + filled, count - filled, static_cast<off_t>(at + filled));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    filled += static_cast<size_t>(got);
-  }
-  return true;
+  return ReadFullyAt(fd_, out, count, at);
 }
 
 std::optional<std::uint8_t> FileBytes::Byte(std::uint64_t at) const {

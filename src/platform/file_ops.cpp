@@ -238,12 +238,11 @@ std::error_code CommitTemporary(const std::string& tempPath, const std::string& 
   return {};
 }
 
-bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data) {
-  data.resize(size);
+bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at) {
+  auto* out = static_cast<unsigned char*>(into);
   size_t filled = 0;
-  while (filled < data.size()) {
-    const ssize_t got =
-        ::pread(fd, data.data() + filled, data.size() - filled, static_cast<off_t>(filled));
+  while (filled < size) {
+    const ssize_t got = ::pread(fd, out + filled, size - filled, static_cast<off_t>(at + filled));
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
@@ -251,6 +250,11 @@ bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data)
     filled += static_cast<size_t>(got);
   }
   return true;
+}
+
+bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data) {
+  data.resize(size);
+  return ReadFullyAt(fd, data.data(), data.size(), 0);
 }
 
 std::error_code RenameNoReplace(const std::string& from, const std::string& to) {

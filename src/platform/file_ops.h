@@ -52,6 +52,10 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd);
 // Writes all size bytes to fd, going on after short writes and interruptions.
 std::error_code WriteAll(int fd, const void* data, size_t size);
 
+// Reads size bytes at offset at of an open file (pread: its offset stays where it is), going on
+// after short reads and interruptions; false when fewer could be read.
+bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at);
+
 // Reads the first size bytes of an open file into data (pread, so the file's offset stays at
 // the start); false when fewer could be read.
 bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data);

@@ -16,18 +16,12 @@
 #include "shell/tray_app.h"
 #include "shell/tray_commands.h"
 #include "support/modal_answerer.h"
+#include "support/no_media.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
 
-namespace {
-class NoMedia : public MediaSource {
- public:
-  std::vector<MountedVolume> ListVolumes() override { return {}; }
-  std::uint64_t TotalBytes(const std::string&) override { return 0; }
-  std::string VolumeName(const MountedVolume& v) override { return v.mountPoint; }
-};
-}  // namespace
+using testing::NoMedia;
 
 class TerminationTest : public QObject {
   Q_OBJECT

@@ -29,17 +29,13 @@
 #include "shell/tray_commands.h"
 #include "shell/tray_frame.h"
 #include "support/modal_answerer.h"
+#include "support/no_media.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
 
 namespace {
-class NoMedia : public MediaSource {
- public:
-  std::vector<MountedVolume> ListVolumes() override { return {}; }
-  std::uint64_t TotalBytes(const std::string&) override { return 0; }
-  std::string VolumeName(const MountedVolume& v) override { return v.mountPoint; }
-};
+using testing::NoMedia;
 
 int Number(const MemorySettingsStore& store, const char* name) {
   return std::get<int>(store.values_.at(name));
