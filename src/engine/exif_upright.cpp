@@ -9,31 +9,14 @@
 #include <optional>
 #include <span>
 
-#include "engine/jpeg_frame.h"
 #include "engine/pixel_turn.h"
-#include "engine/tiff_view.h"
+#include "formats/jpeg_segments.h"
+#include "formats/tiff_structure.h"
+#include "formats/tiff_tags.h"
 
 namespace lumidrop {
 namespace {
 
-constexpr std::uint16_t kTagImageWidth = 0x0100;
-constexpr std::uint16_t kTagImageLength = 0x0101;
-constexpr std::uint16_t kTagBitsPerSample = 0x0102;
-constexpr std::uint16_t kTagCompression = 0x0103;
-constexpr std::uint16_t kTagPhotometric = 0x0106;
-constexpr std::uint16_t kTagStripOffsets = 0x0111;
-constexpr std::uint16_t kTagOrientation = 0x0112;
-constexpr std::uint16_t kTagSamplesPerPixel = 0x0115;
-constexpr std::uint16_t kTagRowsPerStrip = 0x0116;
-constexpr std::uint16_t kTagStripByteCounts = 0x0117;
-constexpr std::uint16_t kTagPlanarConfiguration = 0x011C;
-constexpr std::uint16_t kTagExifIfd = 0x8769;
-constexpr std::uint16_t kTagPixelX = 0xA002;
-constexpr std::uint16_t kTagPixelY = 0xA003;
-constexpr std::uint16_t kTagThumbnailOffset = 0x0201;
-constexpr std::uint16_t kTagThumbnailLength = 0x0202;
-constexpr std::uint16_t kTypeShort = 3;
-constexpr std::uint16_t kTypeLong = 4;
 constexpr size_t kMaxSegmentLength = 65535;
 // 4096 x 4096 pixels without subsampling: far beyond any thumbnail.
 constexpr std::uint64_t kMaxThumbnailCoefficientBytes = std::uint64_t{96} << 20;
@@ -48,7 +31,7 @@ struct ExifBlock {
 // more than one; viewers differ in which they read).
 std::vector<ExifBlock> FindExifBlocks(std::span<const unsigned char> jpeg) {
   std::vector<ExifBlock> blocks;
-  WalkJpegSegments(ReaderOf(jpeg), jpeg.size(), [&](const JpegSegment& segment) {
+  WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
     const size_t at = static_cast<size_t>(segment.at);
     if (segment.marker == 0xE1 && segment.length >= 2 + 6 + 8 &&
         std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) == 0)
@@ -90,18 +73,15 @@ std::optional<std::vector<unsigned char>> TurnThumbnail(const unsigned char* dat
 }
 
 // The value of a SHORT or LONG entry with one value.
-std::optional<std::uint32_t> ReadNumber(const TiffView& tiff, std::uint16_t type, size_t entry) {
-  if (type == kTypeShort)
-    return tiff.Read16(entry + 8);
-  if (type == kTypeLong)
-    return tiff.Read32(entry + 8);
-  return std::nullopt;
+std::optional<std::uint32_t> ReadNumber(const TiffStructure& tiff, std::uint16_t type,
+                                        size_t entry) {
+  if (type != tiff::kShort && type != tiff::kLong)
+    return std::nullopt;
+  return tiff.Number(type, entry);
 }
 
-bool WriteNumber(TiffView& tiff, std::uint16_t type, size_t entry, std::uint32_t value) {
-  if (type == kTypeShort)
-    return value <= 0xFFFF && tiff.Write16(entry + 8, static_cast<std::uint16_t>(value));
-  return type == kTypeLong && tiff.Write32(entry + 8, value);
+bool WriteNumber(TiffEditor& tiff, std::uint16_t type, size_t entry, std::uint32_t value) {
+  return tiff.WriteNumber(type, entry, value);
 }
 
 // An entry with one SHORT or LONG value, where it stands.
@@ -112,13 +92,13 @@ struct NumberEntry {
 };
 
 void Remember(NumberEntry& into, std::uint16_t type, std::uint32_t count, size_t entry) {
-  if (count == 1 && (type == kTypeShort || type == kTypeLong))
+  if (count == 1 && (type == tiff::kShort || type == tiff::kLong))
     into = NumberEntry{entry, type};
 }
 
 // A width and a height entry trade values (a quarter turn); false when a value no longer fits
 // its entry's type.
-bool TradeValues(TiffView& tiff, const NumberEntry& width, const NumberEntry& height) {
+bool TradeValues(TiffEditor& tiff, const NumberEntry& width, const NumberEntry& height) {
   if (!width || !height)
     return true;
   const auto w = ReadNumber(tiff, width.type, width.entry);
@@ -137,7 +117,7 @@ struct RawThumbnail {
   bool bitsPerSampleEight = true;
 };
 
-bool TurnRawThumbnail(TiffView& tiff, const RawThumbnail& raw, int transform) {
+bool TurnRawThumbnail(TiffEditor& tiff, const RawThumbnail& raw, int transform) {
   const auto width = ReadNumber(tiff, raw.width.type, raw.width.entry);
   const auto height = ReadNumber(tiff, raw.height.type, raw.height.entry);
   const auto offset = ReadNumber(tiff, raw.stripOffsets.type, raw.stripOffsets.entry);
@@ -178,7 +158,7 @@ bool TurnRawThumbnail(TiffView& tiff, const RawThumbnail& raw, int transform) {
 }
 
 // Turns IFD1's JPEG thumbnail within the block; false when it cannot be turned or fit.
-bool TurnJpegThumbnail(std::vector<unsigned char>& jpeg, const ExifBlock& block, TiffView& tiff,
+bool TurnJpegThumbnail(std::vector<unsigned char>& jpeg, const ExifBlock& block, TiffEditor& tiff,
                        size_t offsetEntry, size_t lengthEntry, int transform) {
   const std::uint32_t thumbOffset = tiff.Read32(offsetEntry + 8).value_or(0);
   const std::uint32_t thumbLength = tiff.Read32(lengthEntry + 8).value_or(0);
@@ -230,20 +210,21 @@ struct CameraDimensions {
 
 CameraDimensions DimensionsOf(std::span<const unsigned char> source, const ExifBlock& block) {
   CameraDimensions dimensions;
-  // The view only reads here.
-  TiffView tiff(const_cast<unsigned char*>(source.data()) + block.tiffStart, block.tiffSize);
+  TiffStructure tiff(ByteReader(ByteSource(source), block.tiffStart,
+                                block.tiffStart + block.tiffSize, ByteOrder::kLittle));
   std::uint32_t ifd0 = 0, exifIfd = 0;
-  if (!tiff.ReadHeader(ifd0))
+  if (!tiff.ReadHeader(ifd0, true))
     return dimensions;
   tiff.WalkIfd(ifd0, [&](auto tag, auto type, auto count, auto entry) {
-    if (tag == kTagExifIfd && type == kTypeLong && count == 1)
+    if (tag == tiff::kExifIfd && type == tiff::kLong && count == 1)
       exifIfd = tiff.Read32(entry + 8).value_or(0);
   });
   if (exifIfd == 0)
     return dimensions;
   tiff.WalkIfd(exifIfd, [&](auto tag, auto type, auto count, auto entry) {
-    if ((tag == kTagPixelX || tag == kTagPixelY) && count == 1) {
-      (tag == kTagPixelX ? dimensions.pixelX : dimensions.pixelY) = ReadNumber(tiff, type, entry);
+    if ((tag == tiff::kPixelXDimension || tag == tiff::kPixelYDimension) && count == 1) {
+      (tag == tiff::kPixelXDimension ? dimensions.pixelX : dimensions.pixelY) =
+          ReadNumber(tiff, type, entry);
     }
   });
   return dimensions;
@@ -253,22 +234,22 @@ CameraDimensions DimensionsOf(std::span<const unsigned char> source, const ExifB
 // camera holds what the same block of the source said.
 bool MakeBlockUpright(std::vector<unsigned char>& jpeg, const ExifBlock& block, int transform,
                       const CameraDimensions& camera, bool& oriented) {
-  TiffView tiff(jpeg.data() + block.tiffStart, block.tiffSize);
+  TiffEditor tiff(jpeg.data() + block.tiffStart, block.tiffSize);
   std::uint32_t ifd0 = 0;
-  if (!tiff.ReadHeader(ifd0))
+  if (!tiff.ReadHeader(ifd0, true))
     return true;  // not a structure anyone reads an orientation from
   const bool trades = TradesWidthAndHeight(transform);
 
   std::uint32_t exifIfd = 0;
   NumberEntry width, height;
   const std::uint32_t ifd1 = tiff.WalkIfd(ifd0, [&](auto tag, auto type, auto count, auto entry) {
-    if (tag == kTagOrientation && type == kTypeShort && count == 1)
+    if (tag == tiff::kOrientation && type == tiff::kShort && count == 1)
       oriented = tiff.Write16(entry + 8, 1) || oriented;
-    else if (tag == kTagExifIfd && type == kTypeLong && count == 1)
+    else if (tag == tiff::kExifIfd && type == tiff::kLong && count == 1)
       exifIfd = tiff.Read32(entry + 8).value_or(0);
-    else if (tag == kTagImageWidth)
+    else if (tag == tiff::kImageWidth)
       Remember(width, type, count, entry);
-    else if (tag == kTagImageLength)
+    else if (tag == tiff::kImageLength)
       Remember(height, type, count, entry);
   });
   if (trades && !TradeValues(tiff, width, height))
@@ -278,9 +259,9 @@ bool MakeBlockUpright(std::vector<unsigned char>& jpeg, const ExifBlock& block, 
     // camera's values again, traded for a quarter turn.
     NumberEntry pixelX, pixelY;
     tiff.WalkIfd(exifIfd, [&](auto tag, auto type, auto count, auto entry) {
-      if (tag == kTagPixelX)
+      if (tag == tiff::kPixelXDimension)
         Remember(pixelX, type, count, entry);
-      else if (tag == kTagPixelY)
+      else if (tag == tiff::kPixelYDimension)
         Remember(pixelY, type, count, entry);
     });
     if (pixelX && pixelY && camera.pixelX && camera.pixelY &&
@@ -295,52 +276,52 @@ bool MakeBlockUpright(std::vector<unsigned char>& jpeg, const ExifBlock& block, 
   RawThumbnail raw;
   tiff.WalkIfd(ifd1, [&](auto tag, auto type, auto count, auto entry) {
     switch (tag) {
-      case kTagOrientation:
-        if (type == kTypeShort && count == 1)
+      case tiff::kOrientation:
+        if (type == tiff::kShort && count == 1)
           tiff.Write16(entry + 8, 1);
         break;
-      case kTagThumbnailOffset:
+      case tiff::kThumbnailOffset:
         if (count == 1)
           offsetEntry = entry;
         break;
-      case kTagThumbnailLength:
+      case tiff::kThumbnailLength:
         if (count == 1)
           lengthEntry = entry;
         break;
-      case kTagImageWidth:
+      case tiff::kImageWidth:
         Remember(raw.width, type, count, entry);
         break;
-      case kTagImageLength:
+      case tiff::kImageLength:
         Remember(raw.height, type, count, entry);
         break;
-      case kTagCompression:
+      case tiff::kCompression:
         Remember(raw.compression, type, count, entry);
         break;
-      case kTagPhotometric:
+      case tiff::kPhotometric:
         Remember(raw.photometric, type, count, entry);
         break;
-      case kTagSamplesPerPixel:
+      case tiff::kSamplesPerPixel:
         Remember(raw.samplesPerPixel, type, count, entry);
         break;
-      case kTagRowsPerStrip:
+      case tiff::kRowsPerStrip:
         Remember(raw.rowsPerStrip, type, count, entry);
         break;
-      case kTagPlanarConfiguration:
+      case tiff::kPlanarConfiguration:
         Remember(raw.planar, type, count, entry);
         break;
-      case kTagStripOffsets:
+      case tiff::kStripOffsets:
         Remember(raw.stripOffsets, type, count, entry);
         if (count != 1)
           raw.stripOffsets = {};  // several strips: a layout of its own
         break;
-      case kTagStripByteCounts:
+      case tiff::kStripByteCounts:
         Remember(raw.stripByteCounts, type, count, entry);
         break;
-      case kTagBitsPerSample: {
+      case tiff::kBitsPerSample: {
         // 8 for each sample: inline for up to two, else at an offset.
         const size_t values = count <= 2 ? entry + 8 : tiff.Read32(entry + 8).value_or(0);
         for (std::uint32_t i = 0; i < count && i < 4; ++i)
-          raw.bitsPerSampleEight = raw.bitsPerSampleEight && type == kTypeShort &&
+          raw.bitsPerSampleEight = raw.bitsPerSampleEight && type == tiff::kShort &&
                                    tiff.Read16(values + 2 * i) == std::optional<std::uint16_t>(8);
         break;
       }

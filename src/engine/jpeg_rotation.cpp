@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/exif_upright.h"
-#include "engine/jpeg_extent.h"
 #include "engine/jpeg_trailer.h"
 #include "engine/pixel_turn.h"
 #include "engine/xmp_orientation.h"
+#include "formats/jpeg_segments.h"
 #include "platform/content_digest.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
@@ -203,7 +203,7 @@ JpegTransform TransformJpegFile(unsigned orientation, int fd, std::uint64_t size
   }
   // Far too large to be read whole: it goes as it is, if it is a JPEG at all.
   JpegTransform result;
-  if (ReadWholeFile(fd, kFrameSearchSize, bytes) && ReadJpegFrame(bytes))
+  if (ReadJpegFrame(ByteSource(fd, size)))
     result.status = JpegTransform::kNotTurned;
   return result;
 }

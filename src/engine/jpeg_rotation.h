@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/jpeg_frame.h"
+#include "formats/jpeg_segments.h"
 #include "platform/file_identity.h"
 
 namespace lumidrop {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/jpeg_frame.h"
+#include "formats/jpeg_segments.h"
 #include "engine/mpf_index.h"
 
 namespace lumidrop {
@@ -23,7 +23,7 @@ struct Piece {
 // count from); nothing without one.
 std::optional<size_t> ExifTiffStart(std::span<const unsigned char> jpeg) {
   std::optional<size_t> start;
-  WalkJpegSegments(ReaderOf(jpeg), jpeg.size(), [&](const JpegSegment& segment) {
+  WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
     const size_t at = static_cast<size_t>(segment.at);
     if (segment.marker != 0xE1 || segment.length < 8 ||
         std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) != 0)

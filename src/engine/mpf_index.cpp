@@ -2,36 +2,35 @@
 
 #include <cstring>
 
-#include "engine/jpeg_frame.h"
-#include "engine/tiff_view.h"
+#include "formats/jpeg_segments.h"
+#include "formats/tiff_structure.h"
+#include "formats/tiff_tags.h"
 
 namespace lumidrop {
 namespace {
 
-constexpr std::uint16_t kTagMpEntry = 0xB002;
-constexpr std::uint16_t kTypeUndefined = 7;
 constexpr size_t kEntryBytes = 16;
 
 }  // namespace
 
 std::optional<MpfIndex> ReadMpfIndex(std::span<const unsigned char> jpeg) {
   std::optional<MpfIndex> index;
-  WalkJpegSegments(ReaderOf(jpeg), jpeg.size(), [&](const JpegSegment& segment) {
+  WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
     const size_t at = static_cast<size_t>(segment.at);
     if (segment.marker != 0xE2 || segment.length < 2 + 4 + 8 ||
         std::memcmp(jpeg.data() + at + 4, "MPF\0", 4) != 0)
       return false;
     MpfIndex found;
     found.headerAt = at + 8;
-    // The view only reads; it takes a mutable pointer for the writes it also offers.
-    TiffView tiff(const_cast<unsigned char*>(jpeg.data()) + found.headerAt, segment.length - 6);
+    TiffStructure tiff(ByteReader(ByteSource(jpeg), found.headerAt,
+                                  found.headerAt + segment.length - 6, ByteOrder::kLittle));
     std::uint32_t first = 0;
-    if (!tiff.ReadHeader(first))
+    if (!tiff.ReadHeader(first, true))
       return true;
     found.littleEndian = jpeg[found.headerAt] == 'I';
     std::uint32_t entriesAt = 0, entriesBytes = 0;
     tiff.WalkIfd(first, [&](auto tag, auto type, auto count, auto entry) {
-      if (tag == kTagMpEntry && type == kTypeUndefined && count % kEntryBytes == 0) {
+      if (tag == tiff::kMpfEntries && type == tiff::kUndefined && count % kEntryBytes == 0) {
         entriesBytes = count;
         entriesAt =
             count <= 4 ? static_cast<std::uint32_t>(entry + 8) : tiff.Read32(entry + 8).value_or(0);
@@ -54,9 +53,9 @@ std::optional<MpfIndex> ReadMpfIndex(std::span<const unsigned char> jpeg) {
 void WriteMpfEntry(std::vector<unsigned char>& jpeg, const MpfIndex& index, size_t i,
                    std::uint32_t size, std::uint32_t offset) {
   const MpfIndex::Entry& entry = index.entries.at(i);
-  TiffView tiff(jpeg.data() + index.headerAt, jpeg.size() - index.headerAt);
+  TiffEditor tiff(jpeg.data() + index.headerAt, jpeg.size() - index.headerAt);
   std::uint32_t first = 0;
-  if (!tiff.ReadHeader(first))
+  if (!tiff.ReadHeader(first, true))
     return;
   const size_t at = entry.at - index.headerAt;
   tiff.Write32(at + 4, size);

@@ -24,7 +24,7 @@ std::uint64_t WeighPrefetch(int fd, const struct stat& status, bool autoRotate) 
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (!autoRotate || !MayReadForTurn(size))
     return kExifHeadSize;
-  const auto frame = ReadJpegFrameOfFile(fd);
+  const auto frame = ReadJpegFrame(ByteSource(fd, size));
   if (!frame)
     return kExifHeadSize;
   // The orientation is not known yet: weighed as the turn that takes most.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/jpeg_frame.h"
+#include "formats/jpeg_segments.h"
 
 namespace lumidrop {
 namespace {
@@ -92,7 +92,7 @@ void MakePacketUpright(char* data, size_t size) {
 }  // namespace
 
 void MakeXmpUpright(std::vector<unsigned char>& jpeg) {
-  WalkJpegSegments(ReaderOf(jpeg), jpeg.size(), [&](const JpegSegment& segment) {
+  WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
     const size_t header = static_cast<size_t>(segment.at) + 4;
     const size_t length = segment.length - 2;
     if (segment.marker == 0xE1 && length > kXmpHeader.size() &&

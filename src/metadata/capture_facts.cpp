@@ -2,13 +2,18 @@
 
 #include <cstring>
 
-#include "metadata/exiv2_facts.h"
-#include "metadata/file_bytes.h"
+#include "formats/bmff_boxes.h"
+#include "formats/byte_reader.h"
+#include "metadata/library_facts.h"
 #include "metadata/movie_facts.h"
+#include "metadata/still_facts.h"
 #include "metadata/tiff_facts.h"
 
 namespace lumidrop {
 namespace {
+
+// No camera has written a date before this year: an earlier one is damage.
+constexpr unsigned kEarliestCaptureYear = 1000;
 
 bool IsLeapYear(unsigned year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -24,11 +29,39 @@ bool StartsWith(std::span<const std::uint8_t> head, size_t at, std::string_view 
          std::memcmp(head.data() + at, text.data(), text.size()) == 0;
 }
 
+FileKind KindOfIsoFile(std::span<const std::uint8_t> head) {
+  const std::string_view brand(reinterpret_cast<const char*>(head.data()) + 8, 4);
+  if (brand == "crx ")
+    return FileKind::kCr3;
+  for (std::string_view still :
+       {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis", "MiHE"})
+    if (brand == still)
+      return FileKind::kHeif;
+  return FileKind::kIsoMovie;
+}
+
+// Whatever the own reader of a kind could not date, libexiv2 may.
+CaptureFacts WithLibraryDate(CaptureFacts facts, int fd) {
+  if (facts.time)
+    return facts;
+  CaptureFacts library = ReadLibraryFacts(fd);
+  if (!library.time)
+    return facts;
+  facts.time = library.time;
+  facts.timeSource = TimeSource::kLibrary;
+  if (facts.maker.empty())
+    facts.maker = library.maker;
+  if (facts.model.empty())
+    facts.model = library.model;
+  return facts;
+}
+
 }  // namespace
 
 bool IsCaptureTime(const PictureTime& t) {
-  return t.Year >= 1 && t.Year <= 9999 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
-         t.Day <= DaysInMonth(t.Year, t.Month) && t.Hour <= 23 && t.Minute <= 59 && t.Second <= 60;
+  return t.Year >= kEarliestCaptureYear && t.Year <= 9999 && t.Month >= 1 && t.Month <= 12 &&
+         t.Day >= 1 && t.Day <= DaysInMonth(t.Year, t.Month) && t.Hour <= 23 && t.Minute <= 59 &&
+         t.Second <= 60;
 }
 
 std::optional<PictureTime> ParseExifStyleTime(std::string_view text) {
@@ -57,77 +90,92 @@ FileKind KindOfFile(std::span<const std::uint8_t> head) {
     return FileKind::kJpeg;
   if (StartsWith(head, 0, "RIFF") && StartsWith(head, 8, "AVI "))
     return FileKind::kAvi;
-  if (StartsWith(head, 4, "ftyp")) {
-    const std::string_view brand(reinterpret_cast<const char*>(head.data()) + 8, 4);
-    for (std::string_view still :
-         {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis", "crx "})
-      if (brand == still)
-        return FileKind::kHeifStill;
-    return FileKind::kIsoMedia;
-  }
+  if (StartsWith(head, 0, "RIFF") && StartsWith(head, 8, "WEBP"))
+    return FileKind::kWebp;
+  if (StartsWith(head, 4, "ftyp"))
+    return KindOfIsoFile(head);
   // TIFF and the RAW formats built on it (ORF and RW2 with magic numbers of their own).
   if ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 'R' || head[2] == 'U') &&
        (head[3] == 0 || head[3] == 'O' || head[3] == 'S')) ||
       (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
     return FileKind::kTiff;
-  // The other stills the library reads, by their signatures: PNG, WebP, Fujifilm RAF, Canon
-  // CRW, Sigma X3F, JPEG XL, JPEG 2000, Minolta MRW, Photoshop, GIF.
-  static constexpr std::string_view kPng("\x89PNG", 4), kJxlBox("\0\0\0\x0CJXL ", 8),
-      kJp2("\0\0\0\x0CjP  ", 8), kMrw("\0MRM", 4);
-  if (StartsWith(head, 0, kPng) || (StartsWith(head, 0, "RIFF") && StartsWith(head, 8, "WEBP")) ||
-      StartsWith(head, 0, "FUJIFILMCCD-RAW") || StartsWith(head, 6, "HEAPCCDR") ||
-      StartsWith(head, 0, "FOVb") || (head[0] == 0xFF && head[1] == 0x0A) ||
-      StartsWith(head, 0, kJxlBox) || StartsWith(head, 0, kJp2) || StartsWith(head, 0, kMrw) ||
-      StartsWith(head, 0, "8BPS") || StartsWith(head, 0, "GIF8"))
-    return FileKind::kOtherStill;
-  return FileKind::kUnknown;
-}
-
-bool IsMovieFile(std::span<const std::uint8_t> head) {
-  const FileKind kind = KindOfFile(head);
-  if (kind == FileKind::kIsoMedia || kind == FileKind::kAvi)
-    return true;
-  const bool programStream =
-      head.size() >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
+  if (StartsWith(head, 0, "\x89PNG"))
+    return FileKind::kPng;
+  if (StartsWith(head, 0, "FUJIFILMCCD-RAW"))
+    return FileKind::kRaf;
+  if (StartsWith(head, 0, std::string_view("\0MRM", 4)))
+    return FileKind::kMrw;
+  if (StartsWith(head, 0, "FOVb"))
+    return FileKind::kX3f;
+  // Canon CRW, JPEG XL (bare and boxed), JPEG 2000, Photoshop, GIF.
+  static constexpr std::string_view kJxlBox("\0\0\0\x0CJXL ", 8), kJp2("\0\0\0\x0CjP  ", 8);
+  if (StartsWith(head, 6, "HEAPCCDR") || (head[0] == 0xFF && head[1] == 0x0A) ||
+      StartsWith(head, 0, kJxlBox) || StartsWith(head, 0, kJp2) || StartsWith(head, 0, "8BPS") ||
+      StartsWith(head, 0, "GIF8"))
+    return FileKind::kLibraryStill;
+  // A QuickTime movie without a file type box, by the box it begins with.
+  if (StartsWithQuickTimeBox(ByteSource(head)))
+    return FileKind::kIsoMovie;
+  const bool programStream = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
   // Transport packets of 188 bytes, or of 192 with a time code first (AVCHD's .MTS).
   const bool transport = (head.size() > 188 && head[0] == 0x47 && head[188] == 0x47) ||
                          (head.size() > 196 && head[4] == 0x47 && head[196] == 0x47);
-  return programStream || transport;
+  if (programStream || transport)
+    return FileKind::kMpegMovie;
+  return FileKind::kUnknown;
+}
+
+bool IsMovieKind(FileKind kind) {
+  return kind == FileKind::kIsoMovie || kind == FileKind::kAvi || kind == FileKind::kMpegMovie;
 }
 
 CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::uint8_t> head) {
-  const FileBytes file(fd, size);
-  switch (KindOfFile(head)) {
+  const ByteSource file(fd, size);
+  const FileKind kind = KindOfFile(head);
+  CaptureFacts facts;
+  switch (kind) {
     case FileKind::kJpeg:
-      return ReadJpegExifFacts(file);
-    case FileKind::kTiff: {
-      CaptureFacts facts = ReadTiffFacts(file, 0, size);
-      facts.orientation.reset();  // only JPEG pictures are turned
-      if (!facts.time) {
-        // Some RAW formats keep their dates where only the library looks.
-        CaptureFacts library = ReadExiv2Facts(fd);
-        if (library.time) {
-          facts.time = library.time;
-          if (facts.maker.empty())
-            facts.maker = library.maker;
-          if (facts.model.empty())
-            facts.model = library.model;
-        }
-      }
-      return facts;
-    }
-    case FileKind::kIsoMedia:
-      return ReadIsoMediaFacts(file);
-    case FileKind::kAvi:
-      return ReadAviFacts(file);
-    case FileKind::kOtherStill:
-    case FileKind::kHeifStill:
+      facts = ReadJpegExifFacts(file);
       break;
+    case FileKind::kTiff:
+      // Some RAW formats keep their dates where only the library looks.
+      facts = WithLibraryDate(ReadTiffFacts(file, 0, size), fd);
+      break;
+    case FileKind::kHeif:
+      facts = ReadHeifFacts(file);
+      break;
+    case FileKind::kCr3:
+      facts = ReadCr3Facts(file);
+      break;
+    case FileKind::kWebp:
+      facts = ReadWebpFacts(file);
+      break;
+    case FileKind::kPng:
+      facts = ReadPngFacts(file);
+      break;
+    case FileKind::kRaf:
+      facts = WithLibraryDate(ReadRafFacts(file), fd);
+      break;
+    case FileKind::kMrw:
+      facts = WithLibraryDate(ReadMrwFacts(file), fd);
+      break;
+    case FileKind::kLibraryStill:
+      facts = WithLibraryDate({}, fd);
+      break;
+    case FileKind::kIsoMovie:
+      facts = ReadIsoMediaFacts(file);
+      break;
+    case FileKind::kAvi:
+      facts = ReadAviFacts(file);
+      break;
+    case FileKind::kX3f:
+    case FileKind::kMpegMovie:
     case FileKind::kUnknown:
-      return {};
+      break;
   }
-  CaptureFacts facts = ReadExiv2Facts(fd);
-  facts.orientation.reset();
+  facts.kind = kind;
+  if (kind != FileKind::kJpeg)
+    facts.orientation.reset();  // only JPEG pictures are turned
   return facts;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,34 +10,65 @@
 
 namespace lumidrop {
 
-// What a file says about its shot beyond the quick EXIF scan: when it was taken, by which
-// maker's camera, and (for JPEG pictures) how it is to be turned. Empty fields are not there.
+// What kind of file its first bytes show (by content, not by name).
+enum class FileKind {
+  kJpeg,
+  kTiff,  // TIFF and the RAW formats built on it (DNG, CR2, NEF, ARW, ORF, RW2, PEF...)
+  kHeif,  // HEIF, HEIC, HIF, AVIF
+  kCr3,   // Canon CR3
+  kWebp,
+  kPng,
+  kRaf,           // Fujifilm RAF
+  kMrw,           // Minolta MRW
+  kX3f,           // Sigma X3F
+  kLibraryStill,  // stills only libexiv2 reads here (CRW, JPEG 2000, JPEG XL, PSD, GIF)
+  kIsoMovie,      // QuickTime, MP4, M4V, 3GP, 3G2
+  kAvi,
+  kMpegMovie,  // MPEG program and transport streams (MPG, MTS, M2TS)
+  kUnknown,
+};
+
+// Where a capture time came from.
+enum class TimeSource {
+  kNone,
+  kExif,        // a DateTimeOriginal or DateTimeDigitized: the camera's local time
+  kMovieLocal,  // a movie's own local time (Apple's creation date, an AVI's IDIT)
+  kMovieUtc,    // a movie header's UTC time, placed in this machine's zone
+  kLibrary,     // libexiv2's reading of a rarer still
+};
+
+// Everything a file says about its shot: its kind, when it was taken and where that came from,
+// by which maker's camera, and (JPEG pictures only) how it is to be turned. Empty fields are
+// not there.
 struct CaptureFacts {
+  FileKind kind = FileKind::kUnknown;
   std::optional<PictureTime> time;
+  TimeSource timeSource = TimeSource::kNone;
   std::string maker;
   std::string model;
   std::optional<std::uint16_t> orientation;
 };
 
-// Whether a time can be a shooting time: a real calendar date from year 1 on, a real time of
-// day. Blank or all-zero dates ("0000:00:00 00:00:00") are not.
+// Whether a time can be a shooting time: a real calendar date from year 1000 on, a real time
+// of day. Blank, all-zero and damaged dates ("0000:00:00 00:00:00", "0006:...") are not.
 bool IsCaptureTime(const PictureTime& time);
 
 // "YYYY:MM:DD HH:MM:SS" (EXIF, also with '-' or 'T' as written by some tools); nothing when
 // the text is no such date or no capture time.
 std::optional<PictureTime> ParseExifStyleTime(std::string_view text);
 
-// What kind of file the first bytes of a file show (by content, not by name).
-enum class FileKind { kJpeg, kTiff, kIsoMedia, kHeifStill, kAvi, kOtherStill, kUnknown };
 FileKind KindOfFile(std::span<const std::uint8_t> head);
-// Whether the first bytes of a file show a movie (QuickTime or ISO movie, AVI, MPEG program or
-// transport stream).
-bool IsMovieFile(std::span<const std::uint8_t> head);
+bool IsMovieKind(FileKind kind);
+// Whether the first bytes of a file show a movie.
+inline bool IsMovieFile(std::span<const std::uint8_t> head) {
+  return IsMovieKind(KindOfFile(head));
+}
 
-// The capture facts of an open file of size bytes whose first bytes are head, by the reader
-// its kind has: the EXIF structure of a JPEG or TIFF (RAW formats included), the boxes of a
-// movie, the chunks of an AVI, else libexiv2 (HEIC, AVIF, CR3, RAF, WebP, PNG and more).
-// Never throws; a damaged file gives what could be read, often nothing.
+// The capture facts of an open file of size bytes whose first bytes are head, by the one reader
+// its kind has: the EXIF structure of a JPEG, TIFF or RAW file or of the EXIF block inside a
+// HEIF, CR3, WebP, PNG, RAF or MRW container; the boxes of a movie, the chunks of an AVI; else
+// libexiv2, in its own walled-off process (see library_facts.h). Never throws; a damaged or
+// hostile file gives what could be read, often nothing.
 CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::uint8_t> head);
 
 }  // namespace lumidrop

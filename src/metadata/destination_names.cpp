@@ -49,7 +49,11 @@ SourceFacts ReadSourceFacts(int fd, const struct stat& status) {
         facts.Info.Orientation = capture.orientation.value_or(1);
     }
   }
-  facts.IsMovie = IsMovieFile(head);
+  // Only JPEG pictures are turned: any other file keeps its orientation as written.
+  const FileKind kind = KindOfFile(head);
+  if (kind != FileKind::kJpeg)
+    facts.Info.Orientation = 1;
+  facts.IsMovie = IsMovieKind(kind);
   facts.CaptureDated = facts.Time.has_value();
   if (!facts.Time)
     facts.Time = LocalPictureTime(status.st_mtime);

@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "formats/byte_reader.h"
+#include "formats/tiff_tags.h"
 #include "metadata/text_encoding.h"
+#include "platform/file_ops.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -17,22 +20,16 @@ constexpr size_t kEntrySearchEnd = 1000;    // an entry must begin before this b
 constexpr size_t kDateFieldSize = 100;
 constexpr size_t kDatePartMaxChars = 9;
 
-constexpr std::uint16_t kTagMake = 0x010F;
-constexpr std::uint16_t kTagModel = 0x0110;
-constexpr std::uint16_t kTagOrientation = 0x0112;
-constexpr std::uint16_t kTagDateTimeOriginal = 0x9003;
-constexpr std::uint16_t kTypeAscii = 2;
-constexpr std::uint16_t kTypeShort = 3;
-
-// The TIFF header found after "Exif" and the byte order it announces.
+// The TIFF header found after "Exif" and the byte order it announces; positions count from
+// the start of the file's head, as the scan counts them.
 struct ExifBlock {
   std::span<const std::uint8_t> bytes;
   size_t tiffStart = 0;
   bool littleEndian = false;
 
   std::uint16_t Read16(size_t at) const {
-    return littleEndian ? std::uint16_t(bytes[at] | bytes[at + 1] << 8)
-                        : std::uint16_t(bytes[at] << 8 | bytes[at + 1]);
+    return ByteReader(ByteSource(bytes), littleEndian ? ByteOrder::kLittle : ByteOrder::kBig)
+        .U16(at);
   }
   bool HasHeadAt(size_t at, std::uint16_t tag, std::uint16_t type) const {
     return at + 4 <= bytes.size() && Read16(at) == tag && Read16(at + 2) == type;
@@ -106,17 +103,7 @@ bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head) {
 
 void ReadExifHead(int fd, std::vector<std::uint8_t>& head) {
   head.resize(kExifHeadSize);
-  size_t filled = 0;
-  while (filled < head.size()) {
-    const ssize_t got =
-        ::pread(fd, head.data() + filled, head.size() - filled, static_cast<off_t>(filled));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    filled += static_cast<size_t>(got);
-  }
-  head.resize(filled);
+  head.resize(ReadAt(fd, head.data(), head.size(), 0));
 }
 
 std::optional<PictureTime> ParseExifDateTime(std::span<const std::uint8_t> head) {
@@ -124,7 +111,7 @@ std::optional<PictureTime> ParseExifDateTime(std::span<const std::uint8_t> head)
   if (!block)
     return std::nullopt;
   for (size_t i = block->tiffStart; i < kEntrySearchEnd; ++i) {
-    if (!block->HasHeadAt(i, kTagDateTimeOriginal, kTypeAscii))
+    if (!block->HasHeadAt(i, tiff::kDateTimeOriginal, tiff::kAscii))
       continue;
     auto value = block->ValueOf(i);
     if (!value)
@@ -154,11 +141,11 @@ void ParseExifInfo(std::span<const std::uint8_t> head, ExifInfo& info) {
     return;
   std::optional<size_t> make, model, orientation;
   for (size_t i = block->tiffStart; i < kEntrySearchEnd && !(make && model && orientation); ++i) {
-    if (block->HasHeadAt(i, kTagMake, kTypeAscii))
+    if (block->HasHeadAt(i, tiff::kMake, tiff::kAscii))
       make = i;
-    if (block->HasHeadAt(i, kTagModel, kTypeAscii))
+    if (block->HasHeadAt(i, tiff::kModel, tiff::kAscii))
       model = i;
-    if (block->HasHeadAt(i, kTagOrientation, kTypeShort))
+    if (block->HasHeadAt(i, tiff::kOrientation, tiff::kShort))
       orientation = i;
   }
   if (!make && !model)

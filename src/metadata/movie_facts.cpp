@@ -5,118 +5,67 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "formats/bmff_boxes.h"
+#include "formats/riff_chunks.h"
 #include "metadata/exif_reader.h"
 
 namespace lumidrop {
 namespace {
 
-constexpr int kMaxBoxes = 4096;  // over the whole walk
 constexpr size_t kMaxValueBytes = 4096;
 constexpr std::uint32_t kMaxKeys = 1024;
 // Seconds from 1904-01-01 to 1970-01-01, both UTC.
 constexpr std::uint64_t kSeconds1904To1970 = 2082844800;
 
-struct Box {
-  std::uint64_t start = 0;    // the box's first byte
-  std::uint64_t content = 0;  // after its header
-  std::uint64_t end = 0;
-  std::string type;
-};
-
-// Calls visit for each box between from and to; stops at damage or when visit returns true.
-// budget counts the boxes of the whole walk.
-void ForEachBox(const FileBytes& file, std::uint64_t from, std::uint64_t to, int& budget,
-                const std::function<bool(const Box&)>& visit) {
-  std::uint64_t at = from;
-  while (at + 8 <= to && budget-- > 0) {
-    const auto size32 = file.Read32(at, false);
-    const auto type = file.Text(at + 4, 4);
-    if (!size32 || !type)
-      return;
-    Box box{at, at + 8, 0, *type};
-    if (*size32 == 1) {
-      const auto large = file.Read64BigEndian(at + 8);
-      if (!large || *large < 16)
-        return;
-      box.content = at + 16;
-      box.end = at + *large;
-    } else if (*size32 == 0) {
-      box.end = to;  // to the end of what holds it
-    } else {
-      if (*size32 < 8)
-        return;
-      box.end = at + *size32;
-    }
-    if (box.end > to || box.end <= at)
-      return;
-    if (visit(box))
-      return;
-    at = box.end;
-  }
-}
-
-std::optional<Box> FindChild(const FileBytes& file, const Box& parent, std::uint64_t skip,
-                             std::string_view type, int& budget) {
-  std::optional<Box> found;
-  ForEachBox(file, parent.content + skip, parent.end, budget, [&](const Box& box) {
-    if (box.type != type)
-      return false;
-    found = box;
-    return true;
-  });
-  return found;
-}
-
-std::string Text(const FileBytes& file, std::uint64_t at, std::uint64_t end) {
+std::string Text(const ByteSource& file, std::uint64_t at, std::uint64_t end) {
   if (end <= at || end - at > kMaxValueBytes)
     return {};
-  const auto text = file.Text(at, static_cast<size_t>(end - at), kMaxValueBytes);
-  if (!text)
+  const ByteReader bytes(file, ByteOrder::kBig);
+  const std::string text = bytes.Text(at, static_cast<size_t>(end - at), kMaxValueBytes);
+  if (!bytes.ok())
     return {};
   return ExifTextValue(std::span<const std::uint8_t>(
-      reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // A meta box is a full box in ISO files (four bytes of version and flags before its children)
 // and a plain one in QuickTime files: told apart by where its handler box stands.
-std::uint64_t MetaChildrenSkip(const FileBytes& file, const Box& meta) {
-  const auto type = file.Text(meta.content + 4, 4);
-  return type && *type == "hdlr" ? 0 : 4;
+std::uint64_t MetaChildrenSkip(const ByteSource& file, const Box& meta) {
+  return ByteReader(file, ByteOrder::kBig).Matches(meta.content + 4, "hdlr") ? 0 : 4;
 }
 
 // Apple's metadata: keys name the items of ilst by their index.
-void ReadAppleKeys(const FileBytes& file, const Box& meta, std::string& creation,
-                   CaptureFacts& facts, int& budget) {
+void ReadAppleKeys(const ByteSource& file, const Box& meta, std::string& creation,
+                   CaptureFacts& facts, BoxBudget& budget) {
   const std::uint64_t skip = MetaChildrenSkip(file, meta);
-  const auto keys = FindChild(file, meta, skip, "keys", budget);
-  const auto items = FindChild(file, meta, skip, "ilst", budget);
+  const auto keys = FindChildBox(file, meta, skip, "keys", budget);
+  const auto items = FindChildBox(file, meta, skip, "ilst", budget);
   if (!keys || !items)
     return;
-  const auto count = file.Read32(keys->content + 4, false);
-  if (!count || *count > kMaxKeys)
+  const ByteReader bytes(file, ByteOrder::kBig);
+  const std::uint32_t count = bytes.U32(keys->content + 4);
+  if (!bytes.ok() || count > kMaxKeys)
     return;
   std::vector<std::string> names;
   std::uint64_t at = keys->content + 8;
-  for (std::uint32_t i = 0; i < *count; ++i) {
-    const auto size = file.Read32(at, false);
-    if (!size || *size < 8 || at + *size > keys->end)
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t size = bytes.U32(at);
+    if (!bytes.ok() || size < 8 || size > keys->end - at)
       return;
-    names.push_back(Text(file, at + 8, at + *size));
-    at += *size;
+    names.push_back(Text(file, at + 8, at + size));
+    at += size;
   }
   ForEachBox(file, items->content, items->end, budget, [&](const Box& item) {
-    std::uint8_t index[4];
-    if (!file.Read(item.start + 4, index, 4))
+    // The item's type is the index of its key.
+    const std::uint32_t key = bytes.U32(item.start + 4);
+    if (!bytes.ok())
       return true;
-    const std::uint32_t key = std::uint32_t(index[0]) << 24 | std::uint32_t(index[1]) << 16 |
-                              std::uint32_t(index[2]) << 8 | index[3];
     if (key == 0 || key > names.size())
       return false;
-    const auto data = FindChild(file, item, 0, "data", budget);
+    const auto data = FindChildBox(file, item, 0, "data", budget);
     if (!data)
       return false;
     // Type indicator and locale, then the value.
@@ -133,32 +82,27 @@ void ReadAppleKeys(const FileBytes& file, const Box& meta, std::string& creation
 }
 
 // QuickTime user data: ©mak and ©mod hold a length, a language and the text.
-void ReadUserData(const FileBytes& file, const Box& udta, CaptureFacts& facts, int& budget) {
+void ReadUserData(const ByteSource& file, const Box& udta, CaptureFacts& facts, BoxBudget& budget) {
   ForEachBox(file, udta.content, udta.end, budget, [&](const Box& box) {
     std::string* into = box.type == "\xA9mak"   ? &facts.maker
                         : box.type == "\xA9mod" ? &facts.model
                                                 : nullptr;
     if (into && into->empty()) {
-      const auto length = file.Read16(box.content, false);
-      if (length && box.content + 4 + *length <= box.end)
-        *into = Text(file, box.content + 4, box.content + 4 + *length);
+      const ByteReader bytes(file, ByteOrder::kBig);
+      const std::uint16_t length = bytes.U16(box.content);
+      if (bytes.ok() && box.content + 4 + length <= box.end)
+        *into = Text(file, box.content + 4, box.content + 4 + length);
     }
     return false;
   });
 }
 
-std::optional<PictureTime> MovieHeaderTime(const FileBytes& file, const Box& mvhd) {
-  const auto version = file.Byte(mvhd.content);
-  if (!version)
-    return std::nullopt;
-  std::optional<std::uint64_t> seconds;
-  if (*version == 1)
-    seconds = file.Read64BigEndian(mvhd.content + 4);
-  else if (const auto s32 = file.Read32(mvhd.content + 4, false))
-    seconds = *s32;
-  if (!seconds || *seconds <= kSeconds1904To1970)
+std::optional<PictureTime> MovieHeaderTime(const ByteSource& file, const Box& mvhd) {
+  const ByteReader bytes(file, mvhd.content, mvhd.end, ByteOrder::kBig);
+  const std::uint64_t seconds = bytes.U8(0) == 1 ? bytes.U64(4) : bytes.U32(4);
+  if (!bytes.ok() || seconds <= kSeconds1904To1970)
     return std::nullopt;  // zero (not set), or before 1970: no date
-  const auto time = LocalPictureTime(static_cast<std::time_t>(*seconds - kSeconds1904To1970));
+  const auto time = LocalPictureTime(static_cast<std::time_t>(seconds - kSeconds1904To1970));
   return time && IsCaptureTime(*time) ? time : std::nullopt;
 }
 
@@ -183,16 +127,10 @@ std::optional<PictureTime> ParseCtimeStyle(std::string_view text) {
 
 }  // namespace
 
-CaptureFacts ReadIsoMediaFacts(const FileBytes& file) {
+CaptureFacts ReadIsoMediaFacts(const ByteSource& file) {
   CaptureFacts facts;
-  int budget = kMaxBoxes;
-  std::optional<Box> moov;
-  ForEachBox(file, 0, file.size(), budget, [&](const Box& box) {
-    if (box.type != "moov")
-      return false;
-    moov = box;
-    return true;
-  });
+  BoxBudget budget;
+  const std::optional<Box> moov = FindTopBox(file, "moov", budget);
   if (!moov)
     return facts;
   std::string creation;
@@ -207,38 +145,36 @@ CaptureFacts ReadIsoMediaFacts(const FileBytes& file) {
     return false;
   });
   facts.time = ParseExifStyleTime(creation);
-  if (!facts.time)
+  facts.timeSource = facts.time ? TimeSource::kMovieLocal : TimeSource::kNone;
+  if (!facts.time && header) {
     facts.time = header;
+    facts.timeSource = TimeSource::kMovieUtc;
+  }
   return facts;
 }
 
-CaptureFacts ReadAviFacts(const FileBytes& file) {
+CaptureFacts ReadAviFacts(const ByteSource& file) {
   CaptureFacts facts;
-  int budget = kMaxBoxes;
-  // RIFF chunks: a four-letter id, a little-endian size, the data padded to an even length;
-  // LIST chunks hold a list type and chunks of their own.
-  std::function<void(std::uint64_t, std::uint64_t, int)> walk = [&](std::uint64_t at,
-                                                                    std::uint64_t end, int depth) {
-    while (!facts.time && at + 8 <= end && budget-- > 0) {
-      const auto id = file.Text(at, 4);
-      const auto size = file.Read32(at + 4, true);
-      if (!id || !size || *size > end - at - 8)
-        return;
-      if (*id == "LIST" && depth < 4) {
-        const auto type = file.Text(at + 8, 4);
-        // Only the headers: the movie data list is never walked.
-        if (type && *type != "movi")
-          walk(at + 12, at + 8 + *size, depth + 1);
-      } else if (*id == "IDIT") {
-        const std::string text = Text(file, at + 8, at + 8 + *size);
-        facts.time = ParseExifStyleTime(text);
-        if (!facts.time)
-          facts.time = ParseCtimeStyle(text);
-      }
-      at += 8 + *size + (*size & 1);
+  int budget = kMaxChunksPerWalk;
+  // The headers' lists, four levels deep at most; the movie data list is never walked.
+  const auto visit = [&](const RiffChunk& chunk, auto& self, int depth) -> bool {
+    if (chunk.id == "LIST" && depth < 4 && chunk.size >= 4) {
+      const ByteReader bytes(file, ByteOrder::kLittle);
+      if (!bytes.Matches(chunk.data, "movi"))
+        ForEachChunk(file, chunk.data + 4, chunk.data + chunk.size, budget,
+                     [&](const RiffChunk& inner) { return self(inner, self, depth + 1); });
+    } else if (chunk.id == "IDIT") {
+      const std::string text = Text(file, chunk.data, chunk.data + chunk.size);
+      facts.time = ParseExifStyleTime(text);
+      if (!facts.time)
+        facts.time = ParseCtimeStyle(text);
     }
+    return facts.time.has_value();
   };
-  walk(12, file.size(), 0);
+  ForEachChunk(file, 12, file.size(), budget,
+               [&](const RiffChunk& chunk) { return visit(chunk, visit, 0); });
+  if (facts.time)
+    facts.timeSource = TimeSource::kMovieLocal;
   return facts;
 }
 

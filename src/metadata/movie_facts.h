@@ -1,7 +1,7 @@
 #pragma once
 
+#include "formats/byte_reader.h"
 #include "metadata/capture_facts.h"
-#include "metadata/file_bytes.h"
 
 namespace lumidrop {
 
@@ -10,10 +10,10 @@ namespace lumidrop {
 // com.apple.quicktime.creationdate first (its local part is the local shooting time), else the
 // movie header's creation time, UTC since 1904, as local time of this machine; a zero time is
 // none. Maker and model from Apple's keys or the user data (©mak, ©mod).
-CaptureFacts ReadIsoMediaFacts(const FileBytes& file);
+CaptureFacts ReadIsoMediaFacts(const ByteSource& file);
 
 // The capture facts of an AVI: the date of its IDIT chunk ("2005:08:17 11:42:43" or
 // "THU OCT 22 14:33:54 2009").
-CaptureFacts ReadAviFacts(const FileBytes& file);
+CaptureFacts ReadAviFacts(const ByteSource& file);
 
 }  // namespace lumidrop

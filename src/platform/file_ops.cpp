@@ -238,7 +238,7 @@ std::error_code CommitTemporary(const std::string& tempPath, const std::string& 
   return {};
 }
 
-bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at) {
+size_t ReadAt(int fd, void* into, size_t size, std::uint64_t at) {
   auto* out = static_cast<unsigned char*>(into);
   size_t filled = 0;
   while (filled < size) {
@@ -246,10 +246,14 @@ bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at) {
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
-      return false;
+      break;
     filled += static_cast<size_t>(got);
   }
-  return true;
+  return filled;
+}
+
+bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at) {
+  return ReadAt(fd, into, size, at) == size;
 }
 
 bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data) {

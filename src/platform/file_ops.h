@@ -52,8 +52,11 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd);
 // Writes all size bytes to fd, going on after short writes and interruptions.
 std::error_code WriteAll(int fd, const void* data, size_t size);
 
-// Reads size bytes at offset at of an open file (pread: its offset stays where it is), going on
-// after short reads and interruptions; false when fewer could be read.
+// Reads up to size bytes at offset at of an open file (pread: its offset stays where it is),
+// going on after short reads and interruptions; returns how many it read (fewer at the end of
+// the file or at an error).
+size_t ReadAt(int fd, void* into, size_t size, std::uint64_t at);
+// The same when all size bytes are wanted: false when fewer could be read.
 bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at);
 
 // Reads the first size bytes of an open file into data (pread, so the file's offset stays at

@@ -1,6 +1,6 @@
 #include "engine/jpeg_rotation.h"
 
-#include "engine/jpeg_frame.h"
+#include "formats/jpeg_segments.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "metadata/destination_names.h"
-#include "metadata/exiv2_facts.h"
+#include "metadata/library_facts.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -287,7 +287,7 @@ TEST(CaptureDates, TheLibraryReaderSurvivesDamagedFiles) {
   for (const Bytes& input : inputs) {
     testing::WriteBytes(dir / "x", input);
     const int fd = ::open((dir / "x").c_str(), O_RDONLY);
-    const CaptureFacts facts = ReadExiv2Facts(fd);
+    const CaptureFacts facts = ReadLibraryFacts(fd);
     ::close(fd);
     if (facts.time) {
       EXPECT_TRUE(IsCaptureTime(*facts.time));

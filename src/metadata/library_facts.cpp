@@ -1,0 +1,80 @@
+#include "metadata/library_facts.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/walled_reader.h"
+
+namespace lumidrop {
+namespace {
+
+// A still that libexiv2 reads takes milliseconds; one that takes this long is hostile.
+constexpr std::chrono::milliseconds kWatchdog{5000};
+
+std::string ExistingProgram(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0
+             ? path.string()
+             : std::string();
+}
+
+}  // namespace
+
+std::string StillReaderProgram() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    if (auto beside = ExistingProgram(self.parent_path() / "lumidrop-still-reader");
+        !beside.empty())
+      return beside;
+  }
+#ifdef LUMIDROP_STILL_READER_BUILT
+  if (auto built = ExistingProgram(LUMIDROP_STILL_READER_BUILT); !built.empty())
+    return built;
+#endif
+#ifdef LUMIDROP_STILL_READER_INSTALLED
+  return ExistingProgram(LUMIDROP_STILL_READER_INSTALLED);
+#else
+  return {};
+#endif
+}
+
+std::string EncodeLibraryFacts(const CaptureFacts& facts) {
+  std::string time;
+  if (facts.time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", facts.time->Year % 10000,
+                  facts.time->Month % 100, facts.time->Day % 100, facts.time->Hour % 100,
+                  facts.time->Minute % 100, facts.time->Second % 100);
+    time = text;
+  }
+  // Maker and model come cleaned of control characters: no line feed within them.
+  return time + "\n" + facts.maker + "\n" + facts.model;
+}
+
+CaptureFacts DecodeLibraryFacts(std::string_view reply) {
+  CaptureFacts facts;
+  const size_t first = reply.find('\n');
+  if (first == std::string_view::npos)
+    return facts;
+  const size_t second = reply.find('\n', first + 1);
+  if (second == std::string_view::npos)
+    return facts;
+  facts.time = ParseExifStyleTime(reply.substr(0, first));
+  if (facts.time)
+    facts.timeSource = TimeSource::kLibrary;
+  facts.maker = reply.substr(first + 1, second - first - 1);
+  facts.model = reply.substr(second + 1);
+  return facts;
+}
+
+CaptureFacts ReadLibraryFacts(int fd) {
+  static WalledReader reader(StillReaderProgram(), kWatchdog);
+  const auto reply = reader.Ask(fd);
+  return reply ? DecodeLibraryFacts(*reply) : CaptureFacts{};
+}
+
+}  // namespace lumidrop
