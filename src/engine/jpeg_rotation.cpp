@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/exif_upright.h"
+#include "engine/huffman_tables.h"
 #include "engine/jpeg_trailer.h"
 #include "engine/pixel_turn.h"
 #include "engine/xmp_orientation.h"
@@ -58,23 +59,37 @@ std::uint64_t TurnMemoryOf(const JpegFrame& frame, std::uint64_t fileSize, int o
   return frame.CoefficientBytes() * (secondSet ? 2 : 1) + 2 * fileSize;
 }
 
+// One picture turned, or why it was not.
+struct TurnedPicture {
+  std::optional<std::vector<unsigned char>> jpeg;
+  NotTurnedReason reason = NotTurnedReason::kNone;
+};
+
+TurnedPicture NotTurned(NotTurnedReason reason) {
+  return TurnedPicture{std::nullopt, reason};
+}
+
 // One picture turned by op on its DCT coefficients, every marker copied, perfectly or not at
-// all, with its EXIF and XMP made upright; nothing when it cannot be. compact writes it as a
-// progressive JPEG, whose Huffman tables are the picture's own: smaller, the same pixels.
-std::optional<std::vector<unsigned char>> TurnOnePicture(std::span<const unsigned char> jpeg,
-                                                         int op, bool orientationRequired,
-                                                         bool compact) {
+// all, with its EXIF and XMP made upright. Its coding is kept: a progressive picture stays
+// progressive, a baseline one gets Huffman tables made for it. compact writes it progressive
+// whatever it was: smaller, the same pixels.
+TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool orientationRequired,
+                             bool compact) {
   const auto frame = ReadJpegFrame(jpeg);
-  if (!frame || frame->Pixels() > kMaxTurnPixels ||
-      TurnMemoryOf(*frame, jpeg.size(), op) > kTurnMemoryBudget || !IsPerfect(op, *frame))
-    return std::nullopt;
+  if (!frame)
+    return NotTurned(NotTurnedReason::kUnreadable);
+  if (frame->Pixels() > kMaxTurnPixels || TurnMemoryOf(*frame, jpeg.size(), op) > kTurnMemoryBudget)
+    return NotTurned(NotTurnedReason::kTooLarge);
+  if (!IsPerfect(op, *frame))
+    return NotTurned(NotTurnedReason::kPartialBlocks);
   TjHandle handle(tjInitTransform());
   if (!handle)
-    return std::nullopt;
+    return NotTurned(NotTurnedReason::kDamaged);
+  const bool progressive = compact || frame->progressive;
   tjtransform transform{};
   transform.op = op;
   // Perfect or not at all, no grey scale; markers are copied unless TJXOPT_COPYNONE is given.
-  transform.options = TJXOPT_PERFECT | (compact ? TJXOPT_PROGRESSIVE : 0);
+  transform.options = TJXOPT_PERFECT | (progressive ? TJXOPT_PROGRESSIVE : 0);
   unsigned char* rawResult = nullptr;
   unsigned long resultSize = 0;
   // A warning (corrupt data, a cut-off file) stops it: a damaged picture keeps its own bytes.
@@ -82,15 +97,19 @@ std::optional<std::vector<unsigned char>> TurnOnePicture(std::span<const unsigne
                              &transform, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
   TjBuffer turned(rawResult);
   if (rc != 0 || !turned || resultSize == 0)
-    return std::nullopt;
+    return NotTurned(NotTurnedReason::kDamaged);
   std::vector<unsigned char> result(turned.get(), turned.get() + resultSize);
   turned.reset();
+  if (!progressive) {
+    if (auto optimized = WithOptimizedHuffmanTables(result))
+      result = std::move(*optimized);
+  }
   if (op != TJXOP_NONE) {
     if (!MakeExifUpright(result, jpeg, op, orientationRequired))
-      return std::nullopt;
+      return NotTurned(NotTurnedReason::kThumbnail);
     MakeXmpUpright(result);
   }
-  return result;
+  return TurnedPicture{std::move(result), NotTurnedReason::kNone};
 }
 
 // Writes bytes to a hidden file beside destPath, gives it the source's attributes and moves it
@@ -153,13 +172,20 @@ std::uint64_t TurnMemory(const JpegFrame& frame, std::uint64_t fileSize, unsigne
   return TurnMemoryOf(frame, fileSize, TransformForOrientation(orientation));
 }
 
-JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> jpeg) {
+JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> source) {
   JpegTransform result;
-  if (!ReadJpegFrame(jpeg))
-    return result;
   result.status = JpegTransform::kNotTurned;
-  if (!MayReadForTurn(jpeg.size()))
+  result.reason = NotTurnedReason::kUnreadable;
+  if (!ReadJpegFrame(source))
     return result;
+  result.reason = NotTurnedReason::kTooLarge;
+  if (!MayReadForTurn(source.size()))
+    return result;
+  // Stray bytes between segments are left out, as libjpeg skips them (with a warning that would
+  // stop the turn).
+  const auto clean = WithoutStrayBytes(source);
+  const std::span<const unsigned char> jpeg =
+      clean ? std::span<const unsigned char>(*clean) : source;
   const int op = TransformForOrientation(orientation);
   // The main picture alone is turned; what follows it (MPF previews, gain and depth maps, a
   // maker's trailer) is carried after it.
@@ -168,18 +194,21 @@ JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char>
   const TurnStoredPicture turnStored = [op](std::span<const unsigned char> picture) {
     return op == TJXOP_NONE
                ? std::optional(std::vector<unsigned char>(picture.begin(), picture.end()))
-               : TurnOnePicture(picture, op, false, false);
+               : TurnOnePicture(picture, op, false, false).jpeg;
   };
   // A picture whose trailer must keep its place and that has grown past it is written again
   // in its compact form.
   for (const bool compact : {false, true}) {
-    auto turned = TurnOnePicture(main, op, true, compact);
-    if (!turned)
+    TurnedPicture turned = TurnOnePicture(main, op, true, compact);
+    result.reason = turned.reason;
+    if (!turned.jpeg)
       return result;
-    switch (CarryTrailer(jpeg, mainEnd, *turned, turnStored)) {
+    result.reason = NotTurnedReason::kTrailer;
+    switch (CarryTrailer(jpeg, mainEnd, *turned.jpeg, turnStored)) {
       case TrailerOutcome::kCarried:
-        result.jpeg = std::move(*turned);
+        result.jpeg = std::move(*turned.jpeg);
         result.status = JpegTransform::kTransformed;
+        result.reason = NotTurnedReason::kNone;
         return result;
       case TrailerOutcome::kNoRoom:
         continue;
@@ -201,10 +230,10 @@ JpegTransform TransformJpegFile(unsigned orientation, int fd, std::uint64_t size
     result.sourceDigest = digest.Value();
     return result;
   }
-  // Far too large to be read whole: it goes as it is, if it is a JPEG at all.
+  // Far too large to be read whole: it goes as it is.
   JpegTransform result;
-  if (ReadJpegFrame(ByteSource(fd, size)))
-    result.status = JpegTransform::kNotTurned;
+  result.status = JpegTransform::kNotTurned;
+  result.reason = NotTurnedReason::kTooLarge;
   return result;
 }
 

@@ -33,13 +33,25 @@ inline bool MayReadForTurn(std::uint64_t fileSize) {
   return fileSize <= kTurnMemoryBudget / 2;
 }
 
+// Why a picture was copied unchanged instead of turned.
+enum class NotTurnedReason {
+  kNone,
+  kPartialBlocks,  // its size is no whole number of the blocks this turn moves
+  kTooLarge,       // beyond the bounds above
+  kDamaged,        // the library refuses it or warns about its data (damaged, cut off)
+  kUnreadable,     // no frame header where a JPEG has one: cut off early, or no JPEG at all
+  kThumbnail,      // its EXIF thumbnail cannot be turned with it
+  kTrailer,        // what follows the picture (previews, a maker's data) cannot follow it turned
+};
+
 struct JpegTransform {
   enum Status {
     kTransformed,  // jpeg holds the result
-    kNotTurned,    // a JPEG that cannot be turned perfectly: to be copied unchanged
-    kFailed,       // no JPEG at all
+    kNotTurned,    // to be copied unchanged (reason says why)
+    kFailed,       // the source could not be read
   };
   Status status = kFailed;
+  NotTurnedReason reason = NotTurnedReason::kNone;
   std::vector<unsigned char> jpeg;
   // The digest (ContentDigest) of the source's bytes as they were read for the turn, when they
   // were read whole: the deletion finds by it a source changed since (its time put back).
@@ -48,10 +60,9 @@ struct JpegTransform {
 
 // The JPEG turned or mirrored upright on its DCT coefficients, every marker copied, perfectly
 // or not at all; the EXIF block of the result says Orientation 1, with a thumbnail turned the
-// same way and the turned picture's pixel dimensions. Not turned: a picture whose size is no
-// whole number of its blocks for this transformation, that is larger than the bounds above,
-// that the library reads only with a warning (damaged or cut-off data) or refuses, or whose
-// thumbnail cannot be turned with it. Failed: bytes without a JPEG frame header.
+// same way and the turned picture's pixel dimensions; its coding is kept (progressive stays
+// progressive, baseline gets Huffman tables of its own). Stray bytes between segments are left
+// out. Anything that cannot be turned so (NotTurnedReason) is not turned: to be copied as it is.
 JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char> jpeg);
 
 // The same for an open file of this size, read from its start (pread): a file too large to
@@ -67,8 +78,8 @@ enum class RotationOutcome {
 
 // Writes what TransformJpeg made of the source (open as sourceFd, its status st): the turned
 // picture, or for one that is not turned the source's own bytes, with the source's permission
-// bits and times, through a hidden file renamed over destPath. kFailed for a failed
-// transformation or write; then nothing is left under destPath that was not there before.
+// bits and times, through a hidden file renamed over destPath. kFailed for a source that could
+// not be read or a failed write; then nothing is left under destPath that was not there before.
 // With replace false a name that exists when the result is committed is never replaced.
 RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
@@ -77,10 +88,10 @@ RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
 
 // Writes the source JPEG turned upright (TransformJpeg) to destPath with the source's
 // permission bits and access and write times; a picture that cannot be turned perfectly is
-// copied unchanged instead. kFailed when the source is no JPEG the library accepts or a file
-// cannot be read or written; then nothing is left under destPath that was not there before.
-// written, when given, receives the identity of the new file and digest the digest of its bytes
-// (ContentDigest), by which a later read-back recognises them.
+// copied unchanged instead. kFailed when a file cannot be read or written; then nothing is left
+// under destPath that was not there before. written, when given, receives the identity of the new
+// file and digest the digest of its bytes (ContentDigest), by which a later read-back recognises
+// them.
 RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
                                    const std::string& destPath, FileId* written = nullptr,
                                    std::uint64_t* digest = nullptr);

@@ -37,8 +37,25 @@ void ShowError(TransferJob& job, int code) {
 
 // Logged when a picture could not be turned without a strip of unmoved blocks: it was copied
 // as it is, and its orientation tag still turns it in every viewer.
-constexpr const char* kNotTurnedLine =
-    "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
+// The log line of a picture copied as it is instead of turned, by why.
+const char* NotTurnedLine(NotTurnedReason reason) {
+  switch (reason) {
+    case NotTurnedReason::kTooLarge:
+      return "画像が大きすぎるため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kDamaged:
+      return "画像のデータが壊れているため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kUnreadable:
+      return "JPEG画像として読めないため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kThumbnail:
+      return "サムネイルを回転できないため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kTrailer:
+      return "画像の後に続くデータを移せないため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kPartialBlocks:
+    case NotTurnedReason::kNone:
+      break;
+  }
+  return "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
+}
 
 std::string Arrow(const char* head, const std::string& source, const std::string& dest) {
   return std::string(head) + "  " + source + "  -->  " + dest;
@@ -529,7 +546,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   } else {
     job.Log.Append(Arrow(turn ? "ファイル転送(自動回転)" : "ファイル転送", path, destPath));
     if (notTurned)
-      job.Log.Append(kNotTurnedLine);
+      job.Log.Append(NotTurnedLine(prepared->turned.reason));
     if (ok) {
       job.Log.Append("ファイルの転送に成功しました.");
       NoteDestFolder(job, destFolder);

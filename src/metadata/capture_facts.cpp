@@ -169,6 +169,8 @@ CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::u
       facts = ReadAviFacts(file);
       break;
     case FileKind::kX3f:
+      facts = ReadX3fFacts(file);
+      break;
     case FileKind::kMpegMovie:
     case FileKind::kUnknown:
       break;

@@ -25,10 +25,14 @@ std::optional<PictureTime> LocalPictureTime(std::time_t seconds) {
       static_cast<unsigned>(local.tm_min),         static_cast<unsigned>(local.tm_sec)};
 }
 
-std::optional<PictureTime> GetPictureTime(const std::string& path) {
-  if (auto time = ReadExifDateTime(path))
-    return time;
-  return GetFileWriteTime(path);
+std::optional<PictureTime> UtcPictureTime(std::time_t seconds) {
+  struct tm utc;
+  if (!::gmtime_r(&seconds, &utc))
+    return std::nullopt;
+  return PictureTime{
+      static_cast<unsigned>(utc.tm_year + 1900), static_cast<unsigned>(utc.tm_mon + 1),
+      static_cast<unsigned>(utc.tm_mday),        static_cast<unsigned>(utc.tm_hour),
+      static_cast<unsigned>(utc.tm_min),         static_cast<unsigned>(utc.tm_sec)};
 }
 
 }  // namespace lumidrop

@@ -18,13 +18,12 @@ struct PictureTime {
   bool operator==(const PictureTime&) const = default;
 };
 
-// The EXIF shooting date, else the file's last-write time in local time; nothing when the
-// file can neither be read for EXIF nor found.
-std::optional<PictureTime> GetPictureTime(const std::string& path);
-
 // The last-write time of the file in local time; nothing when the file cannot be found.
 std::optional<PictureTime> GetFileWriteTime(const std::string& path);
 // A time in seconds since the epoch as the local date and time.
 std::optional<PictureTime> LocalPictureTime(std::time_t seconds);
+// The same as the date and time in UTC: for clocks that count the camera's local time as
+// seconds since 1970 (X3F), read as written.
+std::optional<PictureTime> UtcPictureTime(std::time_t seconds);
 
 }  // namespace lumidrop

@@ -84,6 +84,48 @@ std::optional<Extent> ItemExtent(const ByteSource& file, const Box& iloc, std::u
   return std::nullopt;
 }
 
+// Text of UTF-16LE characters from at up to a zero or end, ASCII only (X3F's property values
+// are ASCII written as UTF-16).
+std::string AsciiOfUtf16(const ByteReader& bytes, std::uint64_t at, std::uint64_t end) {
+  std::string text;
+  for (; at + 2 <= end && text.size() < 256; at += 2) {
+    const std::uint16_t c = bytes.U16(at);
+    if (c == 0 || !bytes.ok())
+      break;
+    text += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return text;
+}
+
+CaptureFacts ReadX3fProperties(const ByteSource& file, const ByteReader& section) {
+  CaptureFacts facts;
+  const std::uint32_t count = section.U32(8), format = section.U32(12);
+  const std::uint64_t chars = 24 + 8 * std::uint64_t{count};
+  if (!section.ok() || format != 0 || count > kMaxItems)
+    return facts;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t name = chars + 2 * std::uint64_t{section.U32(24 + 8 * i)};
+    const std::uint64_t value = chars + 2 * std::uint64_t{section.U32(28 + 8 * i)};
+    const std::string key = AsciiOfUtf16(section, name, section.size());
+    const std::string text = AsciiOfUtf16(section, value, section.size());
+    if (key == "CAMMANUF") {
+      facts.maker = text;
+    } else if (key == "CAMMODEL") {
+      facts.model = text;
+    } else if (key == "TIME" && !text.empty() && text.size() <= 12 &&
+               text.find_first_not_of("0123456789") == std::string::npos) {
+      // The camera's clock as written: read in UTC, so that no zone moves it.
+      const auto time = UtcPictureTime(static_cast<std::time_t>(std::stoll(text)));
+      if (time && IsCaptureTime(*time)) {
+        facts.time = time;
+        facts.timeSource = TimeSource::kExif;
+      }
+    }
+  }
+  (void)file;
+  return facts;
+}
+
 }  // namespace
 
 CaptureFacts ReadHeifFacts(const ByteSource& file) {
@@ -206,6 +248,39 @@ CaptureFacts ReadMrwFacts(const ByteSource& file) {
     at += 8 + std::uint64_t{length};
   }
   return {};
+}
+
+CaptureFacts ReadX3fFacts(const ByteSource& file) {
+  // The directory's offset stands in the file's last four bytes; its entries: offset, length,
+  // type of each section.
+  const ByteReader bytes(file, ByteOrder::kLittle);
+  if (file.size() < 8)
+    return {};
+  const std::uint32_t directory = bytes.U32(file.size() - 4);
+  if (!bytes.ok() || !bytes.Matches(directory, "SECd"))
+    return {};
+  const std::uint32_t count = bytes.U32(directory + 8);
+  CaptureFacts facts;
+  for (std::uint32_t i = 0; i < count && i < 64 && bytes.ok(); ++i) {
+    const std::uint64_t entry = directory + 12 + 12 * std::uint64_t{i};
+    const std::uint32_t offset = bytes.U32(entry), length = bytes.U32(entry + 4);
+    if (!bytes.ok() || !bytes.Has(offset, length))
+      return facts;
+    const ByteReader section = bytes.Sub(offset, length);
+    if (bytes.Matches(entry + 8, "PROP") && section.Matches(0, "SECp")) {
+      CaptureFacts properties = ReadX3fProperties(file, section);
+      if (properties.time)
+        return properties;
+      facts.maker = properties.maker;
+      facts.model = properties.model;
+    } else if (section.Matches(0, "SECi") && section.U32(8) == 18 && length > 28) {
+      // A JPEG preview (data format 18) after the image section's 28-byte header.
+      CaptureFacts preview = ReadJpegExifFacts(file.Slice(offset + 28, length - 28));
+      if (preview.time)
+        return preview;
+    }
+  }
+  return facts;
 }
 
 }  // namespace lumidrop

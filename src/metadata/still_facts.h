@@ -23,5 +23,8 @@ CaptureFacts ReadPngFacts(const ByteSource& file);
 CaptureFacts ReadRafFacts(const ByteSource& file);
 // Minolta MRW: the TIFF structure of its TTW block.
 CaptureFacts ReadMrwFacts(const ByteSource& file);
+// Sigma X3F: the properties section (TIME, the camera's local time as seconds since 1970;
+// CAMMANUF and CAMMODEL), else the EXIF block of a JPEG preview section.
+CaptureFacts ReadX3fFacts(const ByteSource& file);
 
 }  // namespace lumidrop

@@ -122,14 +122,6 @@ PathKind LookUpPath(const std::string& path) {
   return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
 }
 
-std::error_code GetFileSize(const std::string& path, std::uint64_t& size) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0)
-    return LastError();
-  size = static_cast<std::uint64_t>(st.st_size);
-  return {};
-}
-
 std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
                                       mode_t mode) {
   static std::atomic<unsigned> sequence{0};

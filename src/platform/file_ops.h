@@ -15,9 +15,6 @@ namespace lumidrop {
 enum class PathKind { kNone, kFile, kFolder };
 PathKind LookUpPath(const std::string& path);
 
-// Size in bytes of the file at path; an error when it cannot be looked up.
-std::error_code GetFileSize(const std::string& path, std::uint64_t& size);
-
 // Copies contents and the access and write times of source to dest (the permission bits are a
 // new file's),
 // replacing an existing dest. The bytes go to a hidden file beside dest that is renamed

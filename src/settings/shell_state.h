@@ -10,7 +10,6 @@ namespace lumidrop {
 struct DriveState {
   int DriveType = 0;             // 1 when the filesystem sits on removable media, else 0
   std::uint64_t TotalBytes = 0;  // 0 when no medium was readable
-  std::uint64_t FreeBytes = 0;   // recorded, never consulted
 };
 
 // State of the resident shell shared by the tray, the watcher and the transfer sequence.

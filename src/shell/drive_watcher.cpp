@@ -51,7 +51,7 @@ void CheckDeviceStorages(ShellState& state, const AppSettings* app, MediaSource&
   };
   for (auto& [path, entry] : state.DriveTable)
     if (entry.DriveType == kDeviceStorage && !listed.count(path) && !waiting(path))
-      entry = DriveState{kDeviceStorage, 0, 0};  // unplugged: offered again when it is back
+      entry = DriveState{kDeviceStorage, 0};  // unplugged: offered again when it is back
 }
 
 }  // namespace

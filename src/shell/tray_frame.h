@@ -58,7 +58,6 @@ class TrayFrame : public QObject {
   bool WatchTimerRunning() const { return watchTimer_.isActive(); }
 
   QSystemTrayIcon& TrayIcon() { return tray_; }
-  int ShownWatchState() const { return shownWatchState_; }
 
  private:
   void ShowCommandWindow();

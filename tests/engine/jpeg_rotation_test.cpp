@@ -196,26 +196,43 @@ TEST(RotateJpegLossless, KeepsTheTimesOfTheSource) {
   EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
 }
 
-TEST(RotateJpegLossless, SourceThatIsNoJpegLeavesNothingBehind) {
+// Whatever a file named .JPG holds, a picture that cannot be turned goes as it is, byte for
+// byte, and says why; only a source that cannot be read fails, leaving nothing behind.
+TEST(RotateJpegLossless, SourceThatCannotBeTurnedIsCopiedAsItIs) {
   testing::TempDir dir;
   testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
-  auto truncated = testing::MakeJpeg(256, 256, &f);
-  truncated.resize(truncated.size() * 2 / 3);
-  const std::vector<std::vector<std::uint8_t>> broken = {
-      {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}, {}, {0xFF, 0xD8, 0xFF, 0xD9}};
-  for (const auto& bytes : broken) {
-    testing::WriteBytes(dir / "bad.JPG", bytes);
+  const auto whole = testing::MakeJpeg(256, 256, &f);
+  auto cutInData = whole;
+  cutInData.resize(whole.size() * 2 / 3);
+  // Cut before its frame header: the EXIF block and nothing after.
+  size_t frame = 0;
+  WalkJpegSegments(std::span<const unsigned char>(whole), [&](const JpegSegment& segment) {
+    frame = static_cast<size_t>(segment.at);
+    return segment.marker == 0xC0;
+  });
+  const std::vector<std::uint8_t> cutBeforeFrame(whole.begin(),
+                                                 whole.begin() + static_cast<long>(frame));
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    NotTurnedReason reason;
+  } cases[] = {
+      {{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}, NotTurnedReason::kUnreadable},
+      {{}, NotTurnedReason::kUnreadable},
+      {{0xFF, 0xD8, 0xFF, 0xD9}, NotTurnedReason::kUnreadable},
+      {cutBeforeFrame, NotTurnedReason::kUnreadable},
+      {cutInData, NotTurnedReason::kDamaged},
+  };
+  for (const auto& c : cases) {
+    testing::WriteBytes(dir / "bad.JPG", c.bytes);
+    EXPECT_EQ(TransformJpeg(6, c.bytes).reason, c.reason);
     EXPECT_EQ(RotateJpegLossless(6, (dir / "bad.JPG").string(), (dir / "out.JPG").string()),
-              RotationOutcome::kFailed);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+              RotationOutcome::kCopiedUnchanged);
+    EXPECT_EQ(testing::ReadBytes(dir / "out.JPG"), c.bytes);
   }
+  fs::remove(dir / "out.JPG");
   EXPECT_EQ(RotateJpegLossless(6, (dir / "missing.JPG").string(), (dir / "out.JPG").string()),
             RotationOutcome::kFailed);
-  // A picture cut short is a JPEG the library reads only with a warning: its own bytes go.
-  testing::WriteBytes(dir / "cut.JPG", truncated);
-  EXPECT_EQ(RotateJpegLossless(6, (dir / "cut.JPG").string(), (dir / "out.JPG").string()),
-            RotationOutcome::kCopiedUnchanged);
-  EXPECT_EQ(testing::ReadBytes(dir / "out.JPG"), truncated);
+  EXPECT_FALSE(fs::exists(dir / "out.JPG"));
 }
 
 // The block size a perfect turn needs is the frame's own: all components sampled 2 x 1 (which

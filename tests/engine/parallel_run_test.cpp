@@ -78,7 +78,7 @@ TEST(ParallelRun, EqualsTheOneAtATimeRunOnAMixedCard) {
   const fs::path card = dir / "card/DCIM";
   // Pictures to turn and plain ones, two different pictures of one second (numbered), a copy of
   // one (found with the same bytes), a movie, a picture that cannot turn perfectly, and in a
-  // second folder a damaged picture to turn among good ones (error 5, then 6 and 3).
+  // second folder a damaged picture to turn among good ones (copied as it is).
   for (int i = 0; i < 6; ++i)
     Picture(card / "100TEST" / ("IMG_" + std::to_string(10 + i) + ".JPG"),
             "10:00:0" + std::to_string(i), i % 2 ? 6 : 1, i);
@@ -106,10 +106,11 @@ TEST(ParallelRun, EqualsTheOneAtATimeRunOnAMixedCard) {
   EXPECT_EQ(parallel.log, single.log);
   EXPECT_EQ(parallel.errors, single.errors);
   EXPECT_TRUE(parallel == single);
-  // The card is what the test meant: turns, a copy skipped, numbers, a failure that stops.
-  EXPECT_EQ(single.failed, 1);
-  EXPECT_FALSE(single.errors.empty());
-  EXPECT_EQ(single.errors.front(), 5);
+  // The card is what the test meant: turns, a copy skipped, numbers, a damaged picture that
+  // stops nothing.
+  EXPECT_EQ(single.failed, 0);
+  EXPECT_TRUE(single.errors.empty());
+  EXPECT_TRUE(single.files.count("2006/01/12-00-01.JPG"));
   EXPECT_GE(single.skipped, 1);
   EXPECT_TRUE(single.files.count("2006/01/10-00-00_01.JPG"));
 }

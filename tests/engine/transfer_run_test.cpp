@@ -241,7 +241,7 @@ TEST_F(TransferRunTest, APictureThatCannotTurnPerfectlyIsCopiedAsItIsAndTheLogSa
             bytes);
 }
 
-TEST_F(TransferRunTest, BrokenJpegToTurnIsErrorFiveAndNothingIsLeft) {
+TEST_F(TransferRunTest, BrokenJpegToTurnIsCopiedAsItIsAndTheRunGoesOn) {
   ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
   auto bytes = testing::MakeExifPayload(f);
   bytes.insert(bytes.begin(),
@@ -251,11 +251,12 @@ TEST_F(TransferRunTest, BrokenJpegToTurnIsErrorFiveAndNothingIsLeft) {
   job.Params.AutoRotate = 1;
   Run();
   EXPECT_EQ(Log()[2].rfind("ファイル転送(自動回転)  ", 0), 0u);
-  EXPECT_EQ(Log()[3], "ファイルの転送に失敗しました.");
-  EXPECT_EQ(ui.errors, std::vector<int>{5});
-  EXPECT_EQ(job.RunFailed, 1);
+  EXPECT_EQ(Log()[3], "JPEG画像として読めないため、回転せずにそのまま転送しました.");
+  EXPECT_EQ(Log()[4], "ファイルの転送に成功しました.");
+  EXPECT_TRUE(ui.errors.empty());
+  EXPECT_EQ(job.RunFailed, 0);
   const std::string day = save() + "/2006年/2006年01月/2006-01-02";
-  EXPECT_EQ(std::distance(fs::directory_iterator(day), fs::directory_iterator()), 0);
+  EXPECT_EQ(testing::ReadBytes(day + "/2006-01-02_03-04-05.JPG"), bytes);
 }
 
 TEST_F(TransferRunTest, PlainCopyKeepsBytesAndWriteTimeTakesNewFilePermissionsAndReplaces) {
