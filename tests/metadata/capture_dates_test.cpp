@@ -116,12 +116,79 @@ TEST(CaptureDates, RealSamplesOfEveryKind) {
     EXPECT_EQ(facts.IsMovie, c.movie);
     EXPECT_EQ(facts.Info.Orientation, 1);
   }
-  // AVIF, from the shared collection where it is at hand (too large to keep here).
-  const fs::path avif = Shared("media/avif/Issue 649.avif");
-  if (fs::exists(avif)) {
-    const SourceFacts facts = FactsOf(avif);
-    EXPECT_EQ(Text(*facts.Time), "2015-10-11 14:41:44");
-    EXPECT_EQ(facts.Info.Camera, "Canon EOS 70D");
+}
+
+// Every still format of the list by its own reader (libexiv2, in its helper, only for CRW), and
+// the movies without a file type box: the camera's clock as written, in any zone of the
+// importing machine.
+TEST(CaptureDates, RarerFormatsAsWrittenInAnyZone) {
+  struct Case {
+    const char* file;
+    const char* time;
+    const char* maker;
+    const char* model;
+    bool movie;
+  } cases[] = {
+      {"media/Issue 649.avif", "2015-10-11 14:41:44", "Canon", "Canon EOS 70D", false},
+      {"formats/CanonRaw.cr2", "2005-08-03 18:59:18", "Canon", "Canon EOS 350D DIGITAL", false},
+      {"formats/CanonRaw.cr3", "2018-02-21 12:08:56", "Canon", "Canon EOS M50", false},
+      {"formats/CanonRaw.crw", "2003-11-10 17:39:26", "Canon", "Canon EOS DIGITAL REBEL", false},
+      {"formats/DNG.dng", "2005-08-03 18:59:18", "Canon", "Canon EOS 350D DIGITAL", false},
+      {"formats/FujiFilm.raf", "2007-05-22 13:58:30", "FUJIFILM", "FinePix S5Pro", false},
+      {"formats/Minolta.mrw", "2004-11-18 23:14:58", "Konica Minolta Camera, Inc.", "DiMAGE A2",
+       false},
+      {"formats/Nikon.nef", "2004-06-09 16:02:35", "NIKON CORPORATION", "NIKON D70", false},
+      {"formats/Panasonic.rw2", "2008-08-06 15:21:56", "Panasonic", "DMC-LX3", false},
+      {"formats/PhaseOne.iiq", "2013-06-19 15:44:21", "Leaf", "Credo 40", false},
+      {"formats/Sigma.x3f", "2001-01-01 00:36:35", "SIGMA", "SIGMA SD10", false},
+      {"formats/SigmaDP2.x3f", "2009-11-28 13:05:20", "SIGMA", "SIGMA DP2", false},
+      {"formats/RIFF.avi", "2003-03-10 15:04:43", kUnknownMaker, kUnknownCamera, true},
+  };
+  for (const char* zone : {"Asia/Tokyo", "America/New_York"}) {
+    const TimeZone here(zone);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " in " + zone);
+      const SourceFacts facts = FactsOf(Fixture(c.file));
+      ASSERT_TRUE(facts.Time);
+      EXPECT_TRUE(facts.CaptureDated);
+      EXPECT_EQ(Text(*facts.Time), c.time);
+      EXPECT_EQ(facts.Info.Maker, c.maker);
+      EXPECT_EQ(facts.Info.Camera, c.model);
+      EXPECT_EQ(facts.IsMovie, c.movie);
+    }
+  }
+  // A QuickTime movie that begins with its movie box (Pentax), its header's UTC time placed in
+  // the machine's zone as every movie header is.
+  const TimeZone utc("UTC");
+  const SourceFacts pentax = FactsOf(Fixture("formats/QuickTime.mov"));
+  EXPECT_TRUE(pentax.IsMovie);
+  EXPECT_TRUE(pentax.CaptureDated);
+  EXPECT_EQ(Text(*pentax.Time), "2005-08-11 14:03:54");
+}
+
+// Only a JPEG is ever turned: any other still keeps its orientation as written (a WebP, a TIFF
+// or a HEIC whose quick EXIF scan finds a maker and an orientation of 6).
+TEST(CaptureDates, OnlyJpegPicturesCarryAnOrientationToTurn) {
+  testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+  const Bytes exif = testing::MakeExifPayload(f);  // "Exif\0\0" and a TIFF structure
+  const auto withHead = [&](std::string_view head) {
+    Bytes bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), exif.begin(), exif.end());
+    bytes.resize(bytes.size() + 2000, 0);
+    return bytes;
+  };
+  const std::pair<const char*, Bytes> files[] = {
+      {"a.webp", withHead(std::string_view("RIFF\0\0\0\0WEBPEXIF\0\0\0\0", 20))},
+      {"b.heic", withHead(std::string_view("\0\0\0\x18"
+                                           "ftypheic\0\0\0\0mif1heic",
+                                           24))},
+      {"c.tif", withHead(std::string_view("II*\0\x08\0\0\0\0\0", 10))},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const SourceFacts facts = FactsOfBytes(bytes, name);
+    EXPECT_EQ(facts.Info.Maker, "Canon");  // the quick scan read it
+    EXPECT_EQ(facts.Info.Orientation, 1);
   }
 }
 
