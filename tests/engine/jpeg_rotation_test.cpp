@@ -274,3 +274,62 @@ TEST(JpegFrame, BlockSizeAndCoefficientMemoryFollowTheSamplingFactors) {
 
 }  // namespace
 }  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// Two stray bytes between segments (libjpeg skips them with a warning): turned as jpegtran
+// -perfect turns the same file, and the result holds no stray bytes.
+TEST(RotateJpegLossless, StrayBytesBetweenSegmentsAreLeftOutAndThePictureTurns) {
+  testing::TempDir dir;
+  testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+  auto source = testing::MakeJpeg(64, 48, &f, 5, false, /*fullChroma=*/true);
+  size_t frame = 0;
+  WalkJpegSegments(std::span<const unsigned char>(source), [&](const JpegSegment& segment) {
+    frame = static_cast<size_t>(segment.at);
+    return segment.marker == 0xC0;
+  });
+  source.insert(source.begin() + static_cast<long>(frame), {0x12, 0x34});
+  const std::string src = (dir / "src.jpg").string(), ref = (dir / "ref.jpg").string();
+  testing::WriteBytes(src, source);
+  // jpegtran turns it, and says with its exit status 2 that it warned.
+  ASSERT_EQ(testing::RunProcess({"/usr/bin/jpegtran", "-copy", "all", "-rotate", "90", "-perfect",
+                                 "-outfile", ref, src},
+                                {})
+                .status,
+            2);
+  const auto reference = testing::ReadBytes(ref);
+
+  const JpegTransform result = TransformJpeg(6, source);
+  ASSERT_EQ(result.status, JpegTransform::kTransformed);
+  EXPECT_FALSE(WithoutStrayBytes(result.jpeg));
+  EXPECT_TRUE(testing::DecodeJpeg(result.jpeg).rgb == testing::DecodeJpeg(reference).rgb);
+}
+
+// The turn keeps a picture's coding: a progressive picture stays progressive and a baseline
+// one stays baseline with Huffman tables of its own, no larger than jpegtran -optimize writes.
+TEST(RotateJpegLossless, KeepsProgressiveAndOptimisesBaseline) {
+  testing::TempDir dir;
+  testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+  const auto baseline = testing::MakeNoisyJpeg(256, 192, &f);
+  const std::string src = (dir / "src.jpg").string(), out = (dir / "out.jpg").string();
+  testing::WriteBytes(src, baseline);
+  const auto progressive = Jpegtran({"-progressive"}, src, out);
+  const auto optimised = Jpegtran({"-rotate", "90", "-perfect", "-optimize"}, src, out);
+  ASSERT_TRUE(progressive && optimised);
+  for (const auto* picture : {&baseline, &*progressive}) {
+    const bool wasProgressive = ReadJpegFrame(*picture)->progressive;
+    SCOPED_TRACE(wasProgressive ? "progressive" : "baseline");
+    const JpegTransform result = TransformJpeg(6, *picture);
+    ASSERT_EQ(result.status, JpegTransform::kTransformed);
+    EXPECT_EQ(ReadJpegFrame(result.jpeg)->progressive, wasProgressive);
+    if (!wasProgressive) {
+      // A few bytes of turned EXIF aside, the size jpegtran -optimize gets.
+      EXPECT_LT(result.jpeg.size(), optimised->size() + 256);
+    }
+    EXPECT_TRUE(testing::DecodeJpeg(result.jpeg).rgb == testing::DecodeJpeg(*optimised).rgb);
+  }
+}
+
+}  // namespace
+}  // namespace lumidrop
