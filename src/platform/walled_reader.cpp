@@ -1,8 +1,11 @@
 #include "platform/walled_reader.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +16,20 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIDROP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIDROP_UNDER_ASAN 1
+#endif
+#endif
+
 namespace lumidrop {
 namespace {
+
+constexpr rlim_t kHelperMemory = rlim_t{512} << 20;
+constexpr rlim_t kHelperStack = rlim_t{8} << 20;
+constexpr rlim_t kCpuSecondsPerFile = 10;
 
 // The helper finds its end of the socket here.
 constexpr int kHelperSocketFd = 3;
@@ -87,6 +102,9 @@ bool WalledReader::StartLocked() {
   // dup2 gives the helper its end without the close-on-exec flag; every other descriptor of
   // ours is closed on exec.
   posix_spawn_file_actions_adddup2(&actions, theirs.get(), kHelperSocketFd);
+  // What a dying library prints is no business of the user's terminal.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   char* argv[] = {program_.data(), nullptr};
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, environ);
@@ -155,6 +173,34 @@ std::optional<std::string> WalledReader::Ask(int fd) {
     reply.resize(static_cast<size_t>(got));
     return reply;
   }
+}
+
+bool LimitHelperProcess() {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() == 1)
+    return false;
+#ifndef LUMIDROP_UNDER_ASAN
+  const rlimit memory{kHelperMemory, kHelperMemory};
+  ::setrlimit(RLIMIT_AS, &memory);
+#endif
+  const rlimit stack{kHelperStack, kHelperStack};
+  ::setrlimit(RLIMIT_STACK, &stack);
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  return true;
+}
+
+void AllowCpuSecondsForOneFile() {
+  rusage used{};
+  if (::getrusage(RUSAGE_SELF, &used) != 0)
+    return;
+  rlimit cpu{};
+  ::getrlimit(RLIMIT_CPU, &cpu);
+  cpu.rlim_cur =
+      static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1 + kCpuSecondsPerFile;
+  if (cpu.rlim_max != RLIM_INFINITY && cpu.rlim_cur > cpu.rlim_max)
+    cpu.rlim_cur = cpu.rlim_max;
+  ::setrlimit(RLIMIT_CPU, &cpu);
 }
 
 int ServeWalledRequests(int socketFd, std::string (*answer)(int fd)) {

@@ -48,6 +48,13 @@ class WalledReader {
 // The largest reply a helper may send.
 inline constexpr size_t kMaxWalledReply = 16384;
 
+// What a helper does first: it ends with the program that started it, and limits itself: 512 MiB
+// of address space (not under AddressSanitizer, whose shadow alone passes it), an 8 MiB stack,
+// no core file. False when the program that started it is gone already.
+bool LimitHelperProcess();
+// Gives the helper's next file a few CPU seconds of its own (the limit ends it past them).
+void AllowCpuSecondsForOneFile();
+
 // What the helper's side of the socket does: waits for a file, answers with the text that
 // answer gives for it, until the other side goes away. socketFd is the helper's end.
 int ServeWalledRequests(int socketFd, std::string (*answer)(int fd));

@@ -171,9 +171,9 @@ bool MeasuresMemory() {
 constexpr long kTurnBudgetKb = 512 * 1024;
 
 // A forged frame header (846 megapixels in a 500 KB file), a picture cut off at 60 % and one
-// the library refuses to turn perfectly are copied as they are, byte for byte, under the not-turned line; the pictures after them
-// are turned; the memory stays far below the turn's budget; and deleting the sources loses
-// nothing, because the copies are the sources' own bytes.
+// the library refuses to turn perfectly are copied as they are, byte for byte, under the not-turned
+// line; the pictures after them are turned; the memory stays far below the turn's budget; and
+// deleting the sources loses nothing, because the copies are the sources' own bytes.
 TEST_F(ImportFaultsTest, DamagedAndForgedPicturesKeepTheirOwnBytesAndTheImportGoesOn) {
   const auto good = CameraPictureToTurn();
   auto forged = good;
@@ -186,8 +186,7 @@ TEST_F(ImportFaultsTest, DamagedAndForgedPicturesKeepTheirOwnBytesAndTheImportGo
   // All components sampled 2 x 1, 143 pixels wide: no whole number of its 16-pixel blocks, so
   // the library refuses a perfect half turn.
   std::string ppm = "P6\n143 64\n255\n";
-  for (int i = 0; i < 143 * 64 * 3; ++i)
-    ppm.push_back(static_cast<char>(i % 251));
+  for (int i = 0; i < 143 * 64 * 3; ++i) ppm.push_back(static_cast<char>(i % 251));
   testing::WriteText(dir.str() + "/odd.ppm", ppm);
   ASSERT_EQ(testing::RunProcess({"/usr/bin/cjpeg", "-sample", "2x1,2x1,2x1", "-outfile",
                                  dir.str() + "/odd.jpg", dir.str() + "/odd.ppm"},
@@ -364,6 +363,55 @@ TEST_F(ImportFaultsTest, TwoImportsIntoOneFolderAtOnceLoseNothing) {
         found.insert(testing::ReadBytes(folder + "/" + file));
     for (const auto& picture : census)
       EXPECT_TRUE(found.count(picture) > 0) << "a picture was lost";
+  }
+}
+
+}  // namespace
+}  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// A HEIF-family file of ftyp and a meta box holding boxes nested levels deep: what took a
+// reader that walks boxes by recursion gigabytes of memory and its stack.
+std::vector<std::uint8_t> NestedBoxes(const char* brand, size_t levels) {
+  std::vector<std::uint8_t> bytes = {0, 0, 0, 16, 'f', 't', 'y', 'p'};
+  bytes.insert(bytes.end(), brand, brand + 4);
+  bytes.insert(bytes.end(), {0, 0, 0, 0});
+  const size_t body = 8 * levels + 4;
+  const auto box = [&](std::uint64_t size, const char* type) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<std::uint8_t>(size >> shift));
+    bytes.insert(bytes.end(), type, type + 4);
+  };
+  box(8 + body, "meta");
+  bytes.insert(bytes.end(), {0, 0, 0, 0});
+  for (size_t level = 0; level < levels; ++level) box(8 * (levels - level), "iprp");
+  return bytes;
+}
+
+// Hostile files in the middle of a card (boxes nested 24,000 and 100,000 levels deep, as HEIC,
+// CR3 and AVIF) are copied as they are while the run goes on to the files after them, within
+// the program's memory budget; with verified deletion the card empties and nothing is lost.
+TEST_F(ImportFaultsTest, NestedBoxesInTheMiddleOfACardAreCopiedAndTheRunGoesOn) {
+  ExifFields exif{true, "Canon", "EOS", 1, "2024:05:01 10:00:00"};
+  const auto picture = testing::MakeJpeg(64, 48, &exif);
+  std::map<std::string, std::vector<std::uint8_t>> census = {
+      {"A_FIRST.JPG", picture},
+      {"B_NESTED.HEIC", NestedBoxes("heic", 24000)},
+      {"C_NESTED.CR3", NestedBoxes("crx ", 100000)},
+      {"D_NESTED.AVIF", NestedBoxes("avif", 100000)},
+      {"E_LAST.JPG", picture},
+  };
+  for (const auto& [name, bytes] : census) testing::WriteBytes(card() + "/" + name, bytes);
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename",
+                              "0", "--rotate", "1", "--delete", "2", card()});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  for (const auto& [name, bytes] : census)
+    EXPECT_EQ(testing::ReadBytes(save() + "/" + name), bytes) << name;
+  EXPECT_TRUE(FilesUnder(card()).empty());
+  if (MeasuresMemory()) {
+    EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb);
   }
 }
 
