@@ -10,6 +10,7 @@
 #include <span>
 
 #include "engine/pixel_turn.h"
+#include "engine/thumbnail_turn.h"
 #include "formats/jpeg_segments.h"
 #include "formats/tiff_structure.h"
 #include "formats/tiff_tags.h"
@@ -18,8 +19,6 @@ namespace lumidrop {
 namespace {
 
 constexpr size_t kMaxSegmentLength = 65535;
-// 4096 x 4096 pixels without subsampling: far beyond any thumbnail.
-constexpr std::uint64_t kMaxThumbnailCoefficientBytes = std::uint64_t{96} << 20;
 
 struct ExifBlock {
   size_t segmentStart = 0;  // the 0xFF of the APP1 marker
@@ -39,37 +38,6 @@ std::vector<ExifBlock> FindExifBlocks(std::span<const unsigned char> jpeg) {
     return false;
   });
   return blocks;
-}
-
-struct TjHandleCloser {
-  void operator()(void* handle) const { tjDestroy(handle); }
-};
-struct TjBufferFree {
-  void operator()(unsigned char* buffer) const { tjFree(buffer); }
-};
-
-// The thumbnail turned by the transformation, its partial edge blocks trimmed.
-std::optional<std::vector<unsigned char>> TurnThumbnail(const unsigned char* data, size_t size,
-                                                        int transform) {
-  // A thumbnail lives in a 64 KiB block: one that declares more pixels than a block could
-  // hold in any sensible way is forged or damaged.
-  const auto frame = ReadJpegFrame(std::span<const unsigned char>(data, size));
-  if (!frame || frame->CoefficientBytes() > kMaxThumbnailCoefficientBytes)
-    return std::nullopt;
-  std::unique_ptr<void, TjHandleCloser> handle(tjInitTransform());
-  if (!handle)
-    return std::nullopt;
-  tjtransform options{};
-  options.op = transform;
-  options.options = TJXOPT_TRIM;
-  unsigned char* raw = nullptr;
-  unsigned long rawSize = 0;
-  const int rc = tjTransform(handle.get(), data, size, 1, &raw, &rawSize, &options,
-                             TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
-  std::unique_ptr<unsigned char, TjBufferFree> result(raw);
-  if (rc != 0 || !result || rawSize == 0)
-    return std::nullopt;
-  return std::vector<unsigned char>(result.get(), result.get() + rawSize);
 }
 
 // The value of a SHORT or LONG entry with one value.
@@ -114,6 +82,7 @@ bool TradeValues(TiffEditor& tiff, const NumberEntry& width, const NumberEntry& 
 struct RawThumbnail {
   NumberEntry width, height, compression, photometric, samplesPerPixel, rowsPerStrip, planar;
   NumberEntry stripOffsets, stripByteCounts;
+  size_t subsampling = 0;  // the YCbCrSubSampling entry (two SHORTs), 0 without one
   bool bitsPerSampleEight = true;
 };
 
@@ -131,12 +100,20 @@ bool TurnRawThumbnail(TiffEditor& tiff, const RawThumbnail& raw, int transform) 
                       : 9;
   const std::uint32_t planar =
       raw.planar ? ReadNumber(tiff, raw.planar.type, raw.planar.entry).value_or(0) : 1;
-  const bool colours = samples == 3 && photometric == 2;
+  // YCbCr: TIFF's default chroma is 2 x 2; EXIF thumbnails say 2 x 1 (or 1 x 1).
+  const bool ycbcr = samples == 3 && photometric == 6;
+  std::uint16_t subH = 2, subV = 2;
+  if (raw.subsampling) {
+    subH = tiff.Read16(raw.subsampling + 8).value_or(0);
+    subV = tiff.Read16(raw.subsampling + 10).value_or(0);
+  }
+  const bool pairs = ycbcr && subH == 2 && subV == 1;
+  const bool colours = (samples == 3 && photometric == 2) || (ycbcr && subH == 1 && subV == 1);
   const bool grey = samples == 1 && photometric <= 1;
   if (!width || !height || !offset || !bytes || *width == 0 || *height == 0 || *width > 4096 ||
-      *height > 4096 || !(colours || grey) || planar != 1 || !raw.bitsPerSampleEight)
+      *height > 4096 || !(colours || grey || pairs) || planar != 1 || !raw.bitsPerSampleEight)
     return false;
-  const size_t size = size_t{*width} * *height * samples;
+  const size_t size = size_t{*width} * *height * (pairs ? 2 : samples);
   if (*bytes < size || *offset > tiff.size() || tiff.size() - *offset < size)
     return false;
   if (raw.rowsPerStrip) {
@@ -144,9 +121,13 @@ bool TurnRawThumbnail(TiffEditor& tiff, const RawThumbnail& raw, int transform) 
     if (!rows || *rows < *height)
       return false;  // more than one strip
   }
-  const auto turned = TurnPixels(std::span<const unsigned char>(tiff.data() + *offset, size),
-                                 *width, *height, samples, transform);
-  std::copy(turned.begin(), turned.end(), tiff.data() + *offset);
+  const std::span<const unsigned char> pixels(tiff.data() + *offset, size);
+  const auto turned = pairs
+                          ? TurnYCbCr422(pixels, *width, *height, transform)
+                          : std::optional(TurnPixels(pixels, *width, *height, samples, transform));
+  if (!turned)
+    return false;
+  std::copy(turned->begin(), turned->end(), tiff.data() + *offset);
   if (TradesWidthAndHeight(transform)) {
     if (!TradeValues(tiff, raw.width, raw.height))
       return false;
@@ -167,7 +148,8 @@ bool TurnJpegThumbnail(std::vector<unsigned char>& jpeg, const ExifBlock& block,
   if (thumbOffset > tiff.size() || tiff.size() - thumbOffset < thumbLength)
     return false;
   const size_t thumbStart = block.tiffStart + thumbOffset;
-  const auto turned = TurnThumbnail(jpeg.data() + thumbStart, thumbLength, transform);
+  const auto turned = TurnJpegThumbnailBytes(
+      std::span<const unsigned char>(jpeg.data() + thumbStart, thumbLength), transform);
   if (!turned)
     return false;
 
@@ -316,6 +298,10 @@ bool MakeBlockUpright(std::vector<unsigned char>& jpeg, const ExifBlock& block, 
         break;
       case tiff::kStripByteCounts:
         Remember(raw.stripByteCounts, type, count, entry);
+        break;
+      case tiff::kYCbCrSubSampling:
+        if (type == tiff::kShort && count == 2)
+          raw.subsampling = entry;
         break;
       case tiff::kBitsPerSample: {
         // 8 for each sample: inline for up to two, else at an offset.

@@ -14,6 +14,7 @@
 #include "engine/huffman_tables.h"
 #include "engine/jpeg_trailer.h"
 #include "engine/pixel_turn.h"
+#include "engine/thumbnail_turn.h"
 #include "engine/xmp_orientation.h"
 #include "formats/jpeg_segments.h"
 #include "platform/content_digest.h"
@@ -105,9 +106,10 @@ TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool o
       result = std::move(*optimized);
   }
   if (op != TJXOP_NONE) {
-    if (!MakeExifUpright(result, jpeg, op, orientationRequired))
+    if (!MakeExifUpright(result, jpeg, op, orientationRequired) ||
+        !MakeJfifThumbnailsUpright(result, op))
       return NotTurned(NotTurnedReason::kThumbnail);
-    MakeXmpUpright(result);
+    MakeXmpUpright(result, TradesWidthAndHeight(op));
   }
   return TurnedPicture{std::move(result), NotTurnedReason::kNone};
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "formats/jpeg_segments.h"
 #include "engine/mpf_index.h"
+#include "formats/jpeg_segments.h"
 
 namespace lumidrop {
 namespace {

@@ -59,3 +59,37 @@ std::vector<unsigned char> TurnPixels(std::span<const unsigned char> pixels, siz
 }
 
 }  // namespace lumidrop
+
+namespace lumidrop {
+
+std::optional<std::vector<unsigned char>> TurnYCbCr422(std::span<const unsigned char> pixels,
+                                                       size_t width, size_t height, int transform) {
+  const size_t outWidth = TradesWidthAndHeight(transform) ? height : width;
+  if (width % 2 != 0 || outWidth % 2 != 0 || pixels.size() < width * height * 2)
+    return std::nullopt;
+  // Each pair of pixels is Y0 Y1 Cb Cr: spread to three samples a pixel, turned, paired again.
+  std::vector<unsigned char> full(width * height * 3);
+  for (size_t pair = 0; pair < width * height / 2; ++pair) {
+    const unsigned char* unit = pixels.data() + 4 * pair;
+    for (size_t i = 0; i < 2; ++i) {
+      unsigned char* pixel = full.data() + 3 * (2 * pair + i);
+      pixel[0] = unit[i];
+      pixel[1] = unit[2];
+      pixel[2] = unit[3];
+    }
+  }
+  const std::vector<unsigned char> turned = TurnPixels(full, width, height, 3, transform);
+  std::vector<unsigned char> paired(width * height * 2);
+  for (size_t pair = 0; pair < width * height / 2; ++pair) {
+    const unsigned char* a = turned.data() + 3 * (2 * pair);
+    const unsigned char* b = a + 3;
+    unsigned char* unit = paired.data() + 4 * pair;
+    unit[0] = a[0];
+    unit[1] = b[0];
+    unit[2] = static_cast<unsigned char>((a[1] + b[1] + 1) / 2);
+    unit[3] = static_cast<unsigned char>((a[2] + b[2] + 1) / 2);
+  }
+  return paired;
+}
+
+}  // namespace lumidrop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,5 +14,11 @@ bool TradesWidthAndHeight(int transform);
 // mirrored by a TurboJPEG transformation (TJXOP_*), as it would turn a JPEG of them.
 std::vector<unsigned char> TurnPixels(std::span<const unsigned char> pixels, size_t width,
                                       size_t height, size_t samples, int transform);
+
+// An uncompressed YCbCr thumbnail with 4:2:2 chroma (EXIF's layout: Y0 Y1 Cb Cr for each pair of
+// pixels of a row) turned the same way; the chroma of a pair turned on its side is the mean of
+// the two. Nothing when a row of the result would not be whole pairs.
+std::optional<std::vector<unsigned char>> TurnYCbCr422(std::span<const unsigned char> pixels,
+                                                       size_t width, size_t height, int transform);
 
 }  // namespace lumidrop

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 constexpr std::string_view kTiffNamespace = "http://ns.adobe.com/tiff/1.0/";
+constexpr std::string_view kExifNamespace = "http://ns.adobe.com/exif/1.0/";
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -22,11 +23,11 @@ bool IsNameChar(char c) {
          c == '-' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The prefixes the packet binds to the TIFF namespace (xmlns:tiff="...").
-std::vector<std::string> TiffPrefixes(std::string_view packet) {
+// The prefixes the packet binds to a namespace (xmlns:tiff="...").
+std::vector<std::string> PrefixesOf(std::string_view packet, std::string_view space) {
   std::vector<std::string> prefixes;
-  for (size_t at = packet.find(kTiffNamespace); at != std::string_view::npos;
-       at = packet.find(kTiffNamespace, at + 1)) {
+  for (size_t at = packet.find(space); at != std::string_view::npos;
+       at = packet.find(space, at + 1)) {
     // Back over the quote, the equals sign and spaces to the name: xmlns:PREFIX.
     size_t end = at;
     if (end == 0 || (packet[end - 1] != '"' && packet[end - 1] != '\''))
@@ -73,9 +74,67 @@ std::optional<size_t> ValueAfterName(std::string_view packet, size_t at) {
   return std::nullopt;
 }
 
-void MakePacketUpright(char* data, size_t size) {
+// Where the decimal value of the first property name (an attribute or an element) stands.
+struct Digits {
+  size_t at = 0;
+  size_t count = 0;
+};
+std::optional<Digits> NumberOf(std::string_view packet, const std::string& name) {
+  for (size_t at = packet.find(name); at != std::string_view::npos;
+       at = packet.find(name, at + 1)) {
+    if ((at > 0 && IsNameChar(packet[at - 1])) ||
+        (at + name.size() < packet.size() && IsNameChar(packet[at + name.size()])))
+      continue;
+    size_t value = at + name.size();
+    while (value < packet.size() && IsSpace(packet[value])) ++value;
+    if (value >= packet.size() || (packet[value] != '=' && packet[value] != '>'))
+      continue;
+    ++value;
+    while (value < packet.size() &&
+           (IsSpace(packet[value]) || packet[value] == '"' || packet[value] == '\''))
+      ++value;
+    size_t end = value;
+    while (end < packet.size() && packet[end] >= '0' && packet[end] <= '9') ++end;
+    if (end > value && end - value <= 9)
+      return Digits{value, end - value};
+  }
+  return std::nullopt;
+}
+
+// Swaps two numbers in place: the text between them moves by the difference of their lengths,
+// so that the packet keeps its size and nothing after them moves.
+void SwapNumbers(char* data, Digits first, Digits second) {
+  if (first.at > second.at)
+    std::swap(first, second);
+  if (first.at + first.count > second.at)
+    return;
+  const std::string a(data + first.at, first.count), b(data + second.at, second.count);
+  const std::string middle(data + first.at + first.count, second.at - first.at - first.count);
+  const std::string swapped = b + middle + a;
+  std::memcpy(data + first.at, swapped.data(), swapped.size());
+}
+
+void TradeDimensions(char* data, size_t size) {
   const std::string_view packet(data, size);
-  for (const std::string& prefix : TiffPrefixes(packet)) {
+  const std::pair<std::string_view, std::pair<const char*, const char*>> pairs[] = {
+      {kTiffNamespace, {":ImageWidth", ":ImageLength"}},
+      {kExifNamespace, {":PixelXDimension", ":PixelYDimension"}},
+  };
+  for (const auto& [space, names] : pairs) {
+    for (const std::string& prefix : PrefixesOf(packet, space)) {
+      const auto width = NumberOf(packet, prefix + names.first);
+      const auto height = NumberOf(packet, prefix + names.second);
+      if (width && height)
+        SwapNumbers(data, *width, *height);
+    }
+  }
+}
+
+void MakePacketUpright(char* data, size_t size, bool quarterTurn) {
+  const std::string_view packet(data, size);
+  if (quarterTurn)
+    TradeDimensions(data, size);
+  for (const std::string& prefix : PrefixesOf(packet, kTiffNamespace)) {
     const std::string name = prefix + ":Orientation";
     for (size_t at = packet.find(name); at != std::string_view::npos;
          at = packet.find(name, at + 1)) {
@@ -91,14 +150,14 @@ void MakePacketUpright(char* data, size_t size) {
 
 }  // namespace
 
-void MakeXmpUpright(std::vector<unsigned char>& jpeg) {
+void MakeXmpUpright(std::vector<unsigned char>& jpeg, bool quarterTurn) {
   WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
     const size_t header = static_cast<size_t>(segment.at) + 4;
     const size_t length = segment.length - 2;
     if (segment.marker == 0xE1 && length > kXmpHeader.size() &&
         std::memcmp(jpeg.data() + header, kXmpHeader.data(), kXmpHeader.size()) == 0)
       MakePacketUpright(reinterpret_cast<char*>(jpeg.data()) + header + kXmpHeader.size(),
-                        length - kXmpHeader.size());
+                        length - kXmpHeader.size(), quarterTurn);
     return false;
   });
 }

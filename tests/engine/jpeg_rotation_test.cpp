@@ -159,13 +159,11 @@ TEST(RotateJpegLossless, EveryOrientationMatchesJpegtranPerfectAndTheExifTurnsWi
         EXPECT_EQ(value(result, true), value(source, !quarter)) << what;
         EXPECT_EQ(value(result, false), value(source, quarter)) << what;
       }
-      // The thumbnail is turned as jpegtran turns it, trimmed.
+      // The thumbnail is turned as jpegtran turns it, untrimmed.
       const auto thumbnail = testing::ThumbnailOf(source);
       testing::WriteBytes(dir / "thumb.jpg", thumbnail);
-      auto trimOptions = JpegtranOperation(orientation);
-      trimOptions.push_back("-trim");
-      const auto expectedThumb =
-          testing::DecodeJpeg(*Jpegtran(trimOptions, (dir / "thumb.jpg").string(), ref));
+      const auto expectedThumb = testing::DecodeJpeg(
+          *Jpegtran(JpegtranOperation(orientation), (dir / "thumb.jpg").string(), ref));
       const auto resultThumb = testing::DecodeJpeg(testing::ThumbnailOf(result));
       EXPECT_EQ(resultThumb.width, expectedThumb.width) << what;
       EXPECT_EQ(resultThumb.height, expectedThumb.height) << what;

@@ -432,3 +432,131 @@ TEST(TurnKeepsEverything, TwoByOneSamplingAtAnOddWidthTurnsPerfectlyOrNotAtAll) 
 
 }  // namespace
 }  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// After a quarter turn XMP's width and height trade values in place, lengths and all, so that the
+// packet keeps its size: "4000" and "750" become "750" and "4000".
+TEST(TurnKeepsEverything, XmpDimensionsTradeOnAQuarterTurn) {
+  testing::ExifFields exif{true, "NIKON", "D40", 6, "2006:12:16 12:42:05"};
+  Bytes source = testing::MakeJpeg(64, 48, &exif, 1);
+  const std::string packet =
+      "<rdf:Description xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+      "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" tiff:ImageWidth=\"4000\" "
+      "tiff:ImageLength=\"750\"><exif:PixelXDimension>64</exif:PixelXDimension>"
+      "<exif:PixelYDimension>48</exif:PixelYDimension></rdf:Description>";
+  const Bytes segment = XmpSegment(packet);
+  source.insert(source.begin() + 2, segment.begin(), segment.end());
+  for (const unsigned orientation : {3u, 6u}) {
+    SCOPED_TRACE(orientation);
+    const JpegTransform result = TransformJpeg(orientation, source);
+    ASSERT_EQ(result.status, JpegTransform::kTransformed);
+    const std::string out(result.jpeg.begin(), result.jpeg.end());
+    const bool quarter = orientation == 6;
+    EXPECT_NE(out.find(quarter ? "tiff:ImageWidth=\"750\" tiff:ImageLength=\"4000\""
+                               : "tiff:ImageWidth=\"4000\" tiff:ImageLength=\"750\""),
+              std::string::npos);
+    EXPECT_NE(out.find(quarter ? "<exif:PixelXDimension>48</exif:PixelXDimension>"
+                                 "<exif:PixelYDimension>64</exif:PixelYDimension>"
+                               : "<exif:PixelXDimension>64</exif:PixelXDimension>"
+                                 "<exif:PixelYDimension>48</exif:PixelYDimension>"),
+              std::string::npos);
+  }
+}
+
+// A JFIF extension's JPEG thumbnail and an RGB one turn with the picture, their sizes traded.
+TEST(TurnKeepsEverything, JfifExtensionThumbnailsAreTurned) {
+  testing::ExifFields exif{true, "NIKON", "D40", 6, "2006:12:16 12:42:05"};
+  Bytes source = testing::MakeJpeg(64, 48, &exif, 1, false, true);
+  const Bytes thumb = testing::MakeJpeg(24, 16, nullptr, 3, false, true);
+  const auto app0 = [](const Bytes& payload) {
+    const size_t length = payload.size() + 2;
+    Bytes segment = {0xFF, 0xE0, std::uint8_t(length >> 8), std::uint8_t(length)};
+    segment.insert(segment.end(), payload.begin(), payload.end());
+    return segment;
+  };
+  Bytes jpegExtension = {'J', 'F', 'X', 'X', 0, 0x10};
+  jpegExtension.insert(jpegExtension.end(), thumb.begin(), thumb.end());
+  Bytes rgbExtension = {'J', 'F', 'X', 'X', 0, 0x13, 3, 2};
+  for (int i = 0; i < 3 * 2 * 3; ++i) rgbExtension.push_back(static_cast<std::uint8_t>(i));
+  for (const Bytes& payload : {rgbExtension, jpegExtension}) {
+    const Bytes segment = app0(payload);
+    source.insert(source.begin() + 2, segment.begin(), segment.end());
+  }
+  const JpegTransform result = TransformJpeg(6, source);
+  ASSERT_EQ(result.status, JpegTransform::kTransformed);
+  const Bytes& out = result.jpeg;
+  const auto find = [&](std::initializer_list<std::uint8_t> head) {
+    return std::search(out.begin(), out.end(), head.begin(), head.end()) - out.begin();
+  };
+  // The JPEG thumbnail: 16 x 24 now, the source's pixels turned clockwise.
+  const auto jpegAt = static_cast<size_t>(find({'J', 'F', 'X', 'X', 0, 0x10}));
+  const size_t length = size_t{out[jpegAt - 2]} << 8 | out[jpegAt - 1];
+  const Bytes turnedThumb(out.begin() + static_cast<long>(jpegAt + 6),
+                          out.begin() + static_cast<long>(jpegAt - 2 + length));
+  const DecodedPicture before = testing::DecodeJpeg(thumb),
+                       after = testing::DecodeJpeg(turnedThumb);
+  EXPECT_EQ(after.width, 16);
+  EXPECT_EQ(after.height, 24);
+  // Pixel (x, y) of the turned one is pixel (y, h - 1 - x) of the source.
+  const auto at = [](const DecodedPicture& p, int x, int y) {
+    return p.rgb[size_t(3 * (y * p.width + x))];
+  };
+  EXPECT_EQ(at(after, 0, 0), at(before, 0, 15));
+  EXPECT_EQ(at(after, 15, 23), at(before, 23, 0));
+  // The RGB one: 2 x 3, pixel (0, 0) is the source's (0, 1), whose first byte is 3 * 3.
+  const auto rgbAt = static_cast<size_t>(find({'J', 'F', 'X', 'X', 0, 0x13}));
+  EXPECT_EQ(out[rgbAt + 6], 2);
+  EXPECT_EQ(out[rgbAt + 7], 3);
+  EXPECT_EQ(out[rgbAt + 8], 9);
+}
+
+// An uncompressed YCbCr thumbnail (EXIF's 4:2:2 pairs of Y0 Y1 Cb Cr, as 1990s cameras wrote
+// it) turns with the picture; its sizes trade on a quarter turn.
+TEST(TurnKeepsEverything, AnUncompressedYCbCrThumbnailIsTurned) {
+  const int w = 4, h = 2;
+  Bytes payload = UncompressedThumbnailExif(6, w, h);
+  Bytes tiff(payload.begin() + 6, payload.end());
+  const size_t ifd1 = Get32(tiff, 8 + 2 + 36, true);
+  // Photometric 6 (entry 4), samples as pairs: the strip holds w * h * 2 bytes, then 2 x 1
+  // chroma in an extra entry written over the rows-per-strip one (entry 7).
+  tiff[ifd1 + 2 + 12 * 4 + 8] = 6;
+  const size_t rows = ifd1 + 2 + 12 * 7;
+  const std::uint8_t subsampling[12] = {0x12, 0x02, 3, 0, 2, 0, 0, 0, 2, 0, 1, 0};
+  std::memcpy(tiff.data() + rows, subsampling, 12);
+  // Entries stay in tag order: 0x0212 after 0x0117, so swap entries 7 and 8.
+  std::swap_ranges(tiff.begin() + static_cast<long>(rows),
+                   tiff.begin() + static_cast<long>(rows + 12),
+                   tiff.begin() + static_cast<long>(rows + 12));
+  const size_t strip = Get32(tiff, ifd1 + 2 + 12 * 5 + 8, true);
+  // Y values 10 * (x + 1) + y, chroma 100 + pair, 200 + pair.
+  for (int y = 0; y < h; ++y)
+    for (int pair = 0; pair < w / 2; ++pair) {
+      const size_t unit = strip + 4 * size_t(y * w / 2 + pair);
+      tiff[unit] = std::uint8_t(10 * (2 * pair + 1) + y);
+      tiff[unit + 1] = std::uint8_t(10 * (2 * pair + 2) + y);
+      tiff[unit + 2] = 100;
+      tiff[unit + 3] = 200;
+    }
+  payload.resize(6);
+  payload.insert(payload.end(), tiff.begin(), tiff.end());
+  Bytes source = testing::MakeJpeg(64, 48, nullptr, 2, false, true);
+  const size_t length = payload.size() + 2;
+  Bytes segment = {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length)};
+  segment.insert(segment.end(), payload.begin(), payload.end());
+  source.insert(source.begin() + 2, segment.begin(), segment.end());
+  const JpegTransform result = TransformJpeg(6, source);
+  ASSERT_EQ(result.status, JpegTransform::kTransformed);
+  const Bytes out = Slice(result.jpeg, 12, payload.size() - 6);
+  EXPECT_EQ(out[ifd1 + 2 + 8], h) << "width";
+  EXPECT_EQ(out[ifd1 + 2 + 12 + 8], w) << "height";
+  // Turned clockwise: the new row 0 is the source's column 0 from the bottom: Y 11, 10.
+  EXPECT_EQ(out[strip], 11);
+  EXPECT_EQ(out[strip + 1], 10);
+  EXPECT_EQ(out[strip + 2], 100);
+  EXPECT_EQ(out[strip + 3], 200);
+}
+
+}  // namespace
+}  // namespace lumidrop
