@@ -7,6 +7,36 @@
 
 namespace lumidrop {
 
+namespace {
+
+// How much of a file one read of the window takes: the structures walkers read lie close
+// together (a TIFF directory and its values, a box and its children).
+constexpr size_t kWindowSize = 64 * 1024;
+
+}  // namespace
+
+ByteSource::ByteSource(int fd, std::uint64_t size)
+    : fd_(fd), window_(std::make_shared<Window>()), size_(size) {}
+
+bool ByteSource::ReadFile(std::uint64_t at, void* into, size_t count) const {
+  Window& window = *window_;
+  if (at >= window.at && at - window.at <= window.bytes.size() &&
+      window.bytes.size() - (at - window.at) >= count) {
+    std::memcpy(into, window.bytes.data() + (at - window.at), count);
+    return true;
+  }
+  if (count > kWindowSize / 2)
+    return ReadFullyAt(fd_, into, count, at);
+  // A new window from a little before the read, so that a walk backwards is served too.
+  window.at = at > 4096 ? at - 4096 : 0;
+  window.bytes.resize(kWindowSize);
+  window.bytes.resize(ReadAt(fd_, window.bytes.data(), window.bytes.size(), window.at));
+  if (at - window.at > window.bytes.size() || window.bytes.size() - (at - window.at) < count)
+    return false;
+  std::memcpy(into, window.bytes.data() + (at - window.at), count);
+  return true;
+}
+
 bool ByteSource::Read(std::uint64_t at, void* into, size_t count) const {
   if (at > size_ || size_ - at < count)
     return false;
@@ -16,7 +46,7 @@ bool ByteSource::Read(std::uint64_t at, void* into, size_t count) const {
     std::memcpy(into, data_ + base_ + at, count);
     return true;
   }
-  return fd_ >= 0 && ReadFullyAt(fd_, into, count, base_ + at);
+  return fd_ >= 0 && ReadFile(base_ + at, into, count);
 }
 
 ByteSource ByteSource::Slice(std::uint64_t at, std::uint64_t count) const {
@@ -80,10 +110,11 @@ std::string ByteReader::Text(std::uint64_t at, size_t count, size_t limit) const
 }
 
 bool ByteReader::Matches(std::uint64_t at, std::string_view text) const {
-  if (!Has(at, text.size()))
+  if (!Has(at, text.size()) || text.size() > 64)
     return false;
-  std::string bytes(text.size(), '\0');
-  return source_.Read(begin_ + at, bytes.data(), bytes.size()) && bytes == text;
+  char bytes[64];
+  return source_.Read(begin_ + at, bytes, text.size()) &&
+         std::memcmp(bytes, text.data(), text.size()) == 0;
 }
 
 ByteReader ByteReader::Sub(std::uint64_t at, std::uint64_t count) const {

@@ -2,17 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lumidrop {
 
 // Bytes to read from: an open file (pread, its offset untouched) or bytes in memory. A plain
-// value: copies read the same bytes.
+// value: copies read the same bytes. A file is read through a small window of its bytes that
+// copies share, so that a walker's many small reads cost a few system calls (copies are for one
+// thread: each reader of a file makes its own source).
 class ByteSource {
  public:
   ByteSource() = default;
-  ByteSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ByteSource(int fd, std::uint64_t size);
   explicit ByteSource(std::span<const std::uint8_t> bytes)
       : data_(bytes.data()), size_(bytes.size()) {}
 
@@ -24,7 +28,14 @@ class ByteSource {
   ByteSource Slice(std::uint64_t at, std::uint64_t count) const;
 
  private:
+  struct Window {
+    std::uint64_t at = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  bool ReadFile(std::uint64_t at, void* into, size_t count) const;
+
   int fd_ = -1;
+  std::shared_ptr<Window> window_;
   const std::uint8_t* data_ = nullptr;
   std::uint64_t base_ = 0;  // where offset 0 lies in the file or the bytes
   std::uint64_t size_ = 0;
