@@ -244,7 +244,7 @@ int BenchMixed(const std::string& importer, const fs::path& work, int files, int
       const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
       struct stat st;
       if (fd >= 0 && ::fstat(fd, &st) == 0)
-        dated += lumidrop::ReadSourceFacts(fd, st).CaptureDated ? 1 : 0;
+        dated += lumidrop::ReadCaptureFacts(fd, st).CaptureDated() ? 1 : 0;
       if (fd >= 0)
         ::close(fd);
     }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "metadata/destination_names.h"
+#include "metadata/capture_facts.h"
 #include "platform/file_ops.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (!lumidrop::WriteAll(fd, data, size)) {
     struct stat status;
     if (::fstat(fd, &status) == 0)
-      lumidrop::ReadSourceFacts(fd, status);
+      lumidrop::ReadCaptureFacts(fd, status);
   }
   ::close(fd);
   return 0;

@@ -12,11 +12,12 @@ void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct st
   if (!file.fd)
     return;
   file.status = status;
-  file.facts = ReadSourceFacts(file.fd.get(), status);
-  if (!autoRotate || !file.facts.Time || !TurnsUpright(file.facts.Info.Orientation))
+  file.facts = ReadCaptureFacts(file.fd.get(), status);
+  const unsigned orientation = file.facts.orientation.value_or(1);
+  if (!autoRotate || !file.facts.time || !TurnsUpright(orientation))
     return;
-  file.turned = TransformJpegFile(file.facts.Info.Orientation, file.fd.get(),
-                                  static_cast<std::uint64_t>(status.st_size));
+  file.turned =
+      TransformJpegFile(orientation, file.fd.get(), static_cast<std::uint64_t>(status.st_size));
   file.turnPrepared = true;
 }
 

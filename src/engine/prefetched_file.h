@@ -17,7 +17,7 @@ namespace lumidrop {
 struct PrefetchedFile {
   UniqueFd fd;  // the open source; not open when it could not be opened
   struct stat status {};
-  SourceFacts facts;
+  CaptureFacts facts;
   bool turnPrepared = false;  // a picture to turn: read whole and transformed
   JpegTransform turned;
 };

@@ -14,22 +14,22 @@ constexpr unsigned kShotNumberLimit = 100000;
 
 }  // namespace
 
-SourceFacts ChooseShotNaming(const std::vector<std::string>& members) {
-  std::vector<SourceFacts> facts;
+CaptureFacts ChooseShotNaming(const std::vector<std::string>& members) {
+  std::vector<CaptureFacts> facts;
   for (const std::string& path : members) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat st;
     if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
-      facts.push_back(ReadSourceFacts(fd.get(), st));
+      facts.push_back(ReadCaptureFacts(fd.get(), st));
   }
   if (facts.empty())
     return {};
   for (const bool movies : {false, true})
-    for (const SourceFacts& f : facts)
-      if (f.IsMovie == movies && f.CaptureDated)
+    for (const CaptureFacts& f : facts)
+      if (f.IsMovie() == movies && f.CaptureDated())
         return f;
-  for (const SourceFacts& f : facts)
-    if (!f.IsMovie)
+  for (const CaptureFacts& f : facts)
+    if (!f.IsMovie())
       return f;
   return facts.front();
 }

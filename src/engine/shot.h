@@ -13,7 +13,7 @@ namespace lumidrop {
 // JPEG, a live photo's HEIC and movie, a picture and its sidecar): they are named together and
 // numbered together.
 struct Shot {
-  SourceFacts naming;  // the time, maker and model that name every file of the shot
+  CaptureFacts naming;  // the time, maker and model that name every file of the shot
   bool numberChosen = false;
   std::optional<unsigned> number;  // the number they share in the compare mode; none: plain
 };
@@ -21,7 +21,7 @@ struct Shot {
 // What names a shot: the facts of its first still with a shooting date, else of its first
 // movie with one, else of its first still, else of its first file. members are paths in name
 // order; a file that cannot be read is passed over.
-SourceFacts ChooseShotNaming(const std::vector<std::string>& members);
+CaptureFacts ChooseShotNaming(const std::vector<std::string>& members);
 
 // One file of a shot: its source and its destination under the plain name.
 struct ShotFile {

@@ -394,20 +394,21 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   // Read ahead where the file could be opened and is still there (a card pulled out since
   // leaves an open file without a name); else looked at here.
   const bool prefetched = ahead && ahead->fd && IsTheFileNamed(ahead->fd.get(), st);
-  std::optional<SourceFacts> facts;
+  std::optional<CaptureFacts> facts;
   if (prefetched) {
     facts = ahead->facts;
   } else if (shot) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat status;
     if (fd && ::fstat(fd.get(), &status) == 0)
-      facts = ReadSourceFacts(fd.get(), status);
+      facts = ReadCaptureFacts(fd.get(), status);
   }
-  if (facts && shot && shot->naming.Time) {
+  if (facts && shot && shot->naming.time) {
     // Named as its shot is; turned (a JPEG) by its own orientation.
-    facts->Time = shot->naming.Time;
-    facts->Info.Maker = shot->naming.Info.Maker;
-    facts->Info.Camera = shot->naming.Info.Camera;
+    facts->time = shot->naming.time;
+    facts->timeSource = shot->naming.timeSource;
+    facts->maker = shot->naming.maker;
+    facts->model = shot->naming.model;
   }
   const auto names =
       facts ? MakeDestinationNames(resolver, path, *facts, p.DirFormat, p.FilenameFormat)

@@ -1,9 +1,11 @@
 #include "metadata/capture_facts.h"
 
 #include <cstring>
+#include <vector>
 
 #include "formats/bmff_boxes.h"
 #include "formats/byte_reader.h"
+#include "metadata/exif_reader.h"
 #include "metadata/library_facts.h"
 #include "metadata/movie_facts.h"
 #include "metadata/still_facts.h"
@@ -129,7 +131,10 @@ bool IsMovieKind(FileKind kind) {
   return kind == FileKind::kIsoMovie || kind == FileKind::kAvi || kind == FileKind::kMpegMovie;
 }
 
-CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::uint8_t> head) {
+namespace {
+
+// What the one reader of the file's kind finds.
+CaptureFacts ReadStructureFacts(int fd, std::uint64_t size, std::span<const std::uint8_t> head) {
   const ByteSource file(fd, size);
   const FileKind kind = KindOfFile(head);
   CaptureFacts facts;
@@ -176,8 +181,58 @@ CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::u
       break;
   }
   facts.kind = kind;
-  if (kind != FileKind::kJpeg)
-    facts.orientation.reset();  // only JPEG pictures are turned
+  return facts;
+}
+
+}  // namespace
+
+CaptureFacts ReadCaptureFacts(int fd, const struct stat& status) {
+  // One read of the file's head serves the kind and the quick scan of date, maker, model and
+  // orientation.
+  std::vector<std::uint8_t> head;
+  ReadExifHead(fd, head);
+  CaptureFacts facts;
+  facts.kind = KindOfFile(head);
+  // A blank, zero or impossible date names nothing.
+  facts.time = ParseExifDateTime(head);
+  if (facts.time && !IsCaptureTime(*facts.time))
+    facts.time.reset();
+  if (facts.time)
+    facts.timeSource = TimeSource::kExif;
+  ExifInfo scanned;
+  ParseExifInfo(head, scanned);
+  const bool namedByScan = scanned.Maker != kUnknownMaker || scanned.Camera != kUnknownCamera;
+  if (namedByScan) {
+    facts.maker = scanned.Maker != kUnknownMaker ? scanned.Maker : std::string();
+    facts.model = scanned.Camera != kUnknownCamera ? scanned.Camera : std::string();
+    facts.orientation = scanned.Orientation;
+  }
+  if (!facts.time || !namedByScan) {
+    // The quick scan has no answer: the reader of the file's own structure.
+    const CaptureFacts structure =
+        ReadStructureFacts(fd, static_cast<std::uint64_t>(status.st_size), head);
+    // The sorting names come from whichever reader gave the date.
+    const bool dateFromStructure = !facts.time && structure.time;
+    if (dateFromStructure) {
+      facts.time = structure.time;
+      facts.timeSource = structure.timeSource;
+    }
+    if (dateFromStructure || !namedByScan) {
+      if (!structure.maker.empty())
+        facts.maker = structure.maker;
+      if (!structure.model.empty())
+        facts.model = structure.model;
+      if (!namedByScan && (!structure.maker.empty() || !structure.model.empty()))
+        facts.orientation = structure.orientation;
+    }
+  }
+  // Only JPEG pictures are turned: any other file keeps its orientation as written.
+  if (facts.kind != FileKind::kJpeg)
+    facts.orientation.reset();
+  if (!facts.time) {
+    facts.time = LocalPictureTime(status.st_mtime);
+    facts.timeSource = TimeSource::kFileTime;
+  }
   return facts;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,7 +37,10 @@ enum class TimeSource {
   kMovieLocal,  // a movie's own local time (Apple's creation date, an AVI's IDIT)
   kMovieUtc,    // a movie header's UTC time, placed in this machine's zone
   kLibrary,     // libexiv2's reading of a rarer still
+  kFileTime,    // none of these: the file's last-write time, in this machine's zone
 };
+
+bool IsMovieKind(FileKind kind);
 
 // Everything a file says about its shot: its kind, when it was taken and where that came from,
 // by which maker's camera, and (JPEG pictures only) how it is to be turned. Empty fields are
@@ -47,6 +52,10 @@ struct CaptureFacts {
   std::string maker;
   std::string model;
   std::optional<std::uint16_t> orientation;
+
+  // Whether time is the shooting time the file holds, not its write time.
+  bool CaptureDated() const { return time && timeSource != TimeSource::kFileTime; }
+  bool IsMovie() const { return IsMovieKind(kind); }
 };
 
 // Whether a time can be a shooting time: a real calendar date from year 1000 on, a real time
@@ -58,17 +67,19 @@ bool IsCaptureTime(const PictureTime& time);
 std::optional<PictureTime> ParseExifStyleTime(std::string_view text);
 
 FileKind KindOfFile(std::span<const std::uint8_t> head);
-bool IsMovieKind(FileKind kind);
 // Whether the first bytes of a file show a movie.
 inline bool IsMovieFile(std::span<const std::uint8_t> head) {
   return IsMovieKind(KindOfFile(head));
 }
 
-// The capture facts of an open file of size bytes whose first bytes are head, by the one reader
-// its kind has: the EXIF structure of a JPEG, TIFF or RAW file or of the EXIF block inside a
-// HEIF, CR3, WebP, PNG, RAF or MRW container; the boxes of a movie, the chunks of an AVI; else
-// libexiv2, in its own walled-off process (see library_facts.h). Never throws; a damaged or
-// hostile file gives what could be read, often nothing.
-CaptureFacts ReadCaptureFacts(int fd, std::uint64_t size, std::span<const std::uint8_t> head);
+// The capture facts of an open file, whose status is given: the one entry point. Its head is
+// read once: its kind by signature and the quick EXIF scan of its first bytes (date, maker,
+// model, orientation); where that has no date or no names, the one reader its kind has: the
+// EXIF structure of a JPEG, TIFF or RAW file or of the EXIF block inside a HEIF, CR3, WebP,
+// PNG, RAF, MRW or X3F container; the boxes of a movie, the chunks of an AVI; else libexiv2, in
+// its own walled-off process (see library_facts.h). Without any, the time is the file's write
+// time (TimeSource::kFileTime). Only a JPEG keeps an orientation. Never throws; a damaged or
+// hostile file gives what could be read.
+CaptureFacts ReadCaptureFacts(int fd, const struct stat& status);
 
 }  // namespace lumidrop

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "metadata/capture_facts.h"
 #include "metadata/exif_reader.h"
 #include "metadata/picture_time.h"
 #include "metadata/sorting_names.h"
@@ -21,27 +22,16 @@ struct DestinationNames {
 // The extension of the last path component from its last '.', dot included; empty without one.
 std::string SourceExtension(const std::string& path);
 
-// What naming needs of a source file, read from it without asking anybody: its time (EXIF,
-// else its write time), maker, model and orientation. It can be read ahead, on any thread.
-struct SourceFacts {
-  std::optional<PictureTime> Time;  // nothing when the file can no longer be found
-  ExifInfo Info;
-  bool CaptureDated = false;  // Time is the shooting time the file holds, not its write time
-  bool IsMovie = false;
-};
-// From an open file and its status (one read of the file's head).
-SourceFacts ReadSourceFacts(int fd, const struct stat& status);
-
 // Names one source file: its time, its maker and camera (through the resolver, which may ask
 // the user), both templates expanded. Nothing when the file can no longer be found.
 std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,
                                                      const std::string& sourcePath,
                                                      const std::string& dirFormat,
                                                      const std::string& filenameFormat);
-// The same from facts read before.
+// The same from facts read before (ReadCaptureFacts, on any thread).
 std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,
                                                      const std::string& sourcePath,
-                                                     SourceFacts facts,
+                                                     const CaptureFacts& facts,
                                                      const std::string& dirFormat,
                                                      const std::string& filenameFormat);
 

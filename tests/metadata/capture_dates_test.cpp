@@ -23,7 +23,16 @@ using Bytes = std::vector<std::uint8_t>;
 // A file's facts as the import reads them, with its write time set to a known value first.
 constexpr std::time_t kWriteTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 
-SourceFacts FactsOf(const fs::path& path) {
+// A file's facts as naming sees them: the unknown maker's and camera's names where it has none.
+struct Named {
+  std::optional<PictureTime> Time;
+  bool CaptureDated = false;
+  std::string Maker, Camera;
+  bool IsMovie = false;
+  unsigned Orientation = 1;
+};
+
+Named FactsOf(const fs::path& path) {
   testing::TempDir dir;
   const fs::path copy = dir / path.filename();
   fs::copy_file(path, copy);
@@ -32,12 +41,17 @@ SourceFacts FactsOf(const fs::path& path) {
   const int fd = ::open(copy.c_str(), O_RDONLY);
   struct stat st;
   ::fstat(fd, &st);
-  SourceFacts facts = ReadSourceFacts(fd, st);
+  const CaptureFacts facts = ReadCaptureFacts(fd, st);
   ::close(fd);
-  return facts;
+  return Named{facts.time,
+               facts.CaptureDated(),
+               facts.maker.empty() ? kUnknownMaker : facts.maker,
+               facts.model.empty() ? kUnknownCamera : facts.model,
+               facts.IsMovie(),
+               facts.orientation.value_or(1)};
 }
 
-SourceFacts FactsOfBytes(const Bytes& bytes, const std::string& name = "file") {
+Named FactsOfBytes(const Bytes& bytes, const std::string& name = "file") {
   testing::TempDir dir;
   testing::WriteBytes(dir / name, bytes);
   return FactsOf(dir / name);
@@ -107,14 +121,14 @@ TEST(CaptureDates, RealSamplesOfEveryKind) {
       ADD_FAILURE() << "sample missing: " << path;
       continue;
     }
-    const SourceFacts facts = FactsOf(path);
+    const Named facts = FactsOf(path);
     ASSERT_TRUE(facts.Time);
     EXPECT_EQ(facts.CaptureDated, *c.time != '\0');
     EXPECT_EQ(Text(*facts.Time), *c.time ? c.time : "2023-11-14 22:13:20");
-    EXPECT_EQ(facts.Info.Maker, c.maker);
-    EXPECT_EQ(facts.Info.Camera, c.model);
+    EXPECT_EQ(facts.Maker, c.maker);
+    EXPECT_EQ(facts.Camera, c.model);
     EXPECT_EQ(facts.IsMovie, c.movie);
-    EXPECT_EQ(facts.Info.Orientation, 1);
+    EXPECT_EQ(facts.Orientation, 1);
   }
 }
 
@@ -148,19 +162,19 @@ TEST(CaptureDates, RarerFormatsAsWrittenInAnyZone) {
     const TimeZone here(zone);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.file) + " in " + zone);
-      const SourceFacts facts = FactsOf(Fixture(c.file));
+      const Named facts = FactsOf(Fixture(c.file));
       ASSERT_TRUE(facts.Time);
       EXPECT_TRUE(facts.CaptureDated);
       EXPECT_EQ(Text(*facts.Time), c.time);
-      EXPECT_EQ(facts.Info.Maker, c.maker);
-      EXPECT_EQ(facts.Info.Camera, c.model);
+      EXPECT_EQ(facts.Maker, c.maker);
+      EXPECT_EQ(facts.Camera, c.model);
       EXPECT_EQ(facts.IsMovie, c.movie);
     }
   }
   // A QuickTime movie that begins with its movie box (Pentax), its header's UTC time placed in
   // the machine's zone as every movie header is.
   const TimeZone utc("UTC");
-  const SourceFacts pentax = FactsOf(Fixture("formats/QuickTime.mov"));
+  const Named pentax = FactsOf(Fixture("formats/QuickTime.mov"));
   EXPECT_TRUE(pentax.IsMovie);
   EXPECT_TRUE(pentax.CaptureDated);
   EXPECT_EQ(Text(*pentax.Time), "2005-08-11 14:03:54");
@@ -186,9 +200,9 @@ TEST(CaptureDates, OnlyJpegPicturesCarryAnOrientationToTurn) {
   };
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    const SourceFacts facts = FactsOfBytes(bytes, name);
-    EXPECT_EQ(facts.Info.Maker, "Canon");  // the quick scan read it
-    EXPECT_EQ(facts.Info.Orientation, 1);
+    const Named facts = FactsOfBytes(bytes, name);
+    EXPECT_EQ(facts.Maker, "Canon");  // the quick scan read it
+    EXPECT_EQ(facts.Orientation, 1);
   }
 }
 
@@ -267,12 +281,12 @@ TEST(CaptureDates, TiffAndRawFilesByTheirStructure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    const SourceFacts facts =
+    const Named facts =
         FactsOfBytes(TiffFile(c.little, c.magic, c.original, c.digitized), "IMG_0001.CR2");
     EXPECT_EQ(Text(*facts.Time), c.expected);
-    EXPECT_EQ(facts.Info.Maker, "Canon");
-    EXPECT_EQ(facts.Info.Camera, "Canon EOS 5D Mark IV");
-    EXPECT_EQ(facts.Info.Orientation, 1) << "only JPEG pictures are turned";
+    EXPECT_EQ(facts.Maker, "Canon");
+    EXPECT_EQ(facts.Camera, "Canon EOS 5D Mark IV");
+    EXPECT_EQ(facts.Orientation, 1) << "only JPEG pictures are turned";
   }
 }
 
@@ -284,11 +298,11 @@ TEST(CaptureDates, JpegWhoseExifLiesPastTheQuickScan) {
   Bytes app2 = {0xFF, 0xE2, 0x4E, 0x20};  // a length of 20,000 bytes
   app2.resize(2 + 20000, 0x20);
   jpeg.insert(jpeg.begin() + 2, app2.begin(), app2.end());
-  const SourceFacts facts = FactsOfBytes(jpeg, "DSC00001.JPG");
+  const Named facts = FactsOfBytes(jpeg, "DSC00001.JPG");
   EXPECT_EQ(Text(*facts.Time), "2012-06-07 08:09:10");
   EXPECT_TRUE(facts.CaptureDated);
-  EXPECT_EQ(facts.Info.Maker, "SONY");
-  EXPECT_EQ(facts.Info.Orientation, 6);
+  EXPECT_EQ(facts.Maker, "SONY");
+  EXPECT_EQ(facts.Orientation, 6);
 }
 
 Bytes AviWithIdit(const std::string& date) {
@@ -324,7 +338,7 @@ TEST(CaptureDates, AviByItsIditChunk) {
             "2009-10-22 14:33:54");
   EXPECT_EQ(Text(*FactsOfBytes(AviWithIdit("2005:08:17 11:42:43"), "M.AVI").Time),
             "2005-08-17 11:42:43");
-  const SourceFacts zero = FactsOfBytes(AviWithIdit("0000:00:00 00:00:00"), "M.AVI");
+  const Named zero = FactsOfBytes(AviWithIdit("0000:00:00 00:00:00"), "M.AVI");
   EXPECT_FALSE(zero.CaptureDated);
   EXPECT_TRUE(zero.IsMovie);
 }
