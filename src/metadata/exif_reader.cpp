@@ -1,6 +1,5 @@
 #include "metadata/exif_reader.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,7 +9,6 @@
 #include "formats/tiff_tags.h"
 #include "metadata/text_encoding.h"
 #include "platform/file_ops.h"
-#include "platform/unique_fd.h"
 
 namespace lumidrop {
 namespace {
@@ -93,14 +91,6 @@ std::string ExifTextValue(std::span<const std::uint8_t> value) {
   return DecodeForeignText(text);
 }
 
-bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd)
-    return false;
-  ReadExifHead(fd.get(), head);
-  return true;
-}
-
 void ReadExifHead(int fd, std::vector<std::uint8_t>& head) {
   head.resize(kExifHeadSize);
   head.resize(ReadAt(fd, head.data(), head.size(), 0));
@@ -160,20 +150,6 @@ void ParseExifInfo(std::span<const std::uint8_t> head, ExifInfo& info) {
   }
   if (orientation && *orientation + 10 <= head.size())
     info.Orientation = block->Read16(*orientation + 8);
-}
-
-std::optional<PictureTime> ReadExifDateTime(const std::string& path) {
-  std::vector<std::uint8_t> head;
-  if (!ReadExifHead(path, head))
-    return std::nullopt;
-  return ParseExifDateTime(head);
-}
-
-void ReadExifInfo(const std::string& path, ExifInfo& info) {
-  std::vector<std::uint8_t> head;
-  if (!ReadExifHead(path, head))
-    return;
-  ParseExifInfo(head, info);
 }
 
 }  // namespace lumidrop

@@ -27,19 +27,16 @@ inline constexpr size_t kExifHeadSize = 10240;
 // characters made '_', decoded as the camera wrote it (UTF-8 or CP932).
 std::string ExifTextValue(std::span<const std::uint8_t> value);
 
-// Reads the first bytes of a file that the EXIF readers look at; false when it cannot be opened.
-bool ReadExifHead(const std::string& path, std::vector<std::uint8_t>& head);
-// The same from an open file, from its start, leaving its offset where it was.
+// Reads the first bytes of an open file that the EXIF readers look at, from its start, leaving
+// its offset where it was.
 void ReadExifHead(int fd, std::vector<std::uint8_t>& head);
 
 // The DateTimeOriginal of the picture, found by scanning for its entry head in the first
 // 1000 bytes after the "Exif" mark; nothing when it is not there.
-std::optional<PictureTime> ReadExifDateTime(const std::string& path);
 std::optional<PictureTime> ParseExifDateTime(std::span<const std::uint8_t> head);
 
 // Overwrites Maker, Camera and Orientation with what the file holds. Orientation becomes 1
 // once the file could be opened, and keeps 1 unless Make or Model were found too.
-void ReadExifInfo(const std::string& path, ExifInfo& info);
 void ParseExifInfo(std::span<const std::uint8_t> head, ExifInfo& info);
 
 }  // namespace lumidrop

@@ -89,11 +89,6 @@ fs::path Fixture(const std::string& relative) {
   return testing::TestDataDir() / relative;
 }
 
-// The shared sample collection beside the repository, where it is present.
-fs::path Shared(const std::string& relative) {
-  return testing::TestDataDir() / ".." / ".." / ".." / "shared" / "fixtures" / relative;
-}
-
 TEST(CaptureDates, RealSamplesOfEveryKind) {
   const TimeZone utc("UTC");
   struct Case {

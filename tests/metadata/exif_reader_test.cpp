@@ -143,18 +143,17 @@ TEST(ExifReader, RealCameraFiles) {
       {"Casio QV-7000SX.jpg", kUnknownMaker, kUnknownCamera, 1, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::string path = (testing::TestDataDir() / "cameras" / c.file).string();
+    // The head the import reads of each file.
+    auto head = testing::ReadBytes(testing::TestDataDir() / "cameras" / c.file);
+    if (head.size() > kExifHeadSize)
+      head.resize(kExifHeadSize);
     ExifInfo info;
-    ReadExifInfo(path, info);
+    ParseExifInfo(head, info);
     EXPECT_EQ(info.Maker, c.maker) << c.file;
     EXPECT_EQ(info.Camera, c.camera) << c.file;
     EXPECT_EQ(info.Orientation, c.orientation) << c.file;
-    EXPECT_EQ(ReadExifDateTime(path), c.date) << c.file;
+    EXPECT_EQ(ParseExifDateTime(head), c.date) << c.file;
   }
-  ExifInfo untouched;
-  untouched.Orientation = 7;
-  ReadExifInfo("/nonexistent/file.jpg", untouched);
-  EXPECT_EQ(untouched.Orientation, 7);
 }
 
 }  // namespace
