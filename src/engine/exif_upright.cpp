@@ -28,15 +28,12 @@ struct ExifBlock {
 
 // Every APP1 segment holding EXIF before the picture data (editors and phone apps may leave
 // more than one; viewers differ in which they read).
-std::vector<ExifBlock> FindExifBlocks(std::span<const unsigned char> jpeg) {
+std::vector<ExifBlock> ExifBlocksOf(std::span<const unsigned char> jpeg) {
   std::vector<ExifBlock> blocks;
-  WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
-    const size_t at = static_cast<size_t>(segment.at);
-    if (segment.marker == 0xE1 && segment.length >= 2 + 6 + 8 &&
-        std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) == 0)
-      blocks.push_back(ExifBlock{at, at + 10, segment.length - 8});
-    return false;
-  });
+  for (const ExifBlockPlace& place : FindExifBlocks(ByteSource(jpeg)))
+    blocks.push_back(ExifBlock{static_cast<size_t>(place.segmentAt),
+                               static_cast<size_t>(place.tiffStart),
+                               static_cast<size_t>(place.tiffSize)});
   return blocks;
 }
 
@@ -331,8 +328,8 @@ bool MakeBlockUpright(std::vector<unsigned char>& jpeg, const ExifBlock& block, 
 
 bool MakeExifUpright(std::vector<unsigned char>& jpeg, std::span<const unsigned char> source,
                      int transform, bool orientationRequired) {
-  const auto blocks = FindExifBlocks(jpeg);
-  const auto sourceBlocks = FindExifBlocks(source);
+  const auto blocks = ExifBlocksOf(jpeg);
+  const auto sourceBlocks = ExifBlocksOf(source);
   // From the last block to the first: a block that grows moves only the ones after it.
   bool oriented = false;
   for (size_t i = blocks.size(); i-- > 0;) {

@@ -22,16 +22,10 @@ struct Piece {
 // Where the main picture's EXIF block starts its TIFF structure (what a maker note's offsets
 // count from); nothing without one.
 std::optional<size_t> ExifTiffStart(std::span<const unsigned char> jpeg) {
-  std::optional<size_t> start;
-  WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
-    const size_t at = static_cast<size_t>(segment.at);
-    if (segment.marker != 0xE1 || segment.length < 8 ||
-        std::memcmp(jpeg.data() + at + 4, "Exif\0\0", 6) != 0)
-      return false;
-    start = at + 10;
-    return true;
-  });
-  return start;
+  const auto blocks = FindExifBlocks(ByteSource(jpeg), true);
+  if (blocks.empty())
+    return std::nullopt;
+  return static_cast<size_t>(blocks.front().tiffStart);
 }
 
 // Whether the XMP of the main picture lists the items that follow it with their lengths (a

@@ -11,6 +11,7 @@
 #include "engine/transfer_filter.h"
 #include "platform/content_digest.h"
 #include "platform/disk_read_back.h"
+#include "platform/file_ops.h"
 #include "platform/folder_listing.h"
 #include "platform/unique_fd.h"
 
@@ -40,9 +41,7 @@ std::optional<std::uint64_t> DigestOf(int fd) {
   ContentDigest digest;
   std::vector<char> block(1 << 16);
   for (;;) {
-    const ssize_t got = ::read(fd, block.data(), block.size());
-    if (got < 0 && errno == EINTR)
-      continue;
+    const ssize_t got = ReadBlock(fd, block.data(), block.size());
     if (got < 0)
       return std::nullopt;
     if (got == 0)

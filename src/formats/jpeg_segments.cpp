@@ -155,6 +155,20 @@ std::optional<std::vector<unsigned char>> WithoutStrayBytes(std::span<const unsi
   return clean;
 }
 
+std::vector<ExifBlockPlace> FindExifBlocks(const ByteSource& jpeg, bool firstOnly) {
+  std::vector<ExifBlockPlace> blocks;
+  const ByteReader bytes(jpeg, ByteOrder::kBig);
+  WalkJpegSegments(jpeg, [&](const JpegSegment& segment) {
+    // A TIFF header at least after the mark.
+    if (segment.marker != 0xE1 || segment.length < 2 + 6 + 8 ||
+        !bytes.Matches(segment.at + 4, std::string_view("Exif\0\0", 6)))
+      return false;
+    blocks.push_back(ExifBlockPlace{segment.at, segment.at + 10, segment.length - 8});
+    return firstOnly;
+  });
+  return blocks;
+}
+
 std::optional<JpegFrame> ReadJpegFrame(const ByteSource& jpeg) {
   std::optional<JpegFrame> frame;
   WalkJpegSegments(jpeg, [&](const JpegSegment& segment) {

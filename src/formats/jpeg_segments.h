@@ -49,6 +49,16 @@ inline JpegWalkEnd WalkJpegSegments(std::span<const unsigned char> jpeg,
 // damage.
 std::optional<std::vector<unsigned char>> WithoutStrayBytes(std::span<const unsigned char> jpeg);
 
+// Where an EXIF block (an APP1 segment of "Exif\0\0" and a TIFF structure) stands in a JPEG.
+struct ExifBlockPlace {
+  std::uint64_t segmentAt = 0;  // the 0xFF of its marker
+  std::uint64_t tiffStart = 0;  // after "Exif\0\0"
+  std::uint64_t tiffSize = 0;
+};
+// The EXIF blocks before the picture data, in file order (editors and phone apps may leave more
+// than one; viewers differ in which they read); with firstOnly the walk stops at the first.
+std::vector<ExifBlockPlace> FindExifBlocks(const ByteSource& jpeg, bool firstOnly = false);
+
 // What the frame header (SOFn) of a JPEG declares: the picture's size, each component's
 // sampling factors and whether its scans are progressive.
 struct JpegFrame {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "metadata/text_encoding.h"
 #include "platform/file_ops.h"
@@ -26,16 +27,14 @@ bool ReadWholeFile(const std::string& path, std::string& data, bool* notAFile = 
   }
   data.clear();
   data.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
+  std::vector<char> buffer(65536);
   for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
+    const ssize_t got = ReadBlock(fd.get(), buffer.data(), buffer.size());
     if (got < 0)
       return false;
     if (got == 0)
       return true;
-    data.append(buffer, static_cast<size_t>(got));
+    data.append(buffer.data(), static_cast<size_t>(got));
   }
 }
 

@@ -58,16 +58,11 @@ CaptureFacts ReadTiffFacts(const ByteSource& file, std::uint64_t tiffStart, std:
 }
 
 CaptureFacts ReadJpegExifFacts(const ByteSource& file) {
-  CaptureFacts facts;
-  WalkJpegSegments(file, [&](const JpegSegment& segment) {
-    const ByteReader bytes(file, ByteOrder::kBig);
-    if (segment.marker != 0xE1 || segment.length < 2 + 6 + 8 ||
-        !bytes.Matches(segment.at + 4, std::string_view("Exif\0\0", 6)))
-      return false;
-    facts = ReadTiffFacts(file, segment.at + 10, segment.at + 2 + segment.length);
-    return true;
-  });
-  return facts;
+  const auto blocks = FindExifBlocks(file, true);
+  if (blocks.empty())
+    return {};
+  return ReadTiffFacts(file, blocks.front().tiffStart,
+                       blocks.front().tiffStart + blocks.front().tiffSize);
 }
 
 std::uint64_t SkipExifMark(const ByteSource& file, std::uint64_t at, std::uint64_t end) {

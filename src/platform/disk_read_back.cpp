@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_ops.h"
+
 namespace lumidrop {
 namespace {
 
@@ -13,23 +15,6 @@ constexpr size_t kCompareBlock = 65536;
 
 std::error_code LastError() {
   return {errno, std::generic_category()};
-}
-
-// Reads up to size bytes, fewer only at the end of the file; -1 on a read error.
-ssize_t ReadBlock(int fd, char* data, size_t size) {
-  size_t filled = 0;
-  while (filled < size) {
-    const ssize_t got = ::read(fd, data + filled, size - filled);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return -1;
-    }
-    if (got == 0)
-      break;
-    filled += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(filled);
 }
 
 class SystemReadBack final : public DiskReadBack {

@@ -58,12 +58,9 @@ namespace {
 std::error_code CopyByReadWrite(int in, int out) {
   std::vector<char> buffer(1 << 20);
   for (;;) {
-    const ssize_t got = ::read(in, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
+    const ssize_t got = ReadBlock(in, buffer.data(), buffer.size());
+    if (got < 0)
       return LastError();
-    }
     if (got == 0)
       return {};
     if (auto ec = WriteAll(out, buffer.data(), static_cast<size_t>(got)))
@@ -228,6 +225,22 @@ std::error_code CommitTemporary(const std::string& tempPath, const std::string& 
   if (::rename(tempPath.c_str(), dest.c_str()) != 0)
     return LastError();
   return {};
+}
+
+ssize_t ReadBlock(int fd, void* into, size_t size) {
+  auto* out = static_cast<unsigned char*>(into);
+  size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got = ::read(fd, out + filled, size - filled);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return -1;
+    if (got == 0)
+      break;
+    filled += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(filled);
 }
 
 size_t ReadAt(int fd, void* into, size_t size, std::uint64_t at) {

@@ -53,7 +53,10 @@ std::error_code WriteAll(int fd, const void* data, size_t size);
 // going on after short reads and interruptions; returns how many it read (fewer at the end of
 // the file or at an error).
 size_t ReadAt(int fd, void* into, size_t size, std::uint64_t at);
-// The same when all size bytes are wanted: false when fewer could be read.
+// Reads up to size bytes from an open file's offset on (read: the offset moves), going on after
+// short reads and interruptions; fewer only at the end of the file; -1 on a read error.
+ssize_t ReadBlock(int fd, void* into, size_t size);
+// The same when all size bytes at at are wanted: false when fewer could be read.
 bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at);
 
 // Reads the first size bytes of an open file into data (pread, so the file's offset stays at
