@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "formats/byte_reader.h"
 #include "formats/tiff_tags.h"
 #include "metadata/text_encoding.h"
 #include "platform/file_ops.h"
@@ -25,9 +24,10 @@ struct ExifBlock {
   size_t tiffStart = 0;
   bool littleEndian = false;
 
+  // Callers check the bounds: the scan tests every position, so this stays a plain load.
   std::uint16_t Read16(size_t at) const {
-    return ByteReader(ByteSource(bytes), littleEndian ? ByteOrder::kLittle : ByteOrder::kBig)
-        .U16(at);
+    return littleEndian ? std::uint16_t(bytes[at] | bytes[at + 1] << 8)
+                        : std::uint16_t(bytes[at] << 8 | bytes[at + 1]);
   }
   bool HasHeadAt(size_t at, std::uint16_t tag, std::uint16_t type) const {
     return at + 4 <= bytes.size() && Read16(at) == tag && Read16(at + 2) == type;
