@@ -15,24 +15,27 @@ std::optional<PictureTime> GetFileWriteTime(const std::string& path) {
   return LocalPictureTime(st.st_mtime);
 }
 
-std::optional<PictureTime> LocalPictureTime(std::time_t seconds) {
-  struct tm local;
-  if (!::localtime_r(&seconds, &local))
+namespace {
+
+std::optional<PictureTime> PictureTimeOf(const struct tm* time) {
+  if (!time)
     return std::nullopt;
   return PictureTime{
-      static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
-      static_cast<unsigned>(local.tm_mday),        static_cast<unsigned>(local.tm_hour),
-      static_cast<unsigned>(local.tm_min),         static_cast<unsigned>(local.tm_sec)};
+      static_cast<unsigned>(time->tm_year + 1900), static_cast<unsigned>(time->tm_mon + 1),
+      static_cast<unsigned>(time->tm_mday),        static_cast<unsigned>(time->tm_hour),
+      static_cast<unsigned>(time->tm_min),         static_cast<unsigned>(time->tm_sec)};
+}
+
+}  // namespace
+
+std::optional<PictureTime> LocalPictureTime(std::time_t seconds) {
+  struct tm local;
+  return PictureTimeOf(::localtime_r(&seconds, &local));
 }
 
 std::optional<PictureTime> UtcPictureTime(std::time_t seconds) {
   struct tm utc;
-  if (!::gmtime_r(&seconds, &utc))
-    return std::nullopt;
-  return PictureTime{
-      static_cast<unsigned>(utc.tm_year + 1900), static_cast<unsigned>(utc.tm_mon + 1),
-      static_cast<unsigned>(utc.tm_mday),        static_cast<unsigned>(utc.tm_hour),
-      static_cast<unsigned>(utc.tm_min),         static_cast<unsigned>(utc.tm_sec)};
+  return PictureTimeOf(::gmtime_r(&seconds, &utc));
 }
 
 }  // namespace lumidrop

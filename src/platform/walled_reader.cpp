@@ -34,15 +34,26 @@ constexpr rlim_t kCpuSecondsPerFile = 10;
 // The helper finds its end of the socket here.
 constexpr int kHelperSocketFd = 3;
 
-bool SendFd(int socket, int fd) {
+// A message of one byte with room for one descriptor beside it.
+struct FdMessage {
   char byte = 'R';
   iovec io{&byte, 1};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
   msghdr message{};
-  message.msg_iov = &io;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof(control);
+
+  FdMessage() {
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+  }
+  FdMessage(const FdMessage&) = delete;
+  FdMessage& operator=(const FdMessage&) = delete;
+};
+
+bool SendFd(int socket, int fd) {
+  FdMessage request;
+  msghdr& message = request.message;
   cmsghdr* header = CMSG_FIRSTHDR(&message);
   header->cmsg_level = SOL_SOCKET;
   header->cmsg_type = SCM_RIGHTS;
@@ -57,14 +68,8 @@ bool SendFd(int socket, int fd) {
 
 // Receives one request: the file it carries, or -1 when the other side has gone.
 int ReceiveFd(int socket) {
-  char byte = 0;
-  iovec io{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &io;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof(control);
+  FdMessage request;
+  msghdr& message = request.message;
   ssize_t got;
   do {
     got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
@@ -214,7 +219,7 @@ int ServeWalledRequests(int socketFd, std::string (*answer)(int fd)) {
     if (reply.size() > kMaxWalledReply)
       reply.resize(kMaxWalledReply);
     if (reply.empty())
-      reply = "\n";  // an empty message would read as the end of the stream
+      reply.push_back('\n');  // an empty message would read as the end of the stream
     if (::send(socketFd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0)
       return 1;
   }
