@@ -13,12 +13,13 @@ fail() { echo "package check failed: $*" >&2; exit 1; }
 [ -f "$deb" ] || fail "no $deb"
 
 control="$(dpkg-deb -I "$deb")"
-for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 libexiv2-27 fonts-ipafont-gothic qt6-translations-l10n; do
+for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 libjpeg62-turbo libexiv2-27 fonts-ipafont-gothic qt6-translations-l10n; do
   grep -q "Depends:.*$dependency" <<<"$control" || fail "Depends lacks $dependency"
 done
 contents="$(dpkg-deb -c "$deb")"
 grep -q "Recommends:.*xdg-utils.*qt6-wayland" <<<"$control" || fail "Recommends lacks xdg-utils, qt6-wayland"
-for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/share/applications/lumidrop.desktop \
+for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/libexec/lumidrop/lumidrop-still-reader \
+    ./usr/share/applications/lumidrop.desktop \
     ./usr/share/icons/hicolor/scalable/apps/lumidrop.svg ./usr/share/lumidrop/マニュアル/index.htm \
     ./usr/share/icons/hicolor/48x48/apps/lumidrop.png ./usr/share/doc/lumidrop/copyright \
     ./usr/share/doc/lumidrop/changelog.gz ./usr/share/man/man1/lumidrop.1.gz \

@@ -27,16 +27,17 @@ std::string StillReaderProgram() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    if (auto beside = ExistingProgram(self.parent_path() / "lumidrop-still-reader");
-        !beside.empty())
-      return beside;
+    const auto bin = self.parent_path();
+    // Beside the program (the build tree), or installed: bin/ and libexec/lumidrop/ under one
+    // prefix (/usr, /usr/local).
+    for (const auto& candidate :
+         {bin / "lumidrop-still-reader",
+          bin.parent_path() / "libexec" / "lumidrop" / "lumidrop-still-reader"})
+      if (auto found = ExistingProgram(candidate); !found.empty())
+        return found;
   }
 #ifdef LUMIDROP_STILL_READER_BUILT
-  if (auto built = ExistingProgram(LUMIDROP_STILL_READER_BUILT); !built.empty())
-    return built;
-#endif
-#ifdef LUMIDROP_STILL_READER_INSTALLED
-  return ExistingProgram(LUMIDROP_STILL_READER_INSTALLED);
+  return ExistingProgram(LUMIDROP_STILL_READER_BUILT);
 #else
   return {};
 #endif

@@ -20,8 +20,8 @@ CaptureFacts ReadLibraryFacts(int fd);
 std::string EncodeLibraryFacts(const CaptureFacts& facts);
 CaptureFacts DecodeLibraryFacts(std::string_view reply);
 
-// Where the helper program is: beside the running program, else in the build tree this was
-// built in, else where the package installs it.
+// Where the helper program is: beside the running program, else in libexec/lumidrop/ beside its
+// bin/ folder (as installed), else in the build tree this was built in.
 std::string StillReaderProgram();
 
 }  // namespace lumidrop
