@@ -375,17 +375,20 @@ namespace {
 // A HEIF-family file of ftyp and a meta box holding boxes nested levels deep: what took a
 // reader that walks boxes by recursion gigabytes of memory and its stack.
 std::vector<std::uint8_t> NestedBoxes(const char* brand, size_t levels) {
-  std::vector<std::uint8_t> bytes = {0, 0, 0, 16, 'f', 't', 'y', 'p'};
-  bytes.insert(bytes.end(), brand, brand + 4);
-  bytes.insert(bytes.end(), {0, 0, 0, 0});
-  const size_t body = 8 * levels + 4;
-  const auto box = [&](std::uint64_t size, const char* type) {
+  std::vector<std::uint8_t> bytes;
+  const auto put = [&](std::string_view text) {
+    for (const char c : text) bytes.push_back(static_cast<std::uint8_t>(c));
+  };
+  const auto box = [&](std::uint64_t size, std::string_view type) {
     for (int shift = 24; shift >= 0; shift -= 8)
       bytes.push_back(static_cast<std::uint8_t>(size >> shift));
-    bytes.insert(bytes.end(), type, type + 4);
+    put(type);
   };
-  box(8 + body, "meta");
-  bytes.insert(bytes.end(), {0, 0, 0, 0});
+  box(16, "ftyp");
+  put(brand);
+  put(std::string_view("\0\0\0\0", 4));
+  box(8 + 8 * levels + 4, "meta");
+  put(std::string_view("\0\0\0\0", 4));
   for (size_t level = 0; level < levels; ++level) box(8 * (levels - level), "iprp");
   return bytes;
 }
@@ -413,6 +416,55 @@ TEST_F(ImportFaultsTest, NestedBoxesInTheMiddleOfACardAreCopiedAndTheRunGoesOn) 
   if (MeasuresMemory()) {
     EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb);
   }
+}
+
+}  // namespace
+}  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// With auto-rotation on, what once stopped a card: a WebP, TIFF or HEIC whose first bytes hold
+// EXIF with a maker and an orientation (never turned: copied as they are), a JPEG with stray
+// bytes between its segments (turned), a JPEG cut off before its frame header (copied). The run
+// ends with exit status 0 and, with deletion, an empty card.
+TEST_F(ImportFaultsTest, StillsThatOnceStoppedTheTurnLeaveTheRunAtZero) {
+  ExifFields exif{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+  const auto payload = testing::MakeExifPayload(exif);
+  const auto withHead = [&](std::string_view head) {
+    std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    bytes.resize(bytes.size() + 4000, 0x55);
+    return bytes;
+  };
+  auto stray = testing::MakeJpeg(64, 48, &exif, 4, false, /*fullChroma=*/true);
+  const size_t firstEnd = 4 + (size_t{stray[4]} << 8 | stray[5]);
+  stray.insert(stray.begin() + static_cast<long>(firstEnd), {0x12, 0x34});
+  auto cut = testing::MakeJpeg(64, 48, &exif);
+  cut.resize(firstEnd + 40);  // the EXIF block and a little of what follows, no frame header
+  std::map<std::string, std::vector<std::uint8_t>> census = {
+      {"A.WEBP", withHead(std::string_view("RIFF\0\0\0\0WEBPEXIF\0\0\0\0", 20))},
+      {"B.TIF", withHead(std::string_view("II*\0\x08\0\0\0\0\0", 10))},
+      {"C.HEIC", withHead(std::string_view("\0\0\0\x18"
+                                           "ftypheic\0\0\0\0mif1heic",
+                                           24))},
+      {"D_CUT.JPG", cut},
+      {"E_STRAY.JPG", stray},
+  };
+  for (const auto& [name, bytes] : census) testing::WriteBytes(card() + "/" + name, bytes);
+  const auto result =
+      Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename", "0", "--rotate",
+              "1", "--delete", "2", "--exts", "WEBP,TIF,HEIC,JPG", card()});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  for (const char* name : {"A.WEBP", "B.TIF", "C.HEIC", "D_CUT.JPG"})
+    EXPECT_EQ(testing::ReadBytes(save() + "/" + name), census[name]) << name;
+  const auto turned = testing::DecodeJpeg(testing::ReadBytes(save() + "/E_STRAY.JPG"));
+  EXPECT_EQ(turned.width, 48);
+  EXPECT_EQ(turned.height, 64);
+  EXPECT_NE(result.out.find("JPEG画像として読めないため、回転せずにそのまま転送しました."),
+            std::string::npos)
+      << result.out;
+  EXPECT_TRUE(FilesUnder(card()).empty());
 }
 
 }  // namespace
