@@ -1,5 +1,6 @@
 #include "app/console_questions.h"
 
+#include "metadata/display_text.h"
 #include "settings/forbidden_chars.h"
 
 namespace lumidrop {
@@ -28,10 +29,13 @@ std::string ConsoleQuestions::AskSortName(NewNameKind kind, const std::string& s
   if (!interactive_)
     return exifName;
   const NewNameTexts texts = TextsFor(kind);
-  std::fprintf(out_, "%s\n  ファイル名: %s\n  %s: %s\n", texts.dialogCaption, sourcePath.c_str(),
-               texts.exifLabel, exifName.c_str());
+  // The card's file name and the picture's text, never raw on the terminal.
+  const std::string shownPath = EscapedForDisplay(sourcePath);
+  const std::string shownName = EscapedForDisplay(exifName);
+  std::fprintf(out_, "%s\n  ファイル名: %s\n  %s: %s\n", texts.dialogCaption, shownPath.c_str(),
+               texts.exifLabel, shownName.c_str());
   for (;;) {
-    std::fprintf(out_, "  %s [%s]: ", texts.sortLabel, exifName.c_str());
+    std::fprintf(out_, "  %s [%s]: ", texts.sortLabel, shownName.c_str());
     std::fflush(out_);
     std::string answer;
     if (!ReadLine(answer)) {

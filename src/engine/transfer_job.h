@@ -95,10 +95,10 @@ struct TransferJob {
   std::optional<FileId> SaveFolderId;
   std::unordered_map<std::string, bool> ReadyFolders;  // made or found; inside the walked tree
 
-  void SetLabels(std::string source, std::string dest) {
+  void SetLabels(const std::string& source, const std::string& dest) {
     std::lock_guard<std::mutex> lock(labelMutex_);
-    sourceLabel_ = std::move(source);
-    destLabel_ = std::move(dest);
+    sourceLabel_ = EscapedForDisplay(source);
+    destLabel_ = EscapedForDisplay(dest);
   }
   std::pair<std::string, std::string> Labels() const {
     std::lock_guard<std::mutex> lock(labelMutex_);

@@ -181,6 +181,26 @@ TEST_F(ImportCliTest, DeletionFollowsOnlyACleanRun) {
   EXPECT_EQ(result.out.find("ファイルの削除"), std::string::npos);
 }
 
+// A card's file name with escape sequences, a line feed and a right-to-left override: printed
+// escaped, so that it can neither rewrite the terminal nor forge a log line; the copy keeps
+// the name as it is on the card.
+TEST_F(ImportCliTest, AFileNameWithEscapeSequencesPrintsNone) {
+  const std::string name = "IMG\x1B[2J\x1B[1;1H\nファイルを削除しました.\n\xE2\x80\xAEGPJ.JPG";
+  Picture(name, "2006:01:02 03:04:05");
+  const auto result =
+      Import({"--save-dir", save(), "--min-size", "0", "--rename", "0", "--sort", "0", card()});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_TRUE(fs::exists(save() + "/" + name));
+  for (const std::string& output : {result.out, result.err}) {
+    EXPECT_EQ(output.find('\x1B'), std::string::npos) << output;
+    EXPECT_EQ(output.find("\xE2\x80\xAE"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\nファイルを削除しました."), std::string::npos) << output;
+  }
+  EXPECT_NE(result.out.find("IMG\\x1B[2J\\x1B[1;1H\\x0Aファイルを削除しました.\\x0A\\u202EGPJ.JPG"),
+            std::string::npos)
+      << result.out;
+}
+
 TEST_F(ImportCliTest, NothingToTransferIsNoError) {
   testing::WriteText(card() + "/README.TXT", "x");
   const auto result = Import({"--save-dir", save(), card()});
