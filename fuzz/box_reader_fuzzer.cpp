@@ -1,5 +1,5 @@
-// The box and chunk walkers on arbitrary bytes: QuickTime and ISO movies, AVI, and the stills
-// whose EXIF block sits in a container (HEIF and AVIF, CR3, WebP, PNG, RAF, MRW).
+// The box walker on arbitrary bytes: QuickTime and ISO movies, and the stills whose EXIF block
+// sits in boxes (HEIF and AVIF items, CR3), or in a container of their own (PNG, RAF, MRW, X3F).
 #include <cstddef>
 #include <cstdint>
 
@@ -9,12 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const lumidrop::ByteSource file(std::span<const std::uint8_t>(data, size));
   lumidrop::ReadIsoMediaFacts(file);
-  lumidrop::ReadAviFacts(file);
   lumidrop::ReadHeifFacts(file);
   lumidrop::ReadCr3Facts(file);
-  lumidrop::ReadWebpFacts(file);
   lumidrop::ReadPngFacts(file);
   lumidrop::ReadRafFacts(file);
   lumidrop::ReadMrwFacts(file);
+  lumidrop::ReadX3fFacts(file);
   return 0;
 }
