@@ -175,6 +175,21 @@ TEST(CaptureDates, RarerFormatsAsWrittenInAnyZone) {
   EXPECT_EQ(Text(*pentax.Time), "2005-08-11 14:03:54");
 }
 
+// A damaged date names nothing: the year 6, a zero month, the 31st of April are the file time.
+TEST(CaptureDates, ImplausibleDatesAreNoDates) {
+  const TimeZone utc("UTC");
+  for (const char* date : {"0006:01:02 03:04:05", "0999:12:31 23:59:59", "2006:00:02 03:04:05",
+                           "2006:04:31 03:04:05", "2006:01:02 24:04:05"}) {
+    SCOPED_TRACE(date);
+    testing::ExifFields f{true, "Canon", "IXY", 1, date};
+    const Named facts = FactsOfBytes(testing::MakeJpeg(16, 16, &f), "IMG.JPG");
+    EXPECT_FALSE(facts.CaptureDated);
+    EXPECT_EQ(Text(*facts.Time), "2023-11-14 22:13:20");
+  }
+  testing::ExifFields f{true, "Canon", "IXY", 1, "1000:01:01 00:00:00"};
+  EXPECT_TRUE(FactsOfBytes(testing::MakeJpeg(16, 16, &f), "IMG.JPG").CaptureDated);
+}
+
 // Only a JPEG is ever turned: any other still keeps its orientation as written (a WebP, a TIFF
 // or a HEIC whose quick EXIF scan finds a maker and an orientation of 6).
 TEST(CaptureDates, OnlyJpegPicturesCarryAnOrientationToTurn) {
