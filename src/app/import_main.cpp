@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
     DeleteSourceFiles(job, job.Params.SourceDir);
     if (g_interrupted)
       return kExitCancelled;
-    // A source whose copy did not read back equal stayed: the run did not do all it was asked.
-    if (job.KeptUnverifiedCount > 0)
+    // A source whose copy did not read back equal stayed, or one could not be deleted: the run
+    // did not do all it was asked.
+    if (job.KeptUnverifiedCount > 0 || job.DeletionFailedCount > 0)
       return kExitRunFailed;
   }
   return kExitOk;

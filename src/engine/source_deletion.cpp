@@ -12,7 +12,6 @@
 #include "platform/content_digest.h"
 #include "platform/disk_read_back.h"
 #include "platform/file_ops.h"
-#include "platform/folder_listing.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -89,36 +88,44 @@ bool CopyReadsBackEqual(TransferJob& job, const std::string& source,
   return !CompareContents(in.get(), copy.get(), equal) && equal;
 }
 
-// The record of a source that the run may delete, if the file is unchanged since.
-const TransferJob::CopyRecord* DeletableRecord(const TransferJob& job, const std::string& path,
-                                               const std::string& name) {
-  if (!MatchesTransferExtension(job.Params.Exts, name))
-    return nullptr;
-  const auto remembered = job.SafeToDelete.find(path);
-  if (remembered == job.SafeToDelete.end())
-    return nullptr;
-  const auto now = ReadSourceMark(path);
-  if (!now || *now != remembered->second.mark)
-    return nullptr;
-  return &remembered->second;
+// What the deletion finds of a source the run copied.
+enum class SourceState {
+  kUnchanged,  // still the file that was copied: to delete once its copy reads back equal
+  kChanged,    // replaced, changed or no longer a plain file since: it stays, it is not ours
+  kGone,       // no longer there or no longer readable (a card pulled out): it cannot be deleted
+};
+
+SourceState StateOf(const std::string& path, const TransferJob::CopyRecord& record) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return SourceState::kGone;
+  if (!S_ISREG(st.st_mode))
+    return SourceState::kChanged;
+  const TransferJob::SourceMark now{static_cast<std::uint64_t>(st.st_size),
+                                    st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  return now == record.mark ? SourceState::kUnchanged : SourceState::kChanged;
 }
 
-int DeleteUnder(TransferJob& job, const std::string& folder, const std::set<dev_t>& failedDisks) {
-  FolderListing listing(folder);
+bool IsBelow(const std::string& path, const std::string& folder) {
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Deletes the sources below folder in the order the run copied them.
+int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
+                      const std::set<dev_t>& failedDisks) {
   int count = 0;
-  FolderListing::Entry entry;
-  while (!job.DeletionStopped && listing.Next(entry)) {
-    const std::string path = JoinPath(folder, entry.name);
-    if (entry.isLink)
-      continue;  // never followed, never deleted
-    if (entry.isFolder) {
-      if (entry.name[0] != '.')
-        count += DeleteUnder(job, path, failedDisks);
+  for (const std::string& path : job.SafeToDeleteOrder) {
+    if (job.DeletionStopped)
+      break;
+    const auto remembered = job.SafeToDelete.find(path);
+    // Forgotten since (its copy was replaced), or from another folder than the one asked for.
+    if (remembered == job.SafeToDelete.end() || !IsBelow(path, folder) ||
+        !MatchesTransferExtension(job.Params.Exts, path.substr(path.rfind('/') + 1)))
       continue;
-    }
-    // Files below the minimum size were never handled, so they are not in the list either.
-    const TransferJob::CopyRecord* record = DeletableRecord(job, path, entry.name);
-    if (!record)
+    const TransferJob::CopyRecord& record = remembered->second;
+    const SourceState state = StateOf(path, record);
+    if (state == SourceState::kChanged)
       continue;
     if (job.StopRequested && job.StopRequested()) {
       job.Log.Append("処理がキャンセルされました.");
@@ -126,7 +133,12 @@ int DeleteUnder(TransferJob& job, const std::string& folder, const std::set<dev_
       break;
     }
     job.Log.Append("ファイルの削除  " + path);
-    if (failedDisks.count(record->copyId.device) || !CopyReadsBackEqual(job, path, *record)) {
+    if (state == SourceState::kGone) {
+      job.Log.Append("ファイルの削除に失敗しました.");
+      ++job.DeletionFailedCount;
+      continue;
+    }
+    if (failedDisks.count(record.copyId.device) || !CopyReadsBackEqual(job, path, record)) {
       job.Log.Append("転送先のファイルを確認できないため、削除しませんでした.");
       ++job.KeptUnverifiedCount;
       continue;
@@ -136,6 +148,7 @@ int DeleteUnder(TransferJob& job, const std::string& folder, const std::set<dev_
       ++count;
     } else {
       job.Log.Append("ファイルの削除に失敗しました.");
+      ++job.DeletionFailedCount;
     }
   }
   return count;
@@ -143,18 +156,11 @@ int DeleteUnder(TransferJob& job, const std::string& folder, const std::set<dev_
 
 }  // namespace
 
-std::optional<TransferJob::SourceMark> ReadSourceMark(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return std::nullopt;
-  return TransferJob::SourceMark{static_cast<std::uint64_t>(st.st_size),
-                                 st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
-}
-
 int DeleteSourceFiles(TransferJob& job, const std::string& folder) {
   job.DeletionStopped = 0;
+  job.DeletionFailedCount = 0;
   const std::set<dev_t> failedDisks = FlushDestinations(job);
-  return DeleteUnder(job, folder, failedDisks);
+  return DeleteInCopyOrder(job, folder, failedDisks);
 }
 
 }  // namespace lumidrop

@@ -68,6 +68,8 @@ struct TransferJob {
     std::optional<std::uint64_t> sourceDigest;
   };
   std::unordered_map<std::string, CopyRecord> SafeToDelete;
+  // The same sources in the order the run copied (or found) them: the order of deletion.
+  std::vector<std::string> SafeToDeleteOrder;
   bool RecordSafeToDelete = true;
 
   // Files this run wrote, each with the source it came from: never taken for sources.
@@ -76,6 +78,9 @@ struct TransferJob {
   std::unordered_map<std::string, std::string> RenamedCopies;
   // Sources kept because their copy could not be read back equal before deleting them.
   std::atomic<int> KeptUnverifiedCount{0};
+  // Sources to delete that could not be deleted (a read-only card) or were gone from the card
+  // when their turn came (a card pulled out during the deletion).
+  std::atomic<int> DeletionFailedCount{0};
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;
   // Asked before each source is deleted: true stops the deletion after the file in hand (a
@@ -113,9 +118,11 @@ struct TransferJob {
     DestFolders.clear();
     Log.Clear();
     SafeToDelete.clear();
+    SafeToDeleteOrder.clear();
     WrittenFiles.clear();
     RenamedCopies.clear();
     KeptUnverifiedCount = 0;
+    DeletionFailedCount = 0;
     SourceRootId.reset();
     SaveFolderId.reset();
     ReadyFolders.clear();

@@ -86,9 +86,12 @@ void NoteSafeToDelete(TransferJob& job, const std::string& path,
                       const FileId& copyId,
                       std::optional<std::uint64_t> writtenDigest = std::nullopt,
                       std::optional<std::uint64_t> sourceDigest = std::nullopt) {
-  if (job.RecordSafeToDelete)
-    job.SafeToDelete[path] =
-        TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest};
+  if (!job.RecordSafeToDelete)
+    return;
+  const auto [record, added] = job.SafeToDelete.insert_or_assign(
+      path, TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest});
+  if (added)
+    job.SafeToDeleteOrder.push_back(record->first);
 }
 
 std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {

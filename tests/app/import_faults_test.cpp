@@ -469,3 +469,33 @@ TEST_F(ImportFaultsTest, StillsThatOnceStoppedTheTurnLeaveTheRunAtZero) {
 
 }  // namespace
 }  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// A card that is read-only (its lock switch, a read-only mount): every picture is imported,
+// none can be deleted, and the exit status says the run did not do all it was asked.
+TEST_F(ImportFaultsTest, AReadOnlyCardGivesExitStatusOneWithDeletion) {
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a read-only card";
+  testing::TmpfsMount disk(card(), "size=4m");
+  ASSERT_TRUE(disk.ok());
+  ExifFields exif{true, "Canon", "EOS", 1, "2024:05:01 10:00:00"};
+  for (int i = 0; i < 3; ++i)
+    testing::WriteBytes(card() + "/IMG_000" + std::to_string(i) + ".JPG",
+                        testing::MakeJpeg(32, 32, &exif, i));
+  ASSERT_TRUE(disk.MakeReadOnly());
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename",
+                              "0", "--delete", "2", card()});
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_EQ(FilesUnder(save()).size(), 3u);
+  EXPECT_EQ(FilesUnder(card()).size(), 3u);
+  size_t failures = 0;
+  for (size_t at = 0;
+       (at = result.out.find("ファイルの削除に失敗しました.", at)) != std::string::npos; ++at)
+    ++failures;
+  EXPECT_EQ(failures, 3u) << result.out;
+}
+
+}  // namespace
+}  // namespace lumidrop

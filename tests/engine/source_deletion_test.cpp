@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/transfer_filter.h"
@@ -11,6 +12,7 @@
 #include "platform/folder_listing.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
+#include "support/tmpfs_mount.h"
 
 namespace lumidrop {
 namespace {
@@ -63,11 +65,9 @@ TEST_F(SourceDeletionTest, TransferredPicturesGoAndFoldersStay) {
   ASSERT_EQ(job.TransferredCount, 20);
   const size_t summaryEnd = job.Log.Lines().size();
 
+  // In the order the run copied them (name order), whatever order the folder lists them in.
   std::vector<std::string> order;
-  FolderListing listing(card() + "/100CANON");
-  for (FolderListing::Entry e; listing.Next(e);)
-    if (e.name.rfind("IMG_", 0) == 0 && e.name.size() == 12 && e.name.substr(8) == ".JPG")
-      order.push_back(e.name);
+  for (int i = 0; i < 20; ++i) order.push_back("IMG_" + std::to_string(1000 + i) + ".JPG");
   EXPECT_EQ(DeleteSourceFiles(job, card()), 20);
   std::vector<std::string> expected;
   for (const auto& name : order) {
@@ -214,6 +214,45 @@ TEST_F(SourceDeletionTest, TurnedPicturesAreRecognisedAgainAndAChangedSourceStay
   EXPECT_EQ(DeleteSourceFiles(job, card()), 3);
   EXPECT_EQ(job.KeptUnverifiedCount, 1);
   EXPECT_TRUE(fs::exists(edited));
+}
+
+}  // namespace
+}  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// A deletion that fails is a failure line and counts: on a read-only card every source stays
+// and fails; on a card pulled out during the deletion, every source still to go fails.
+TEST_F(SourceDeletionTest, ReadOnlyAndPulledCardsCountEveryFailedDeletion) {
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a card";
+  {
+    testing::TmpfsMount disk(card(), "size=4m");
+    ASSERT_TRUE(disk.ok());
+    for (int i = 0; i < 3; ++i) Picture("100CANON/IMG_" + std::to_string(1000 + i) + ".JPG", i);
+    Run();
+    ASSERT_EQ(job.TransferredCount, 3);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(DeleteSourceFiles(job, card()), 0);
+    EXPECT_EQ(job.DeletionFailedCount, 3);
+    const auto lines = job.Log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ファイルの削除に失敗しました."), 3);
+  }
+  for (int i = 0; i < 4; ++i) Picture("100CANON/IMG_" + std::to_string(2000 + i) + ".JPG", 10 + i);
+  Run();
+  ASSERT_EQ(job.TransferredCount, 4);
+  // The card goes after the first deletion: asked before each one, the hook pulls it.
+  int asked = 0;
+  job.StopRequested = [&] {
+    if (++asked == 2)
+      fs::remove_all(card());
+    return false;
+  };
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 1);
+  // The one in hand when it went cannot be read back; the others are gone.
+  EXPECT_EQ(job.KeptUnverifiedCount, 1);
+  EXPECT_EQ(job.DeletionFailedCount, 2);
 }
 
 }  // namespace
