@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,10 +117,11 @@ int main(int argc, char** argv) {
   lumidrop::WatchTerminationSignals(&app, [&lumidrop] { lumidrop.BeginTermination(); });
   if (!lumidrop.Start()) {
     if (lumidrop.Frame().LockOutcome() == lumidrop::SingleInstanceLock::Outcome::kNoSafeFolder) {
-      std::fprintf(stderr,
-                   "lumidrop: このユーザー専用の実行用フォルダを用意できません "
-                   "(XDG_RUNTIME_DIR または %s/lumidrop-%u).\n",
-                   qPrintable(QDir::tempPath()), static_cast<unsigned>(::getuid()));
+      std::fprintf(
+          stderr,
+          "lumidrop: このユーザー専用の実行用フォルダを用意できません "
+          "(XDG_RUNTIME_DIR または %s/lumidrop-runtime).\n",
+          qPrintable(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
       return 1;
     }
     return 0;  // another instance runs and was asked to come to the front

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 namespace lumidrop {
 namespace {
@@ -43,8 +44,19 @@ QString SingleInstanceLock::PrivateRuntimeFolder() {
   const QString session = QStringLiteral("/run/user/%1").arg(::getuid());
   if (IsPrivateFolder(session))
     return session;
-  const QString own = QDir::tempPath() + QStringLiteral("/lumidrop-%1").arg(::getuid());
-  return MakePrivateFolder(own) ? own : QString();
+  // Under the user's own cache folder, which no other user can have made first.
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (!cache.isEmpty() && QDir().mkpath(cache)) {
+    const QString own = cache + QStringLiteral("/lumidrop-runtime");
+    if (MakePrivateFolder(own))
+      return own;
+  }
+  // Last, a new folder of a name nobody could guess: private, but a second start will not
+  // find it (two instances then run).
+  QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/lumidrop-XXXXXX"));
+  if (::mkdtemp(pattern.data()) && IsPrivateFolder(QFile::decodeName(pattern)))
+    return QFile::decodeName(pattern);
+  return QString();
 }
 
 SingleInstanceLock::Outcome SingleInstanceLock::Acquire() {

@@ -24,8 +24,9 @@ class SingleInstanceLock : public QObject {
   void Release();
 
   // The user's private runtime folder: XDG_RUNTIME_DIR, else /run/user/<uid>, else
-  // <temporary folder>/lumidrop-<uid>, created with mode 0700; a folder that is not a real
-  // folder owned by this user and closed to others is never used. Empty when none is safe.
+  // <the user's cache folder>/lumidrop-runtime, created with mode 0700, else a new folder made by
+  // mkdtemp; never a fixed name in a shared folder, and a folder that is not a real folder owned
+  // by this user and closed to others is never used. Empty when none is safe.
   static QString PrivateRuntimeFolder();
 
  signals:

@@ -94,14 +94,15 @@ TEST(LumidropProgram, SigtermDuringTheSplashEndsItAtOnceAndGivesTheLockBack) {
   EXPECT_FALSE(fs::exists(lock)) << "the lock is given back";
 }
 
-// Where the program keeps its lock when XDG_RUNTIME_DIR is unset.
-fs::path FallbackRuntimeFolder(const fs::path& tmp) {
+// Where the program keeps its lock when XDG_RUNTIME_DIR is unset: the session's folder, else
+// a private folder in the user's cache.
+fs::path FallbackRuntimeFolder(const fs::path& home) {
   const fs::path session = "/run/user/" + std::to_string(::getuid());
   struct stat st;
   if (::lstat(session.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
       (st.st_mode & 077) == 0)
     return session;
-  return tmp / ("lumidrop-" + std::to_string(::getuid()));
+  return home / ".cache/lumidrop-runtime";
 }
 
 TEST(LumidropProgram, WithoutXdgRuntimeDirItIsStillOneInstanceInAPrivateFolder) {
@@ -115,7 +116,14 @@ TEST(LumidropProgram, WithoutXdgRuntimeDirItIsStillOneInstanceInAPrivateFolder) 
                                                   {"XDG_CONFIG_HOME", dir.str() + "/config"},
                                                   {"HOME", dir.str()}};
   const std::vector<std::string> start = {"/usr/bin/env", "-u", "XDG_RUNTIME_DIR", LUMIDROP_BINARY};
-  const fs::path folder = FallbackRuntimeFolder(dir / "tmp");
+  const fs::path folder = FallbackRuntimeFolder(dir.path());
+  // Another local user may have made the old fixed name in the shared temporary folder first:
+  // it is not looked at.
+  const fs::path squatted = dir / "tmp" / ("lumidrop-" + std::to_string(::getuid()));
+  fs::create_directories(squatted);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+  }
   const fs::path lock = folder / "LumidropApplication.lock";
   if (folder.string().rfind("/run/user/", 0) == 0 && fs::exists(lock))
     GTEST_SKIP() << "a Lumidrop of this user runs in " << folder;
@@ -131,7 +139,8 @@ TEST(LumidropProgram, WithoutXdgRuntimeDirItIsStillOneInstanceInAPrivateFolder) 
   ::kill(first.pid(), SIGTERM);
   EXPECT_EQ(first.Wait(), 0);
 
-  // A folder of that name that is not this user's own, or a link, is never used.
+  // A cache folder of that name that is not this user's own, or a link, is never used: a folder
+  // of a name nobody can guess is made instead, and the program starts.
   if (::geteuid() != 0 || folder.string().rfind("/run/user/", 0) == 0)
     return;
   for (const bool asLink : {false, true}) {
@@ -145,9 +154,17 @@ TEST(LumidropProgram, WithoutXdgRuntimeDirItIsStillOneInstanceInAPrivateFolder) 
       fs::permissions(folder, fs::perms::owner_all);
       ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     }
-    const auto refused = testing::RunProcess(start, env, dir.str());
-    EXPECT_EQ(refused.status, 1) << asLink;
-    EXPECT_NE(refused.err.find("実行用フォルダ"), std::string::npos) << refused.err;
+    testing::ChildProcess elsewhere(start, env, dir.str());
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& entry : fs::directory_iterator(dir / "tmp"))
+        if (entry.path().filename().string().rfind("lumidrop-", 0) == 0 &&
+            entry.path() != squatted && fs::exists(entry.path() / "LumidropApplication.lock"))
+          return true;
+      return false;
+    })) << asLink;
+    EXPECT_FALSE(fs::exists(folder / "LumidropApplication.lock")) << asLink;
+    ::kill(elsewhere.pid(), SIGTERM);
+    EXPECT_EQ(elsewhere.Wait(), 0);
     EXPECT_FALSE(fs::exists(dir / "elsewhere/LumidropApplication.lock"));
   }
 }
