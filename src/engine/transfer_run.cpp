@@ -125,6 +125,10 @@ bool EnsureDestinationFolder(TransferJob& job, const std::string& folder, bool& 
   }
   if (!EnsureFolderChain(folder))
     return false;
+  // What a killed import left behind in a folder the run writes.
+  if (const int stale = RemoveStaleTemporaries(folder); stale > 0)
+    job.Log.Append("中断された転送の一時ファイルを " + std::to_string(stale) +
+                   " 個削除しました. [ " + folder + " ]");
   insideSource = job.SourceRootId && IsAtOrBelow(folder, *job.SourceRootId);
   job.ReadyFolders.emplace(folder, insideSource);
   if (!job.SaveFolderId)

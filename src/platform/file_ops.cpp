@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <random>
 #include <vector>
 
+#include "platform/folder_listing.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -132,12 +136,57 @@ std::error_code CreateTemporaryBeside(const std::string& dest, std::string& temp
     // Keep the temporary name short enough for any filesystem whatever the final name.
     tempPath = folder + "/." + name.substr(0, 200) + suffix;
     fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0)
+    if (fd >= 0) {
+      // Held until the file is closed: a filesystem without locks simply does not lock it.
+      ::flock(fd, LOCK_EX | LOCK_NB);
       return {};
+    }
     if (errno != EEXIST)
       return LastError();
   }
   return std::make_error_code(std::errc::file_exists);
+}
+
+namespace {
+
+bool IsTemporaryName(const std::string& name) {
+  // "." NAME "." 12 hex digits ".part"
+  constexpr size_t kTail = 1 + 12 + 5;
+  if (name.size() < 1 + 1 + kTail || name[0] != '.' || name.compare(name.size() - 5, 5, ".part"))
+    return false;
+  const size_t dot = name.size() - kTail;
+  if (name[dot] != '.')
+    return false;
+  for (size_t i = dot + 1; i < dot + 13; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(name[i]))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& folder) {
+  constexpr time_t kStaleSeconds = 60;
+  int removed = 0;
+  FolderListing listing(folder);
+  FolderListing::Entry entry;
+  const time_t now = ::time(nullptr);
+  while (listing.Next(entry)) {
+    if (entry.isFolder || entry.isLink || !IsTemporaryName(entry.name))
+      continue;
+    const std::string path = folder + "/" + entry.name;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        now - st.st_mtime < kStaleSeconds)
+      continue;
+    // A writer holds its lock; where the filesystem has no locks the file stays.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+      continue;
+    if (::unlink(path.c_str()) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 namespace {

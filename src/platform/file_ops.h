@@ -36,8 +36,14 @@ std::error_code CommitTemporary(const std::string& tempPath, const std::string& 
 
 // Creates a hidden temporary file in the folder of dest for writing a result that is later
 // moved over dest; tempPath receives its path. mode is reduced by the umask as for any new file.
+// The file is locked (flock) while it is open, so that RemoveStaleTemporaries leaves it alone.
 std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
                                       mode_t mode = 0600);
+
+// Removes from folder the temporary files that CreateTemporaryBeside made and nobody finished:
+// of its pattern (".NAME.<12 hex digits>.part"), last written more than a minute ago, and not
+// locked by a writer (an import that runs). Returns how many went.
+int RemoveStaleTemporaries(const std::string& folder);
 
 // The permission bits of a new file: 0666 less the umask, as any program's new file.
 mode_t NewFileMode();

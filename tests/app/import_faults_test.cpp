@@ -1,6 +1,8 @@
 // lumidrop-import against full, read-only and unreadable disks and hostile pictures: the log,
 // the exit status, the destination and the source afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -495,6 +497,41 @@ TEST_F(ImportFaultsTest, AReadOnlyCardGivesExitStatusOneWithDeletion) {
        (at = result.out.find("ファイルの削除に失敗しました.", at)) != std::string::npos; ++at)
     ++failures;
   EXPECT_EQ(failures, 3u) << result.out;
+}
+
+}  // namespace
+}  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// What a killed import left in the folders it wrote (hidden .part files) is gone after the next
+// import into them, and the log says so; a file still being written by a running import (its
+// lock held), a fresh one, and a user's own file of a like name stay.
+TEST_F(ImportFaultsTest, TemporaryFilesOfAKilledImportAreGoneAfterTheNext) {
+  ExifFields exif{true, "Canon", "EOS", 1, "2024:05:01 10:00:00"};
+  testing::WriteBytes(card() + "/IMG_0001.JPG", testing::MakeJpeg(32, 32, &exif));
+  fs::create_directories(save());
+  const std::string stale = save() + "/.IMG_0009.JPG.0123abcd0001.part";
+  const std::string locked = save() + "/.IMG_0008.JPG.0123abcd0002.part";
+  const std::string fresh = save() + "/.IMG_0007.JPG.0123abcd0003.part";
+  const std::string users = save() + "/.notes.part";
+  for (const std::string& path : {stale, locked, fresh, users}) testing::WriteText(path, "half");
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const std::string& path : {stale, locked, users})
+    ::utimensat(AT_FDCWD, path.c_str(), old, 0);
+  const int holder = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  const auto result =
+      Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename", "0", card()});
+  ::close(holder);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_FALSE(fs::exists(stale));
+  for (const std::string& path : {locked, fresh, users}) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_NE(result.out.find("中断された転送の一時ファイルを 1 個削除しました."), std::string::npos)
+      << result.out;
+  EXPECT_TRUE(fs::exists(save() + "/IMG_0001.JPG"));
 }
 
 }  // namespace
