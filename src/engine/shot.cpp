@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "engine/destination_folders.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
@@ -12,7 +14,78 @@ namespace {
 
 constexpr unsigned kShotNumberLimit = 100000;
 
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// The kind of still a file is by its extension: two of one kind are never one shot.
+std::string StillKindOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const std::string ext =
+      dot == std::string::npos ? std::string() : UpperAscii(name.substr(dot + 1));
+  if (ext == "JPG" || ext == "JPEG" || ext == "JPE")
+    return "JPEG";
+  if (ext == "HEIC" || ext == "HEIF" || ext == "HIF")
+    return "HEIF";
+  if (ext == "TIF" || ext == "TIFF")
+    return "TIFF";
+  return ext;
+}
+
 }  // namespace
+
+std::unordered_map<std::string, std::vector<std::string>> GroupShots(
+    const std::vector<std::string>& names, bool caseBlind) {
+  std::unordered_map<std::string, std::vector<std::string>> byKey;
+  std::vector<std::string> keys;
+  for (const std::string& name : names) {
+    std::string key = name.substr(0, name.rfind('.'));
+    if (caseBlind)
+      key = UpperAscii(key);
+    auto& group = byKey[key];
+    if (group.empty())
+      keys.push_back(key);
+    group.push_back(name);
+  }
+  std::unordered_map<std::string, std::vector<std::string>> shots;
+  for (const std::string& key : keys) {
+    const std::vector<std::string>& group = byKey[key];
+    std::vector<std::string> kinds;
+    for (const std::string& name : group) kinds.push_back(StillKindOf(name));
+    std::sort(kinds.begin(), kinds.end());
+    const bool twoOfAKind = std::adjacent_find(kinds.begin(), kinds.end()) != kinds.end();
+    for (const std::string& name : group)
+      shots[name] = twoOfAKind ? std::vector<std::string>{name} : group;
+  }
+  return shots;
+}
+
+bool FolderIgnoresNameCase(const std::string& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::string flipped = name;
+    bool letters = false;
+    for (char& c : flipped) {
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+      else
+        continue;
+      letters = true;
+    }
+    if (!letters)
+      continue;
+    // Both spellings listed: the filesystem keeps names apart by case.
+    if (std::find(names.begin(), names.end(), flipped) != names.end())
+      return false;
+    struct stat st;
+    return ::lstat((folder + "/" + flipped).c_str(), &st) == 0;
+  }
+  return false;
+}
 
 CaptureFacts ChooseShotNaming(const std::vector<std::string>& members) {
   std::vector<CaptureFacts> facts;

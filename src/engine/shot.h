@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "metadata/destination_names.h"
@@ -17,6 +18,18 @@ struct Shot {
   bool numberChosen = false;
   std::optional<unsigned> number;  // the number they share in the compare mode; none: plain
 };
+
+// The files of a folder (names in name order) grouped into shots: files whose names are equal
+// without the extension, compared byte for byte, or with ASCII case ignored where the folder's
+// filesystem ignores it (caseBlind: FAT, exFAT, NTFS cards); a group that would hold two stills
+// of one kind (two JPEGs, IMG_0001.JPG and IMG_0001.JPEG) is no shot: its files stand alone.
+// Maps each name to the names of its shot, itself included; a file alone maps to itself.
+std::unordered_map<std::string, std::vector<std::string>> GroupShots(
+    const std::vector<std::string>& names, bool caseBlind);
+
+// Whether a folder's filesystem finds a name in another ASCII case: asked of the filesystem
+// itself with one of the folder's names (no list of filesystem types to keep up).
+bool FolderIgnoresNameCase(const std::string& folder, const std::vector<std::string>& names);
 
 // What names a shot: the facts of its first still with a shooting date, else of its first
 // movie with one, else of its first still, else of its first file. members are paths in name

@@ -263,9 +263,17 @@ class LookAhead {
               [](const FolderListing::Entry& a, const FolderListing::Entry& b) {
                 return a.name < b.name;
               });
-    for (const FolderListing::Entry& e : sorted_)
+    std::vector<std::string> targets, names;
+    for (const FolderListing::Entry& e : sorted_) {
+      names.push_back(e.name);
       if (!e.isFolder && !e.isLink && MatchesTransferExtension(params.Exts, e.name))
-        shots_[ShotKey(e.name)].push_back(JoinPath(params.SourceDir, e.name));
+        targets.push_back(e.name);
+    }
+    const bool caseBlind = FolderIgnoresNameCase(params.SourceDir, names);
+    for (auto& [name, members] : GroupShots(targets, caseBlind)) {
+      std::vector<std::string>& paths = shots_[name];
+      for (const std::string& member : members) paths.push_back(JoinPath(params.SourceDir, member));
+    }
   }
   // Work read ahead and not used (a cancel, an error) is left to the pool: it owns what it
   // reads, and the run's end drops what has not started.
@@ -273,7 +281,7 @@ class LookAhead {
 
   // The target files of the folder that make one shot with name: itself and those that share
   // its name without the extension, in name order.
-  const std::vector<std::string>& ShotOf(const std::string& name) { return shots_[ShotKey(name)]; }
+  const std::vector<std::string>& ShotOf(const std::string& name) { return shots_[name]; }
 
   // The next entry in listing order; nothing at the end.
   AheadEntry* Next() {
@@ -360,19 +368,12 @@ class LookAhead {
     entry.work = nullptr;
   }
 
-  // A shot's key: the name up to its last dot, in upper case.
-  static std::string ShotKey(const std::string& name) {
-    std::string key = name.substr(0, name.rfind('.'));
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-  }
-
   TransferJob& job_;
   const TransferParams& params_;
   bool open_ = false;
   std::vector<FolderListing::Entry> sorted_;
   size_t next_ = 0;
-  std::unordered_map<std::string, std::vector<std::string>> shots_;
+  std::unordered_map<std::string, std::vector<std::string>> shots_;  // by name: its shot's paths
   std::deque<AheadEntry> window_;
   std::uint64_t inFlight_ = 0;  // the weight of the entries started and not yet passed
   bool ended_ = false;

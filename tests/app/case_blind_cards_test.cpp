@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "support/child_process.h"
@@ -97,6 +98,31 @@ TEST_F(CaseBlindCardsTest, TheSaveFolderInAnotherCaseIsNeverWalkedAndNoFileIsIts
   }
   if (mounted == 0)
     GTEST_SKIP() << "no exFAT or FAT driver here";
+}
+
+// On a card that matches names in any case, a RAW and a JPEG whose names differ in case are
+// one shot: named together by the RAW's date.
+TEST_F(CaseBlindCardsTest, NamesInAnotherCaseAreOneShotOnACaseBlindCard) {
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a card image";
+  std::unique_ptr<testing::CardImageMount> mount;
+  for (const CardKind& kind : kCardKinds) {
+    mount = std::make_unique<testing::CardImageMount>(card(), dir.str() + "/card.img", 64,
+                                                      kind.mkfs, kind.type);
+    if (mount->ok())
+      break;
+  }
+  if (!mount->ok())
+    GTEST_SKIP() << "no exFAT or FAT driver here";
+  fs::create_directories(card() + "/DCIM/100CAM");
+  testing::ExifFields exif{true, "NIKON", "D40", 1, "2006:12:16 12:42:05"};
+  testing::WriteBytes(card() + "/DCIM/100CAM/DSC_0001.JPG", testing::MakeJpeg(64, 48, &exif));
+  testing::WriteBytes(card() + "/DCIM/100CAM/dsc_0001.mov", std::vector<std::uint8_t>(7000, 9));
+  const auto result = Import(
+      {"--save-dir", dir.str() + "/save", "--sort", "0", "--exts", "JPG,MOV", card() + "/DCIM"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_TRUE(fs::exists(dir.str() + "/save/2006-12-16_12-42-05.JPG")) << result.out;
+  EXPECT_TRUE(fs::exists(dir.str() + "/save/2006-12-16_12-42-05.mov")) << result.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/transfer_filter.h"
@@ -124,6 +125,39 @@ TEST_F(ShotsTest, AShotInACollisionIsNumberedAsAWhole) {
   EXPECT_EQ(job.TransferredCount, 0);
   EXPECT_EQ(job.SkippedCount, 2);
   EXPECT_EQ(Saved().size(), 4u) << "nothing new: the shot is found under its number";
+}
+
+// Names that differ only in letter case are two files on a filesystem that keeps them apart:
+// each is its own shot, named by its own date, in every collision mode; and two stills of one
+// kind (IMG_0003.JPG and IMG_0003.JPEG) are never one shot.
+TEST_F(ShotsTest, CaseTwinsAndTwoStillsOfOneKindAreSeparateShots) {
+  job.Params.Exts = "JPG,JPEG";
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(save());
+    fs::remove_all(source());
+    fs::create_directories(source());
+    testing::ExifFields a{true, "Canon", "IXY", 1, "2006:01:02 03:04:05"};
+    testing::ExifFields b{true, "Canon", "IXY", 1, "2007:01:02 03:04:05"};
+    testing::ExifFields c{true, "Canon", "IXY", 1, "2008:01:02 03:04:05"};
+    Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, &a, 1));
+    Write("img_0001.JPG", testing::MakeJpeg(32, 32, &b, 2));
+    Write("IMG_0003.JPEG", testing::MakeJpeg(32, 32, &c, 3));
+    Write("IMG_0003.JPG", testing::MakeJpeg(32, 32, nullptr, 4));  // no date of its own
+    job.Params.OverWrite = mode;
+    Run();
+    EXPECT_EQ(job.TransferredCount, 4);
+    const auto saved = Saved();
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), "2006-01-02_03-04-05.JPG"), 1);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), "2007-01-02_03-04-05.JPG"), 1);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), "2008-01-02_03-04-05.JPEG"), 1);
+    EXPECT_EQ(testing::ReadBytes(save() + "/2007-01-02_03-04-05.JPG"),
+              testing::ReadBytes(source() + "/img_0001.JPG"));
+    // The JPEG without a date is named by its own file time, not by its neighbour's date.
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(),
+                            [](const std::string& n) { return n.rfind("2023-11-14_", 0) == 0; }),
+              1);
+  }
 }
 
 }  // namespace
