@@ -388,6 +388,24 @@ bool IsTheFileNamed(int fd, const struct stat& named) {
          open.st_ino == named.st_ino;
 }
 
+// The picture a file of a shot would be written as when turned upright; nothing when it is no
+// JPEG to turn or cannot be turned.
+std::optional<std::vector<unsigned char>> TurnedPictureOf(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat status;
+  if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  const CaptureFacts facts = ReadCaptureFacts(fd.get(), status);
+  const unsigned orientation = facts.orientation.value_or(1);
+  if (!TurnsUpright(orientation))
+    return std::nullopt;
+  JpegTransform turned =
+      TransformJpegFile(orientation, fd.get(), static_cast<std::uint64_t>(status.st_size));
+  if (turned.status != JpegTransform::kTransformed)
+    return std::nullopt;
+  return std::move(turned.jpeg);
+}
+
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
 
 // How often a copy whose name was taken meanwhile settles its collision again.
@@ -473,12 +491,24 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
                                                      : destFolder + memberName});
     }
     const JpegTransform* turned = turn && prepared ? &prepared->turned : nullptr;
+    // The other members' turned pictures, made only where a name holds another file.
+    std::unordered_map<std::string, std::optional<std::vector<unsigned char>>> membersTurned;
+    const auto turnedOf = [&](const std::string& member) -> const std::vector<unsigned char>* {
+      if (member == path)
+        return turned && turned->status == JpegTransform::kTransformed ? &turned->jpeg : nullptr;
+      if (p.AutoRotate != 1)
+        return nullptr;
+      auto [it, added] = membersTurned.try_emplace(member);
+      if (added)
+        it->second = TurnedPictureOf(member);
+      return it->second ? &*it->second : nullptr;
+    };
     const auto number = ChooseShotNumber(
         files, p.Figure, [&](const std::string& source, const std::string& candidate) {
           if (FilesEqual(source, candidate))
             return true;
-          return source == path && turned && turned->status == JpegTransform::kTransformed &&
-                 FileHoldsBytes(candidate, turned->jpeg);
+          const std::vector<unsigned char>* bytes = turnedOf(source);
+          return bytes && FileHoldsBytes(candidate, *bytes);
         });
     shot->numberChosen = number.found;
     if (number.found && !number.plain)

@@ -160,5 +160,27 @@ TEST_F(ShotsTest, CaseTwinsAndTwoStillsOfOneKindAreSeparateShots) {
   }
 }
 
+// A RAW and its JPEG to turn, imported four times in the compare mode: the first import adds
+// both, the next ones find the shot as it is, whichever way the RAW's extension sorts against
+// the JPEG's (the turned JPEG is recognised for every member, not only the first).
+TEST_F(ShotsTest, ATurnedRawAndJpegShotImportedAgainAddsNothing) {
+  job.Params.Exts = "JPG,CR2,CR3,ARW,DNG,NEF,ORF,RW2";
+  job.Params.AutoRotate = 1;
+  for (const char* raw : {"ARW", "CR2", "CR3", "DNG", "NEF", "ORF", "RW2"}) {
+    SCOPED_TRACE(raw);
+    fs::remove_all(save());
+    fs::remove_all(source());
+    fs::create_directories(source());
+    Write(std::string("IMG_0001.") + raw, RawFile("2020:01:02 03:04:05"));
+    testing::ExifFields f{true, "Canon", "EOS1", 6, "2020:01:02 03:04:05"};
+    Write("IMG_0001.JPG", testing::MakeJpeg(64, 48, &f, 5));
+    for (int round = 0; round < 4; ++round) {
+      Run();
+      EXPECT_EQ(job.TransferredCount, round == 0 ? 2 : 0) << "round " << round;
+      EXPECT_EQ(Saved().size(), 2u) << "round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumidrop
