@@ -256,9 +256,11 @@ RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sour
 RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
                                      FileId* written, std::uint64_t* digest, bool replace) {
-  const auto outcome = [](std::error_code ec, RotationOutcome done) {
+  const auto outcome = [&destPath](std::error_code ec, RotationOutcome done) {
     if (ec == std::errc::file_exists)
       return RotationOutcome::kNameTaken;
+    if (IsNameRefused(ec, destPath))
+      return RotationOutcome::kNameRefused;
     return ec ? RotationOutcome::kFailed : done;
   };
   switch (result.status) {

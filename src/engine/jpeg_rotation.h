@@ -74,6 +74,7 @@ enum class RotationOutcome {
   kCopiedUnchanged,  // it could not be turned perfectly: copied as it is, its tag telling viewers
   kFailed,           // nothing was written
   kNameTaken,        // nothing was written: the name was taken meanwhile (replace false)
+  kNameRefused,      // nothing was written: the save folder's filesystem refuses the name
 };
 
 // Writes what TransformJpeg made of the source (open as sourceFd, its status st): the turned

@@ -41,6 +41,9 @@ struct TransferJob {
   std::atomic<int> CancelRequested{0};
   std::atomic<int> Finished{0};
   std::atomic<int> RunFailed{0};
+  // Files the save folder's filesystem refused under their name: each stayed on the card, the
+  // run went on, and it ends as failed.
+  std::atomic<int> NameRefusedCount{0};
   MakerCameraTables MakerCameraDb;  // loaded before the run; the worker may extend it
 
   // Where the run reaches the user and how it names makers and cameras; set before the run.

@@ -525,7 +525,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   const bool remember = destInsideSource || job.RecordSafeToDelete;
   FileId* wantId = remember ? &written : nullptr;
   std::optional<std::uint64_t> writtenDigest, sourceDigest;
-  bool ok = false, notTurned = false;
+  bool ok = false, notTurned = false, nameRefused = false;
   // A name that another import took meanwhile is never overwritten, even under "always
   // overwrite": the newcomer is compared and numbered instead.
   TransferParams compareMode = p;
@@ -550,6 +550,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
         rotation = WriteTransformResult(prepared->turned, prepared->fd.get(), prepared->status,
                                         destPath, wantId, &digest, replace);
       nameTaken = rotation == RotationOutcome::kNameTaken;
+      nameRefused = rotation == RotationOutcome::kNameRefused;
       ok = rotation == RotationOutcome::kTurned || rotation == RotationOutcome::kCopiedUnchanged;
       notTurned = rotation == RotationOutcome::kCopiedUnchanged;
       if (rotation == RotationOutcome::kTurned) {
@@ -561,6 +562,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
           prefetched ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId, replace)
                      : CopyFileReplacing(path, destPath, wantId, replace);
       nameTaken = ec == std::errc::file_exists;
+      nameRefused = IsNameRefused(ec, destPath);
       ok = !ec;
     }
     if (!nameTaken)
@@ -595,6 +597,13 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
         job.WrittenFiles[written] = path;
       NoteSafeToDelete(job, path, mark, destPath, written, writtenDigest, sourceDigest);
       ++job.TransferredCount;
+    } else if (nameRefused) {
+      // One name the save disk cannot store: that file stays on the card, the run goes on and
+      // ends with an error.
+      job.Log.Append("ファイルの転送に失敗しました.");
+      job.Log.Append("保存先がこのファイル名を受け付けないため、転送しませんでした. [ " + destPath +
+                     " ]");
+      ++job.NameRefusedCount;
     } else {
       job.Log.Append("ファイルの転送に失敗しました.");
       // The folder may have gone meanwhile: look it up again next time.
@@ -626,7 +635,8 @@ int RunTransfer(TransferJob& job) {
   job.PoolThreads = job.CodecThreads;
   job.Log.Append("画像ファイルの転送を開始します.");
   job.Log.Append(std::to_string(job.TotalCount.load()) + " の転送対象ファイルがあります.");
-  job.RunFailed = TransferFolder(job, job.Params);
+  job.NameRefusedCount = 0;
+  job.RunFailed = TransferFolder(job, job.Params) == 1 || job.NameRefusedCount > 0 ? 1 : 0;
   job.Pool = nullptr;
   pool.reset();  // drops work not started, finishes what is in hand
   const std::string total = std::to_string(job.TotalCount.load());

@@ -276,6 +276,14 @@ std::error_code CommitTemporary(const std::string& tempPath, const std::string& 
   return {};
 }
 
+bool IsNameRefused(std::error_code ec, const std::string& dest) {
+  if (ec == std::errc::filename_too_long || ec == std::errc::invalid_argument ||
+      ec == std::errc::illegal_byte_sequence)
+    return true;
+  return ec == std::errc::no_such_file_or_directory &&
+         LookUpPath(FolderOf(dest)) == PathKind::kFolder;
+}
+
 ssize_t ReadBlock(int fd, void* into, size_t size) {
   auto* out = static_cast<unsigned char*>(into);
   size_t filled = 0;

@@ -30,6 +30,12 @@ std::error_code CopyFileReplacing(const std::string& source, const std::string& 
 std::error_code CopyFileReplacing(int sourceFd, const struct stat& status, const std::string& dest,
                                   FileId* written = nullptr, bool replace = true);
 
+// Whether an error in writing dest says that its filesystem refuses the name (too long, or
+// characters it cannot store, as FAT and exFAT refuse ':' and bytes that are no UTF-8; exFAT
+// through FUSE says "no such file" for them, while dest's folder is there), not that the disk
+// failed.
+bool IsNameRefused(std::error_code ec, const std::string& dest);
+
 // Moves a finished temporary file to its name: over what is there when replace is true, else
 // only to a free name (file_exists otherwise).
 std::error_code CommitTemporary(const std::string& tempPath, const std::string& dest, bool replace);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "support/child_process.h"
@@ -532,6 +533,61 @@ TEST_F(ImportFaultsTest, TemporaryFilesOfAKilledImportAreGoneAfterTheNext) {
   EXPECT_NE(result.out.find("中断された転送の一時ファイルを 1 個削除しました."), std::string::npos)
       << result.out;
   EXPECT_TRUE(fs::exists(save() + "/IMG_0001.JPG"));
+}
+
+}  // namespace
+}  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// Names kept (--rename 0): a 255-byte name that needs a number, and a name with ':' on a save
+// disk that refuses it (exFAT, FAT): an error line for that file, which stays on the card, and
+// the run goes on with the others; its exit status says it did not do all it was asked.
+TEST_F(ImportFaultsTest, ANameTheSaveDiskRefusesLeavesTheOthersImported) {
+  ExifFields exif{true, "Canon", "EOS", 1, "2024:05:01 10:00:00"};
+  const std::string longName = std::string(251, 'A') + ".JPG";
+  fs::create_directories(card() + "/100A");
+  fs::create_directories(card() + "/101A");
+  testing::WriteBytes(card() + "/100A/" + longName, testing::MakeJpeg(32, 32, &exif, 1));
+  testing::WriteBytes(card() + "/101A/" + longName, testing::MakeJpeg(32, 32, &exif, 2));
+  testing::WriteBytes(card() + "/101A/ZZ_LAST.JPG", testing::MakeJpeg(32, 32, &exif, 3));
+  const auto result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--rename",
+                              "0", "--overwrite", "2", "--delete", "2", card()});
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_TRUE(fs::exists(save() + "/ZZ_LAST.JPG")) << result.out;
+  EXPECT_NE(result.out.find("保存先がこのファイル名を受け付けないため、転送しませんでした."),
+            std::string::npos)
+      << result.out;
+  EXPECT_TRUE(fs::exists(card() + "/101A/" + longName));
+  EXPECT_EQ(FilesUnder(card()).size(), 3u) << "a run with an error deletes nothing";
+
+  if (!testing::RunningAsRoot())
+    return;
+  // A save disk of exFAT (or FAT) and a name with ':'.
+  const std::string disk = dir.str() + "/disk";
+  std::unique_ptr<testing::CardImageMount> mount;
+  for (const auto& [type, mkfs] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"exfat-fuse", {"/usr/sbin/mkfs.exfat"}},
+           {"exfat", {"/usr/sbin/mkfs.exfat"}},
+           {"vfat", {"/usr/sbin/mkfs.vfat", "-F", "32"}}}) {
+    mount =
+        std::make_unique<testing::CardImageMount>(disk, dir.str() + "/disk.img", 64, mkfs, type);
+    if (mount->ok())
+      break;
+  }
+  if (!mount->ok())
+    return;
+  fs::remove_all(card());
+  fs::create_directories(card());
+  testing::WriteBytes(card() + "/A:1.JPG", testing::MakeJpeg(32, 32, &exif, 4));
+  testing::WriteBytes(card() + "/B.JPG", testing::MakeJpeg(32, 32, &exif, 5));
+  const auto refused =
+      Import({"--save-dir", disk, "--min-size", "0", "--sort", "0", "--rename", "0", card()});
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_TRUE(fs::exists(disk + "/B.JPG")) << refused.out;
+  EXPECT_NE(refused.out.find("保存先がこのファイル名を受け付けないため"), std::string::npos)
+      << refused.out;
 }
 
 }  // namespace
