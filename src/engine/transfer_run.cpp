@@ -100,6 +100,24 @@ std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
   return digest.Value();
 }
 
+// A copy of this run that a collision has just renamed: its record follows it, by the name the
+// run gave it, so that the deletion reads back the right file even where inode numbers say
+// nothing lasting (FUSE, FAT, exFAT, NTFS, SMB; there a file is known by its place).
+void FollowRenamedCopy(TransferJob& job, const std::string& from, const std::string& to) {
+  for (auto& [source, record] : job.SafeToDelete) {
+    if (record.copyPath != from)
+      continue;
+    const FileId before = record.copyId;
+    record.copyPath = to;
+    record.copyId = IdentityAfterRename(before, to);
+    if (const auto written = job.WrittenFiles.find(before); written != job.WrittenFiles.end()) {
+      std::string writtenSource = std::move(written->second);
+      job.WrittenFiles.erase(written);
+      job.WrittenFiles[record.copyId] = std::move(writtenSource);
+    }
+  }
+}
+
 // A destination that the run wrote before for another source is about to be replaced: that
 // source's bytes are no longer there, so it must stay.
 void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
@@ -190,6 +208,7 @@ Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::
   }
   const auto onRenamed = [&job](const std::string& from, const std::string& to) {
     job.RenamedCopies[from] = to;
+    FollowRenamedCopy(job, from, to);
   };
   const auto isSame = [&](const std::string& there) {
     if (FilesEqual(source, there))

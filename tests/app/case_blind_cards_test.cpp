@@ -127,3 +127,40 @@ TEST_F(CaseBlindCardsTest, NamesInAnotherCaseAreOneShotOnACaseBlindCard) {
 
 }  // namespace
 }  // namespace lumidrop
+
+namespace lumidrop {
+namespace {
+
+// Pictures of the same second saved to an exFAT or FAT disk in the compare mode, with
+// deletion: the first copy is renamed _00 when the second comes, and the deletion still finds it
+// by the name the run gave it, although the disk's inode numbers say nothing lasting.
+TEST_F(CaseBlindCardsTest, SameSecondCollisionsOnACaseBlindSaveDiskDeleteEverySource) {
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a disk image";
+  const std::string disk = dir.str() + "/disk";
+  std::unique_ptr<testing::CardImageMount> mount;
+  for (const CardKind& kind : kCardKinds) {
+    mount = std::make_unique<testing::CardImageMount>(disk, dir.str() + "/disk.img", 64, kind.mkfs,
+                                                      kind.type);
+    if (mount->ok())
+      break;
+  }
+  if (!mount->ok())
+    GTEST_SKIP() << "no exFAT or FAT driver here";
+  fs::create_directories(card() + "/DCIM/100CAM");
+  for (int i = 0; i < 3; ++i) {
+    testing::ExifFields exif{true, "NIKON", "D40", 1, "2006:12:16 12:42:05"};
+    testing::WriteBytes(card() + "/DCIM/100CAM/DSC_000" + std::to_string(i) + ".JPG",
+                        testing::MakeJpeg(64, 48, &exif, 10 + i));
+  }
+  const auto result = Import(
+      {"--save-dir", disk, "--sort", "0", "--overwrite", "2", "--delete", "2", card() + "/DCIM"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_TRUE(fs::is_empty(card() + "/DCIM/100CAM")) << result.out;
+  for (const char* name :
+       {"2006-12-16_12-42-05_00.JPG", "2006-12-16_12-42-05_01.JPG", "2006-12-16_12-42-05_02.JPG"})
+    EXPECT_TRUE(fs::exists(disk + "/" + name)) << name;
+}
+
+}  // namespace
+}  // namespace lumidrop
