@@ -209,6 +209,8 @@ Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::
   const auto onRenamed = [&job](const std::string& from, const std::string& to) {
     job.RenamedCopies[from] = to;
     FollowRenamedCopy(job, from, to);
+    // The log named the file under its plain name: it says where the file is now.
+    job.Log.Append(Arrow("名前の変更：同名ファイルに番号を付与", from, to));
   };
   const auto isSame = [&](const std::string& there) {
     if (FilesEqual(source, there))

@@ -201,6 +201,23 @@ TEST_F(ImportCliTest, AFileNameWithEscapeSequencesPrintsNone) {
       << result.out;
 }
 
+// Two pictures of the same second in the compare mode: the first copy takes number 0 when the
+// second comes, and the log says so, so that it names where every copy really is.
+TEST_F(ImportCliTest, TheLogSaysWhereARenamedCopyWent) {
+  Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
+  testing::ExifFields other{true, "Canon", "Canon PowerShot A85", 6, "2006:01:02 03:04:05"};
+  testing::WriteBytes(card() + "/100CANON/IMG_0002.JPG", testing::MakeJpeg(48, 64, &other, 7));
+  const auto result =
+      Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--overwrite", "2", card()});
+  ASSERT_EQ(result.status, 0) << result.out;
+  const std::string plain = save() + "/2006-01-02_03-04-05.JPG";
+  EXPECT_NE(result.out.find("名前の変更：同名ファイルに番号を付与  " + plain + "  -->  " + save() +
+                            "/2006-01-02_03-04-05_00.JPG\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_FALSE(fs::exists(plain));
+}
+
 TEST_F(ImportCliTest, NothingToTransferIsNoError) {
   testing::WriteText(card() + "/README.TXT", "x");
   const auto result = Import({"--save-dir", save(), card()});
