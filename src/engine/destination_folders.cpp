@@ -5,6 +5,7 @@
 
 #include "platform/disk_read_back.h"
 #include "platform/file_ops.h"
+#include "platform/folder_listing.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -22,6 +23,25 @@ bool EnsureOneFolder(const std::string& folder) {
       // Another writer may have made it meanwhile; that is as good.
       return !MakeFolder(folder) || LookUpPath(folder) == PathKind::kFolder;
   }
+  return false;
+}
+
+// Whether the file at path belongs to a shot at the destination: another file there has its
+// name with another extension (its RAW, its movie, its sidecar).
+bool BelongsToAShot(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos)
+    return false;
+  const std::string stem = name.substr(0, dot + 1);  // the name up to its extension, dot kept
+  FolderListing listing(folder);
+  FolderListing::Entry entry;
+  while (listing.Next(entry))
+    if (!entry.isFolder && entry.name != name && entry.name.compare(0, stem.size(), stem) == 0 &&
+        entry.name.find('.', stem.size()) == std::string::npos)
+      return true;
   return false;
 }
 
@@ -96,6 +116,17 @@ CollisionOutcome SettleNameCollision(std::string& destPath,
                                      int figure, std::string* sameBytesPath,
                                      const RenameObserver& onRenamed) {
   const bool destExists = LookUpPath(destPath) != PathKind::kNone;
+  // The plain name first: the picture may be there under it although numbered names are taken
+  // too (a single that a shot of the same second met later).
+  bool plainCompared = false;
+  if (destExists && LookUpPath(NumberedName(destPath, 0, figure)) != PathKind::kNone) {
+    plainCompared = true;
+    if (isSame(destPath)) {
+      if (sameBytesPath)
+        *sameBytesPath = destPath;
+      return CollisionOutcome::kSameBytesThere;
+    }
+  }
   for (unsigned i = 0; i < kNumberLimit; ++i) {
     const std::string candidate = NumberedName(destPath, i, figure);
     if (LookUpPath(candidate) != PathKind::kNone) {
@@ -112,10 +143,16 @@ CollisionOutcome SettleNameCollision(std::string& destPath,
     }
     if (!destExists)
       return CollisionOutcome::kTransfer;
-    if (isSame(destPath)) {
+    if (!plainCompared && isSame(destPath)) {
       if (sameBytesPath)
         *sameBytesPath = destPath;
       return CollisionOutcome::kSameBytesThere;
+    }
+    // A member of a shot keeps its name (renaming it would part it from its shot): the newcomer
+    // takes the first free number.
+    if (BelongsToAShot(destPath)) {
+      destPath = candidate;
+      return CollisionOutcome::kTransfer;
     }
     // The file under the plain name becomes number 0; if that fails it keeps its name and
     // the newcomer still takes the first free number.

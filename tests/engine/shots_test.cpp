@@ -182,5 +182,41 @@ TEST_F(ShotsTest, ATurnedRawAndJpegShotImportedAgainAddsNothing) {
   }
 }
 
+// Two cameras in the same second: a RAW and JPEG pair and a single JPEG, in either order. The
+// single never renames the pair's JPEG (which would part it from its RAW): it takes a number of
+// its own, or the pair does; imported again, nothing is added.
+TEST_F(ShotsTest, APairAndASingleOfOneSecondStayApartAndAreFoundAgain) {
+  job.Params.Exts = "JPG,CR2";
+  const std::string dcim = dir.str() + "/card/DCIM";
+  job.Params.SourceDir = dcim;
+  for (const bool pairFirst : {true, false}) {
+    SCOPED_TRACE(pairFirst ? "pair first" : "single first");
+    fs::remove_all(save());
+    fs::remove_all(dcim);
+    const std::string pairFolder = dcim + (pairFirst ? "/100CANON" : "/101CANON");
+    const std::string singleFolder = dcim + (pairFirst ? "/101NIKON" : "/100NIKON");
+    fs::create_directories(pairFolder);
+    fs::create_directories(singleFolder);
+    testing::WriteBytes(pairFolder + "/IMG_0001.CR2", RawFile("2020:01:02 03:04:05"));
+    testing::ExifFields canon{true, "Canon", "EOS1", 1, "2020:01:02 03:04:05"};
+    testing::WriteBytes(pairFolder + "/IMG_0001.JPG", testing::MakeJpeg(32, 32, &canon, 1));
+    testing::ExifFields nikon{true, "NIKON", "D40", 1, "2020:01:02 03:04:05"};
+    testing::WriteBytes(singleFolder + "/DSC_0001.JPG", testing::MakeJpeg(32, 32, &nikon, 2));
+    for (int round = 0; round < 3; ++round) {
+      Run();
+      EXPECT_EQ(job.TransferredCount, round == 0 ? 3 : 0) << "round " << round;
+    }
+    const std::string pairStem = pairFirst ? "2020-01-02_03-04-05" : "2020-01-02_03-04-05_00";
+    const std::string single = pairFirst ? "2020-01-02_03-04-05_00.JPG" : "2020-01-02_03-04-05.JPG";
+    EXPECT_EQ(Saved(), (std::vector<std::string>{pairFirst ? pairStem + ".CR2" : single,
+                                                 pairFirst ? pairStem + ".JPG" : pairStem + ".CR2",
+                                                 pairFirst ? single : pairStem + ".JPG"}));
+    EXPECT_EQ(testing::ReadBytes(save() + "/" + pairStem + ".JPG"),
+              testing::ReadBytes(pairFolder + "/IMG_0001.JPG"));
+    EXPECT_EQ(testing::ReadBytes(save() + "/" + single),
+              testing::ReadBytes(singleFolder + "/DSC_0001.JPG"));
+  }
+}
+
 }  // namespace
 }  // namespace lumidrop
