@@ -16,6 +16,7 @@
 
 #include "engine/codec_pool.h"
 #include "engine/destination_folders.h"
+#include "engine/folder_walk.h"
 #include "engine/jpeg_rotation.h"
 #include "engine/prefetched_file.h"
 #include "engine/shot.h"
@@ -126,11 +127,6 @@ void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
     return;
   job.SafeToDelete.erase(written->second);
   job.WrittenFiles.erase(written);
-}
-
-bool IsBelowMinimumSize(std::uint64_t size, int minFileSize) {
-  const std::int64_t minimum = static_cast<std::int64_t>(minFileSize) * 1024;
-  return minimum > 0 && size < static_cast<std::uint64_t>(minimum);
 }
 
 // Makes the destination folder (and the save folder itself) unless the run already has, and
@@ -250,156 +246,6 @@ Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::
   return Collision::kSkip;
 }
 
-// One entry of a folder's listing, read ahead of the one the run is at: its status, and for a
-// target file the work of the codec threads on it.
-struct AheadEntry {
-  std::string name;
-  std::string path;
-  bool isFolder = false;
-  bool target = false;  // a file that passes the extension test
-  bool found = false;   // its status could be read
-  struct stat status {};
-  std::shared_ptr<PrefetchedFile> prefetched;
-  std::function<void()> work;  // the read-ahead, until it is started
-  std::uint64_t weight = 0;    // the memory it may take (WeighPrefetch)
-  bool started = false;
-  std::shared_future<void> ready;
-};
-
-// A folder's listing with a window of target files read ahead: while the run commits one file,
-// the codec threads read the heads of the next ones and turn their pictures. The window never
-// reaches past a subfolder (it is walked when its entry comes), holds at most threads + 1
-// files, and starts work on them in walk order only while what they may take together stays
-// within kReadAheadBudget. Without codec threads each file is read when the run reaches it.
-class LookAhead {
- public:
-  LookAhead(TransferJob& job, const TransferParams& params) : job_(job), params_(params) {
-    // In name order, so that the files of one shot (IMG_0001.CR2, IMG_0001.JPG) are neighbours
-    // and a folder is taken the same way on every run.
-    FolderListing listing(params.SourceDir);
-    open_ = listing.IsOpen();
-    FolderListing::Entry entry;
-    while (open_ && listing.Next(entry)) sorted_.push_back(std::move(entry));
-    std::sort(sorted_.begin(), sorted_.end(),
-              [](const FolderListing::Entry& a, const FolderListing::Entry& b) {
-                return a.name < b.name;
-              });
-    std::vector<std::string> targets, names;
-    for (const FolderListing::Entry& e : sorted_) {
-      names.push_back(e.name);
-      if (!e.isFolder && !e.isLink && MatchesTransferExtension(params.Exts, e.name))
-        targets.push_back(e.name);
-    }
-    const bool caseBlind = FolderIgnoresNameCase(params.SourceDir, names);
-    for (auto& [name, members] : GroupShots(targets, caseBlind)) {
-      std::vector<std::string>& paths = shots_[name];
-      for (const std::string& member : members) paths.push_back(JoinPath(params.SourceDir, member));
-    }
-  }
-  // Work read ahead and not used (a cancel, an error) is left to the pool: it owns what it
-  // reads, and the run's end drops what has not started.
-  bool IsOpen() const { return open_; }
-
-  // The target files of the folder that make one shot with name: itself and those that share
-  // its name without the extension, in name order.
-  const std::vector<std::string>& ShotOf(const std::string& name) { return shots_[name]; }
-
-  // The next entry in listing order; nothing at the end.
-  AheadEntry* Next() {
-    if (!window_.empty()) {
-      if (window_.front().started)
-        inFlight_ -= window_.front().weight;
-      window_.pop_front();
-    }
-    Fill();
-    StartWithinBudget();
-    return window_.empty() ? nullptr : &window_.front();
-  }
-
-  // The entry's read-ahead, once the codec threads are done with it; nothing without one.
-  PrefetchedFile* Prefetched(AheadEntry& entry) {
-    if (!entry.prefetched)
-      return nullptr;
-    if (!entry.started)
-      Start(entry, /*here=*/true);
-    if (entry.ready.valid())
-      entry.ready.wait();
-    return entry.prefetched.get();
-  }
-
- private:
-  void Fill() {
-    const size_t depth = job_.Pool ? job_.PoolThreads + 1 : 1;
-    const bool autoRotate = params_.AutoRotate == 1;
-    while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
-      if (next_ == sorted_.size()) {
-        ended_ = true;
-        break;
-      }
-      FolderListing::Entry read = std::move(sorted_[next_++]);
-      AheadEntry& entry = window_.emplace_back();
-      entry.name = std::move(read.name);
-      entry.path = JoinPath(params_.SourceDir, entry.name);
-      entry.isFolder = read.isFolder;
-      // A link on a card is no picture of the card: it may point anywhere (a private key).
-      if (entry.isFolder || read.isLink || !MatchesTransferExtension(params_.Exts, entry.name))
-        continue;
-      entry.target = true;
-      entry.found = ::lstat(entry.path.c_str(), &entry.status) == 0;
-      if (entry.found && S_ISLNK(entry.status.st_mode)) {
-        entry.target = false;  // it became a link since it was listed
-        continue;
-      }
-      if (!entry.found ||
-          IsBelowMinimumSize(static_cast<std::uint64_t>(entry.status.st_size), params_.MinFileSize))
-        continue;
-      entry.prefetched = std::make_shared<PrefetchedFile>();
-      if (job_.Pool && autoRotate && S_ISREG(entry.status.st_mode)) {
-        // Weighed before it is handed over, so that the window never holds more than its budget.
-        entry.prefetched->fd =
-            UniqueFd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (entry.prefetched->fd)
-          entry.weight = WeighPrefetch(entry.prefetched->fd.get(), entry.status, autoRotate);
-      }
-      entry.work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate] {
-        PrefetchFile(*file, path, status, autoRotate);
-      };
-    }
-  }
-
-  void StartWithinBudget() {
-    for (AheadEntry& entry : window_) {
-      if (!entry.prefetched || entry.started)
-        continue;
-      if (inFlight_ > 0 && inFlight_ + entry.weight > kReadAheadBudget)
-        return;  // the rest waits for the files before it, in walk order
-      Start(entry, /*here=*/false);
-    }
-  }
-
-  void Start(AheadEntry& entry, bool here) {
-    entry.started = true;
-    inFlight_ += entry.weight;
-    // Only pictures to turn are worth a codec thread; a head of 10 KiB is read faster here
-    // than handed over.
-    if (!here && job_.Pool && params_.AutoRotate == 1)
-      entry.ready = job_.Pool->Post(std::move(entry.work)).share();
-    else
-      entry.work();
-    entry.work = nullptr;
-  }
-
-  TransferJob& job_;
-  const TransferParams& params_;
-  bool open_ = false;
-  std::vector<FolderListing::Entry> sorted_;
-  size_t next_ = 0;
-  std::unordered_map<std::string, std::vector<std::string>> shots_;  // by name: its shot's paths
-  std::deque<AheadEntry> window_;
-  std::uint64_t inFlight_ = 0;  // the weight of the entries started and not yet passed
-  bool ended_ = false;
-};
-
 // Whether the file read ahead is the one now at its name (named: looked up as the run reached
 // it): not removed (a card pulled out leaves an open file without a name), not replaced or
 // renamed over since it was opened.
@@ -428,6 +274,7 @@ std::optional<std::vector<unsigned char>> TurnedPictureOf(const std::string& pat
 }
 
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
+enum class FolderOutcome { kDone, kFailed };
 
 // How often a copy whose name was taken meanwhile settles its collision again.
 constexpr int kCommitAttempts = 20;
@@ -637,51 +484,20 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   return outcome;
 }
 
-}  // namespace
-
-int RunTransfer(TransferJob& job) {
-  job.Finished = 0;
-  job.RunFailed = 0;
-  job.WrittenFiles.clear();
-  job.RenamedCopies.clear();
-  job.KeptUnverifiedCount = 0;
-  job.ReadyFolders.clear();
-  job.SourceRootId = IdentityOf(job.Params.SourceDir);
-  job.SaveFolderId = IdentityOf(job.Params.SaveDir);
-  // The codec threads of this run; without any, each file is read when the run reaches it.
-  std::optional<CodecPool> pool;
-  if (job.CodecThreads > 0)
-    pool.emplace(job.CodecThreads);
-  job.Pool = pool ? &*pool : nullptr;
-  job.PoolThreads = job.CodecThreads;
-  job.Log.Append("画像ファイルの転送を開始します.");
-  job.Log.Append(std::to_string(job.TotalCount.load()) + " の転送対象ファイルがあります.");
-  job.NameRefusedCount = 0;
-  job.RunFailed = TransferFolder(job, job.Params) == 1 || job.NameRefusedCount > 0 ? 1 : 0;
-  job.Pool = nullptr;
-  pool.reset();  // drops work not started, finishes what is in hand
-  const std::string total = std::to_string(job.TotalCount.load());
-  job.Log.Append(total + " 中 " + std::to_string(job.TransferredCount.load()) +
-                 " のファイルを転送しました.");
-  job.Log.Append(total + " 中 " + std::to_string(job.SkippedCount.load()) +
-                 " のファイルの転送をスキップしました.");
-  const int failed = job.RunFailed.load();
-  job.Finished = 1;
-  job.CancelRequested = 0;  // after Finished: the cancel handler waits on this order
-  return failed ? 0 : 1;
-}
-
-int TransferFolder(TransferJob& job, const TransferParams& params) {
+// Walks one source folder depth-first in name order, each file through naming, collision and
+// commit. kFailed once a file failed (the folder's walk ends at the next entry with error 6)
+// or a folder could not be made.
+FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
   if (params.SourceDir.empty()) {
     ShowError(job, 1);
-    return 0;
+    return FolderOutcome::kDone;
   }
-  LookAhead ahead(job, params);
+  FolderWalk ahead(job, params);
   if (!ahead.IsOpen()) {
     ShowError(job, 2);
-    return 0;
+    return FolderOutcome::kDone;
   }
-  int result = 0;
+  FolderOutcome result = FolderOutcome::kDone;
   std::unordered_map<std::string, Shot> shots;  // by their first file
   while (AheadEntry* next = ahead.Next()) {
     AheadEntry& entry = *next;
@@ -691,19 +507,19 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
       job.Log.Append("処理がキャンセルされました.");
       return result;
     }
-    if (result == 1) {
+    if (result == FolderOutcome::kFailed) {
       job.Log.Append("処理の途中でエラーが発生しました.");
       ShowError(job, 6);
-      return 1;
+      return FolderOutcome::kFailed;
     }
     if (entry.isFolder) {
       if (entry.name[0] == '.' || IsSaveFolder(job, entry.path))
         continue;
       TransferParams child = params;
       child.SourceDir = entry.path;
-      if (TransferFolder(job, child) == 1) {
+      if (TransferFolder(job, child) == FolderOutcome::kFailed) {
         ShowError(job, 3);
-        return 1;
+        return FolderOutcome::kFailed;
       }
       continue;
     }
@@ -740,13 +556,48 @@ int TransferFolder(TransferJob& job, const TransferParams& params) {
       case FileOutcome::kDone:
         break;
       case FileOutcome::kFailed:
-        result = 1;
+        result = FolderOutcome::kFailed;
         break;
       case FileOutcome::kFolderFailed:
-        return 1;
+        return FolderOutcome::kFailed;
     }
   }
   return result;
+}
+
+}  // namespace
+
+RunOutcome RunTransfer(TransferJob& job) {
+  job.Finished = 0;
+  job.RunFailed = 0;
+  job.WrittenFiles.clear();
+  job.RenamedCopies.clear();
+  job.KeptUnverifiedCount = 0;
+  job.ReadyFolders.clear();
+  job.SourceRootId = IdentityOf(job.Params.SourceDir);
+  job.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  // The codec threads of this run; without any, each file is read when the run reaches it.
+  std::optional<CodecPool> pool;
+  if (job.CodecThreads > 0)
+    pool.emplace(job.CodecThreads);
+  job.Pool = pool ? &*pool : nullptr;
+  job.PoolThreads = job.CodecThreads;
+  job.Log.Append("画像ファイルの転送を開始します.");
+  job.Log.Append(std::to_string(job.TotalCount.load()) + " の転送対象ファイルがあります.");
+  job.NameRefusedCount = 0;
+  job.RunFailed =
+      TransferFolder(job, job.Params) == FolderOutcome::kFailed || job.NameRefusedCount > 0 ? 1 : 0;
+  job.Pool = nullptr;
+  pool.reset();  // drops work not started, finishes what is in hand
+  const std::string total = std::to_string(job.TotalCount.load());
+  job.Log.Append(total + " 中 " + std::to_string(job.TransferredCount.load()) +
+                 " のファイルを転送しました.");
+  job.Log.Append(total + " 中 " + std::to_string(job.SkippedCount.load()) +
+                 " のファイルの転送をスキップしました.");
+  const int failed = job.RunFailed.load();
+  job.Finished = 1;
+  job.CancelRequested = 0;  // after Finished: the cancel handler waits on this order
+  return failed ? RunOutcome::kFailed : RunOutcome::kDone;
 }
 
 }  // namespace lumidrop

@@ -4,11 +4,14 @@
 
 namespace lumidrop {
 
-// The whole run of one job: start lines, the walk of Params.SourceDir, summary lines; then
-// Finished becomes 1 and CancelRequested 0. Returns 1 when the walk ended without error.
-int RunTransfer(TransferJob& job);
+enum class RunOutcome {
+  kDone,    // the walk ended without error (or was cancelled)
+  kFailed,  // a file or a folder failed, or a name was refused: RunFailed is 1
+};
 
-// Walks one source folder depth-first in listing order. Returns 0 (no error) or 1 (error).
-int TransferFolder(TransferJob& job, const TransferParams& params);
+// The whole run of one job: start lines, the walk of Params.SourceDir (each folder in name
+// order, each file named, settled and committed), summary lines; then Finished becomes 1 and
+// CancelRequested 0.
+RunOutcome RunTransfer(TransferJob& job);
 
 }  // namespace lumidrop

@@ -1,0 +1,125 @@
+#include "engine/folder_walk.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include "engine/codec_pool.h"
+#include "engine/shot.h"
+#include "engine/transfer_filter.h"
+#include "platform/unique_fd.h"
+
+namespace lumidrop {
+
+bool IsBelowMinimumSize(std::uint64_t size, int minFileSize) {
+  const std::int64_t minimum = static_cast<std::int64_t>(minFileSize) * 1024;
+  return minimum > 0 && size < static_cast<std::uint64_t>(minimum);
+}
+
+FolderWalk::FolderWalk(TransferJob& job, const TransferParams& params)
+    : job_(job), params_(params) {
+  // In name order, so that the files of one shot (IMG_0001.CR2, IMG_0001.JPG) are neighbours
+  // and a folder is taken the same way on every run.
+  FolderListing listing(params.SourceDir);
+  open_ = listing.IsOpen();
+  FolderListing::Entry entry;
+  while (open_ && listing.Next(entry)) sorted_.push_back(std::move(entry));
+  std::sort(
+      sorted_.begin(), sorted_.end(),
+      [](const FolderListing::Entry& a, const FolderListing::Entry& b) { return a.name < b.name; });
+  std::vector<std::string> targets, names;
+  for (const FolderListing::Entry& e : sorted_) {
+    names.push_back(e.name);
+    if (!e.isFolder && !e.isLink && MatchesTransferExtension(params.Exts, e.name))
+      targets.push_back(e.name);
+  }
+  const bool caseBlind = FolderIgnoresNameCase(params.SourceDir, names);
+  for (auto& [name, members] : GroupShots(targets, caseBlind)) {
+    std::vector<std::string>& paths = shots_[name];
+    for (const std::string& member : members) paths.push_back(JoinPath(params.SourceDir, member));
+  }
+}
+
+AheadEntry* FolderWalk::Next() {
+  if (!window_.empty()) {
+    if (window_.front().started)
+      inFlight_ -= window_.front().weight;
+    window_.pop_front();
+  }
+  Fill();
+  StartWithinBudget();
+  return window_.empty() ? nullptr : &window_.front();
+}
+
+PrefetchedFile* FolderWalk::Prefetched(AheadEntry& entry) {
+  if (!entry.prefetched)
+    return nullptr;
+  if (!entry.started)
+    Start(entry, /*here=*/true);
+  if (entry.ready.valid())
+    entry.ready.wait();
+  return entry.prefetched.get();
+}
+
+void FolderWalk::Fill() {
+  const size_t depth = job_.Pool ? job_.PoolThreads + 1 : 1;
+  const bool autoRotate = params_.AutoRotate == 1;
+  while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
+    if (next_ == sorted_.size()) {
+      ended_ = true;
+      break;
+    }
+    FolderListing::Entry read = std::move(sorted_[next_++]);
+    AheadEntry& entry = window_.emplace_back();
+    entry.name = std::move(read.name);
+    entry.path = JoinPath(params_.SourceDir, entry.name);
+    entry.isFolder = read.isFolder;
+    // A link on a card is no picture of the card: it may point anywhere (a private key).
+    if (entry.isFolder || read.isLink || !MatchesTransferExtension(params_.Exts, entry.name))
+      continue;
+    entry.target = true;
+    entry.found = ::lstat(entry.path.c_str(), &entry.status) == 0;
+    if (entry.found && S_ISLNK(entry.status.st_mode)) {
+      entry.target = false;  // it became a link since it was listed
+      continue;
+    }
+    if (!entry.found ||
+        IsBelowMinimumSize(static_cast<std::uint64_t>(entry.status.st_size), params_.MinFileSize))
+      continue;
+    entry.prefetched = std::make_shared<PrefetchedFile>();
+    if (job_.Pool && autoRotate && S_ISREG(entry.status.st_mode)) {
+      // Weighed before it is handed over, so that the window never holds more than its budget.
+      entry.prefetched->fd =
+          UniqueFd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      if (entry.prefetched->fd)
+        entry.weight = WeighPrefetch(entry.prefetched->fd.get(), entry.status, autoRotate);
+    }
+    entry.work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate] {
+      PrefetchFile(*file, path, status, autoRotate);
+    };
+  }
+}
+
+void FolderWalk::StartWithinBudget() {
+  for (AheadEntry& entry : window_) {
+    if (!entry.prefetched || entry.started)
+      continue;
+    if (inFlight_ > 0 && inFlight_ + entry.weight > kReadAheadBudget)
+      return;  // the rest waits for the files before it, in walk order
+    Start(entry, /*here=*/false);
+  }
+}
+
+void FolderWalk::Start(AheadEntry& entry, bool here) {
+  entry.started = true;
+  inFlight_ += entry.weight;
+  // Only pictures to turn are worth a codec thread; a head of 10 KiB is read faster here
+  // than handed over.
+  if (!here && job_.Pool && params_.AutoRotate == 1)
+    entry.ready = job_.Pool->Post(std::move(entry.work)).share();
+  else
+    entry.work();
+  entry.work = nullptr;
+}
+
+}  // namespace lumidrop
