@@ -36,4 +36,9 @@ class TransferLog {
   bool keepLines_ = true;
 };
 
+// A log line of a file's road: "HEAD  SOURCE  -->  DEST".
+inline std::string ArrowLine(const char* head, const std::string& source, const std::string& dest) {
+  return std::string(head) + "  " + source + "  -->  " + dest;
+}
+
 }  // namespace lumidrop

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/codec_pool.h"
+#include "engine/collision_settle.h"
 #include "engine/destination_folders.h"
 #include "engine/folder_walk.h"
 #include "engine/jpeg_rotation.h"
@@ -58,10 +59,6 @@ const char* NotTurnedLine(NotTurnedReason reason) {
   return "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
 }
 
-std::string Arrow(const char* head, const std::string& source, const std::string& dest) {
-  return std::string(head) + "  " + source + "  -->  " + dest;
-}
-
 // Template folder levels are separated by '\'; on disk by '/'.
 std::string ToPlatformSeparators(std::string folder) {
   std::replace(folder.begin(), folder.end(), '\\', '/');
@@ -101,34 +98,6 @@ std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
   return digest.Value();
 }
 
-// A copy of this run that a collision has just renamed: its record follows it, by the name the
-// run gave it, so that the deletion reads back the right file even where inode numbers say
-// nothing lasting (FUSE, FAT, exFAT, NTFS, SMB; there a file is known by its place).
-void FollowRenamedCopy(TransferJob& job, const std::string& from, const std::string& to) {
-  for (auto& [source, record] : job.SafeToDelete) {
-    if (record.copyPath != from)
-      continue;
-    const FileId before = record.copyId;
-    record.copyPath = to;
-    record.copyId = IdentityAfterRename(before, to);
-    if (const auto written = job.WrittenFiles.find(before); written != job.WrittenFiles.end()) {
-      std::string writtenSource = std::move(written->second);
-      job.WrittenFiles.erase(written);
-      job.WrittenFiles[record.copyId] = std::move(writtenSource);
-    }
-  }
-}
-
-// A destination that the run wrote before for another source is about to be replaced: that
-// source's bytes are no longer there, so it must stay.
-void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
-  const auto written = job.WrittenFiles.find(destId);
-  if (written == job.WrittenFiles.end())
-    return;
-  job.SafeToDelete.erase(written->second);
-  job.WrittenFiles.erase(written);
-}
-
 // Makes the destination folder (and the save folder itself) unless the run already has, and
 // tells whether the folder lies inside the tree the run walks, where the walk may meet what it
 // writes there (looked up once per folder).
@@ -156,94 +125,6 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
   if (!job.SaveFolderId)
     job.SaveFolderId = IdentityOf(job.Params.SaveDir);
   return job.SaveFolderId && IdentityOf(folder) == job.SaveFolderId;
-}
-
-enum class Collision { kTransfer, kSkip, kSkipSafe };
-
-// The source's identity, looked up only when a collision needs it: most files meet none.
-class SourceIdentity {
- public:
-  SourceIdentity(const std::string& path, const struct stat& status)
-      : path_(path), status_(status) {}
-  const FileId& get() {
-    if (!id_)
-      id_ = IdentityOf(path_, status_);
-    return *id_;
-  }
-
- private:
-  const std::string& path_;
-  const struct stat& status_;
-  std::optional<FileId> id_;
-};
-
-// Applies the collision mode to destPath. A destination that is the source itself, or a
-// picture of the source tree that this run did not write, is never replaced, and a source is
-// safe to delete only when its bytes are in another file. In the compare mode a picture to
-// turn is the same picture as a file that holds its source's bytes or the turned bytes it
-// would write (sameAsTurned tells which was found).
-Collision SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
-                          SourceIdentity& sourceId, const JpegTransform* turn,
-                          std::string& destPath, std::string& sameBytes, bool& sameAsTurned,
-                          const Shot* shot) {
-  if (p.OverWrite == 1)
-    return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
-  if (p.OverWrite == 0) {
-    const auto destId = IdentityOf(destPath);
-    if (!destId)
-      return Collision::kTransfer;
-    if (*destId == sourceId.get())
-      return Collision::kSkip;
-    if (job.WrittenFiles.count(*destId)) {
-      ForgetReplacedCopy(job, *destId);
-      return Collision::kTransfer;
-    }
-    if (job.SourceRootId && IsAtOrBelow(destPath, *job.SourceRootId))
-      return Collision::kSkip;
-    return Collision::kTransfer;
-  }
-  const auto onRenamed = [&job](const std::string& from, const std::string& to) {
-    job.RenamedCopies[from] = to;
-    FollowRenamedCopy(job, from, to);
-    // The log named the file under its plain name: it says where the file is now.
-    job.Log.Append(Arrow("名前の変更：同名ファイルに番号を付与", from, to));
-  };
-  const auto isSame = [&](const std::string& there) {
-    if (FilesEqual(source, there))
-      return true;
-    sameAsTurned =
-        turn && turn->status == JpegTransform::kTransformed && FileHoldsBytes(there, turn->jpeg);
-    return sameAsTurned;
-  };
-  const auto sameBytesOutcome = [&](const std::string& there) {
-    const auto id = IdentityOf(there);
-    return id && *id != sourceId.get() ? Collision::kSkipSafe : Collision::kSkip;
-  };
-  if (shot && shot->numberChosen) {
-    // The number the shot's files share, where this file's name under it is still free or
-    // holds the same picture; else (taken meanwhile) settled on its own.
-    const std::string shared =
-        shot->number ? NumberedName(destPath, *shot->number, p.Figure) : destPath;
-    if (LookUpPath(shared) == PathKind::kNone) {
-      destPath = shared;
-      return Collision::kTransfer;
-    }
-    if (isSame(shared)) {
-      destPath = shared;
-      sameBytes = shared;
-      return sameBytesOutcome(shared);
-    }
-    sameAsTurned = false;
-  }
-  switch (SettleNameCollision(destPath, isSame, p.Figure, &sameBytes, onRenamed)) {
-    case CollisionOutcome::kTransfer:
-      return Collision::kTransfer;
-    case CollisionOutcome::kSameBytesThere:
-      return sameBytesOutcome(sameBytes);
-    case CollisionOutcome::kNumbersExhausted:
-      return Collision::kSkip;
-  }
-  return Collision::kSkip;
 }
 
 // Whether the file read ahead is the one now at its name (named: looked up as the run reached
@@ -400,12 +281,13 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   compareMode.OverWrite = 2;
   const TransferParams* mode = &p;
   for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
-    destPath = chosenPath;
-    sameBytes.clear();
-    sameAsTurned = false;
-    collision =
+    Settlement settled =
         SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
-                        destPath, sameBytes, sameAsTurned, attempt == 0 ? shot : nullptr);
+                        chosenPath, attempt == 0 ? shot : nullptr);
+    collision = settled.collision;
+    destPath = std::move(settled.destPath);
+    sameBytes = std::move(settled.sameBytes);
+    sameAsTurned = settled.sameAsTurned;
     if (collision != Collision::kTransfer)
       break;
     // Only "always overwrite" replaces, and only a file that was there when it decided.
@@ -441,7 +323,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   job.SetLabels("転送元：" + path, "転送先：" + destPath);
   FileOutcome outcome = FileOutcome::kDone;
   if (collision != Collision::kTransfer) {
-    job.Log.Append(Arrow("スキップ：同名ファイルが存在", path, destPath));
+    job.Log.Append(ArrowLine("スキップ：同名ファイルが存在", path, destPath));
     ++job.SkippedCount;
     if (collision == Collision::kSkipSafe) {
       if (const auto there = IdentityOf(sameBytes)) {
@@ -453,7 +335,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       }
     }
   } else {
-    job.Log.Append(Arrow(turn ? "ファイル転送(自動回転)" : "ファイル転送", path, destPath));
+    job.Log.Append(ArrowLine(turn ? "ファイル転送(自動回転)" : "ファイル転送", path, destPath));
     if (notTurned)
       job.Log.Append(NotTurnedLine(prepared->turned.reason));
     if (ok) {

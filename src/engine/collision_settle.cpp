@@ -1,0 +1,118 @@
+#include "engine/collision_settle.h"
+
+#include "engine/destination_folders.h"
+#include "engine/transfer_log.h"
+#include "platform/file_ops.h"
+
+namespace lumidrop {
+namespace {
+
+// A copy of this run that a collision has just renamed: its record follows it, by the name the
+// run gave it, so that the deletion reads back the right file even where inode numbers say
+// nothing lasting (FUSE, FAT, exFAT, NTFS, SMB; there a file is known by its place).
+void FollowRenamedCopy(TransferJob& job, const std::string& from, const std::string& to) {
+  for (auto& [source, record] : job.SafeToDelete) {
+    if (record.copyPath != from)
+      continue;
+    const FileId before = record.copyId;
+    record.copyPath = to;
+    record.copyId = IdentityAfterRename(before, to);
+    if (const auto written = job.WrittenFiles.find(before); written != job.WrittenFiles.end()) {
+      std::string writtenSource = std::move(written->second);
+      job.WrittenFiles.erase(written);
+      job.WrittenFiles[record.copyId] = std::move(writtenSource);
+    }
+  }
+}
+
+// A destination that the run wrote before for another source is about to be replaced: that
+// source's bytes are no longer there, so it must stay.
+void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
+  const auto written = job.WrittenFiles.find(destId);
+  if (written == job.WrittenFiles.end())
+    return;
+  job.SafeToDelete.erase(written->second);
+  job.WrittenFiles.erase(written);
+}
+
+// Applies the collision mode to destPath. A destination that is the source itself, or a
+// picture of the source tree that this run did not write, is never replaced, and a source is
+// safe to delete only when its bytes are in another file. In the compare mode a picture to
+// turn is the same picture as a file that holds its source's bytes or the turned bytes it
+// would write (sameAsTurned tells which was found).
+Collision Settle(TransferJob& job, const TransferParams& p, const std::string& source,
+                 SourceIdentity& sourceId, const JpegTransform* turn, std::string& destPath,
+                 std::string& sameBytes, bool& sameAsTurned, const Shot* shot) {
+  if (p.OverWrite == 1)
+    return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
+  if (p.OverWrite == 0) {
+    const auto destId = IdentityOf(destPath);
+    if (!destId)
+      return Collision::kTransfer;
+    if (*destId == sourceId.get())
+      return Collision::kSkip;
+    if (job.WrittenFiles.count(*destId)) {
+      ForgetReplacedCopy(job, *destId);
+      return Collision::kTransfer;
+    }
+    if (job.SourceRootId && IsAtOrBelow(destPath, *job.SourceRootId))
+      return Collision::kSkip;
+    return Collision::kTransfer;
+  }
+  const auto onRenamed = [&job](const std::string& from, const std::string& to) {
+    job.RenamedCopies[from] = to;
+    FollowRenamedCopy(job, from, to);
+    // The log named the file under its plain name: it says where the file is now.
+    job.Log.Append(ArrowLine("名前の変更：同名ファイルに番号を付与", from, to));
+  };
+  const auto isSame = [&](const std::string& there) {
+    if (FilesEqual(source, there))
+      return true;
+    sameAsTurned =
+        turn && turn->status == JpegTransform::kTransformed && FileHoldsBytes(there, turn->jpeg);
+    return sameAsTurned;
+  };
+  const auto sameBytesOutcome = [&](const std::string& there) {
+    const auto id = IdentityOf(there);
+    return id && *id != sourceId.get() ? Collision::kSkipSafe : Collision::kSkip;
+  };
+  if (shot && shot->numberChosen) {
+    // The number the shot's files share, where this file's name under it is still free or
+    // holds the same picture; else (taken meanwhile) settled on its own.
+    const std::string shared =
+        shot->number ? NumberedName(destPath, *shot->number, p.Figure) : destPath;
+    if (LookUpPath(shared) == PathKind::kNone) {
+      destPath = shared;
+      return Collision::kTransfer;
+    }
+    if (isSame(shared)) {
+      destPath = shared;
+      sameBytes = shared;
+      return sameBytesOutcome(shared);
+    }
+    sameAsTurned = false;
+  }
+  switch (SettleNameCollision(destPath, isSame, p.Figure, &sameBytes, onRenamed)) {
+    case CollisionOutcome::kTransfer:
+      return Collision::kTransfer;
+    case CollisionOutcome::kSameBytesThere:
+      return sameBytesOutcome(sameBytes);
+    case CollisionOutcome::kNumbersExhausted:
+      return Collision::kSkip;
+  }
+  return Collision::kSkip;
+}
+
+}  // namespace
+
+Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
+                           SourceIdentity& sourceId, const JpegTransform* turn,
+                           std::string destPath, const Shot* shot) {
+  Settlement settled;
+  settled.collision = Settle(job, p, source, sourceId, turn, destPath, settled.sameBytes,
+                             settled.sameAsTurned, shot);
+  settled.destPath = std::move(destPath);
+  return settled;
+}
+
+}  // namespace lumidrop
