@@ -17,6 +17,7 @@
 #include "engine/codec_pool.h"
 #include "engine/collision_settle.h"
 #include "engine/destination_folders.h"
+#include "engine/file_plan.h"
 #include "engine/folder_walk.h"
 #include "engine/jpeg_rotation.h"
 #include "engine/prefetched_file.h"
@@ -57,21 +58,6 @@ const char* NotTurnedLine(NotTurnedReason reason) {
       break;
   }
   return "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
-}
-
-// Template folder levels are separated by '\'; on disk by '/'.
-std::string ToPlatformSeparators(std::string folder) {
-  std::replace(folder.begin(), folder.end(), '\\', '/');
-  return folder;
-}
-
-std::string CollapseSeparators(const std::string& path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path)
-    if (c != '/' || out.empty() || out.back() != '/')
-      out += c;
-  return out;
 }
 
 void NoteDestFolder(TransferJob& job, const std::string& folder) {
@@ -127,15 +113,6 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
   return job.SaveFolderId && IdentityOf(folder) == job.SaveFolderId;
 }
 
-// Whether the file read ahead is the one now at its name (named: looked up as the run reached
-// it): not removed (a card pulled out leaves an open file without a name), not replaced or
-// renamed over since it was opened.
-bool IsTheFileNamed(int fd, const struct stat& named) {
-  struct stat open;
-  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
-}
-
 // The picture a file of a shot would be written as when turned upright; nothing when it is no
 // JPEG to turn or cannot be turned.
 std::optional<std::vector<unsigned char>> TurnedPictureOf(const std::string& path) {
@@ -164,51 +141,17 @@ constexpr int kCommitAttempts = 20;
 FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
                             const std::string& name, const struct stat& st, PrefetchedFile* ahead,
                             Shot* shot, const std::vector<std::string>& shotFiles) {
-  UnchangedSortingNames unchanged;
-  SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
-  // Read ahead where the file could be opened and is still there (a card pulled out since
-  // leaves an open file without a name); else looked at here.
-  const bool prefetched = ahead && ahead->fd && IsTheFileNamed(ahead->fd.get(), st);
-  std::optional<CaptureFacts> facts;
-  if (prefetched) {
-    facts = ahead->facts;
-  } else if (shot) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat status;
-    if (fd && ::fstat(fd.get(), &status) == 0)
-      facts = ReadCaptureFacts(fd.get(), status);
-  }
-  if (facts && shot && shot->naming.time) {
-    // Named as its shot is; turned (a JPEG) by its own orientation.
-    facts->time = shot->naming.time;
-    facts->timeSource = shot->naming.timeSource;
-    facts->maker = shot->naming.maker;
-    facts->model = shot->naming.model;
-  }
-  const auto names =
-      facts ? MakeDestinationNames(resolver, path, *facts, p.DirFormat, p.FilenameFormat)
-            : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
-
-  std::string destFolder = JoinPath(p.SaveDir, "");
-  // A level or name longer than a filesystem allows (a 300-character Make) is shortened, so
-  // that one odd picture never stops the import of the others.
-  if (names && p.DirTransfer == 1)
-    destFolder = JoinPath(destFolder, FitFolderLevels(ToPlatformSeparators(names->Folder)));
-  // One separator between levels, however the template and the save folder end.
-  destFolder = CollapseSeparators(destFolder + "/");
+  const FilePlan plan = PlanFile(job, p, path, name, st, ahead, shot);
+  const bool prefetched = plan.prefetched;
+  const std::optional<DestinationNames>& names = plan.names;
+  const std::string& destFolder = plan.destFolder;
   bool destInsideSource = false;
   if (!EnsureDestinationFolder(job, destFolder, destInsideSource)) {
     job.Log.Append("ディレクトリの作成に失敗しました. [ " + destFolder + " ]");
     ShowError(job, 4);
     return FileOutcome::kFolderFailed;
   }
-  std::string destPath = destFolder;
-  if (p.ChangeFilename == 1)
-    destPath +=
-        names ? FitFileName(names->FileName, 1 + static_cast<size_t>(std::clamp(p.Figure, 1, 20)))
-              : std::string();
-  else
-    destPath += name;
+  std::string destPath = plan.destPath;
 
   SourceIdentity sourceId(path, st);
   const TransferJob::SourceMark mark{static_cast<std::uint64_t>(st.st_size),
