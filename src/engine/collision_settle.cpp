@@ -1,8 +1,15 @@
 #include "engine/collision_settle.h"
 
+#include <fcntl.h>
+
+#include <unordered_map>
+
 #include "engine/destination_folders.h"
+#include "engine/prefetched_file.h"
 #include "engine/transfer_log.h"
+#include "metadata/destination_names.h"
 #include "platform/file_ops.h"
+#include "platform/unique_fd.h"
 
 namespace lumidrop {
 namespace {
@@ -103,6 +110,24 @@ Collision Settle(TransferJob& job, const TransferParams& p, const std::string& s
   return Collision::kSkip;
 }
 
+// The picture a file of a shot would be written as when turned upright; nothing when it is no
+// JPEG to turn or cannot be turned.
+std::optional<std::vector<unsigned char>> TurnedPictureOf(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat status;
+  if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  const CaptureFacts facts = ReadCaptureFacts(fd.get(), status);
+  const unsigned orientation = facts.orientation.value_or(1);
+  if (!TurnsUpright(orientation))
+    return std::nullopt;
+  JpegTransform turned =
+      TransformJpegFile(orientation, fd.get(), static_cast<std::uint64_t>(status.st_size));
+  if (turned.status != JpegTransform::kTransformed)
+    return std::nullopt;
+  return std::move(turned.jpeg);
+}
+
 }  // namespace
 
 Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
@@ -113,6 +138,42 @@ Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std:
                              settled.sameAsTurned, shot);
   settled.destPath = std::move(destPath);
   return settled;
+}
+
+void SettleShotNumber(Shot& shot, const TransferParams& p, const std::string& path,
+                      const std::string& destPath, const std::string& destFolder,
+                      const std::vector<std::string>& shotFiles, const JpegTransform* turned) {
+  // One number for the whole shot: the first under which every file's name is free or holds
+  // that file's picture.
+  std::vector<ShotFile> files;
+  const std::string stem = destPath.substr(0, destPath.size() - SourceExtension(destPath).size());
+  for (const std::string& member : shotFiles) {
+    const std::string memberName = member.substr(member.rfind('/') + 1);
+    files.push_back(
+        {member, p.ChangeFilename == 1 ? stem + SourceExtension(member) : destFolder + memberName});
+  }
+  // The other members' turned pictures, made only where a name holds another file.
+  std::unordered_map<std::string, std::optional<std::vector<unsigned char>>> membersTurned;
+  const auto turnedOf = [&](const std::string& member) -> const std::vector<unsigned char>* {
+    if (member == path)
+      return turned && turned->status == JpegTransform::kTransformed ? &turned->jpeg : nullptr;
+    if (p.AutoRotate != 1)
+      return nullptr;
+    auto [it, added] = membersTurned.try_emplace(member);
+    if (added)
+      it->second = TurnedPictureOf(member);
+    return it->second ? &*it->second : nullptr;
+  };
+  const auto number = ChooseShotNumber(
+      files, p.Figure, [&](const std::string& source, const std::string& candidate) {
+        if (FilesEqual(source, candidate))
+          return true;
+        const std::vector<unsigned char>* bytes = turnedOf(source);
+        return bytes && FileHoldsBytes(candidate, *bytes);
+      });
+  shot.numberChosen = number.found;
+  if (number.found && !number.plain)
+    shot.number = number.number;
 }
 
 }  // namespace lumidrop

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/jpeg_rotation.h"
 #include "engine/shot.h"
@@ -55,5 +56,14 @@ struct Settlement {
 Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
                            SourceIdentity& sourceId, const JpegTransform* turn,
                            std::string destPath, const Shot* shot);
+
+// The number the files of a shot share in the compare mode, chosen once, when the run reaches
+// its first file (path, to be saved as destPath in destFolder): the first under which every
+// member's name is free or holds that member's picture, its turned picture included for every
+// member to turn (turned: the first file's, ready; the others' are made only where a name
+// holds another file).
+void SettleShotNumber(Shot& shot, const TransferParams& p, const std::string& path,
+                      const std::string& destPath, const std::string& destFolder,
+                      const std::vector<std::string>& shotFiles, const JpegTransform* turned);
 
 }  // namespace lumidrop

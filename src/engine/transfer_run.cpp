@@ -113,24 +113,6 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
   return job.SaveFolderId && IdentityOf(folder) == job.SaveFolderId;
 }
 
-// The picture a file of a shot would be written as when turned upright; nothing when it is no
-// JPEG to turn or cannot be turned.
-std::optional<std::vector<unsigned char>> TurnedPictureOf(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  struct stat status;
-  if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-    return std::nullopt;
-  const CaptureFacts facts = ReadCaptureFacts(fd.get(), status);
-  const unsigned orientation = facts.orientation.value_or(1);
-  if (!TurnsUpright(orientation))
-    return std::nullopt;
-  JpegTransform turned =
-      TransformJpegFile(orientation, fd.get(), static_cast<std::uint64_t>(status.st_size));
-  if (turned.status != JpegTransform::kTransformed)
-    return std::nullopt;
-  return std::move(turned.jpeg);
-}
-
 enum class FileOutcome { kDone, kFailed, kFolderFailed };
 enum class FolderOutcome { kDone, kFailed };
 
@@ -172,40 +154,9 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       prepared = &turnedHere;
     }
   }
-  if (shot && !shot->numberChosen && p.OverWrite == 2 && names) {
-    // One number for the whole shot: the first under which every file's name is free or holds
-    // that file's picture.
-    std::vector<ShotFile> files;
-    const std::string stem = destPath.substr(0, destPath.size() - SourceExtension(destPath).size());
-    for (const std::string& member : shotFiles) {
-      const std::string memberName = member.substr(member.rfind('/') + 1);
-      files.push_back({member, p.ChangeFilename == 1 ? stem + SourceExtension(member)
-                                                     : destFolder + memberName});
-    }
-    const JpegTransform* turned = turn && prepared ? &prepared->turned : nullptr;
-    // The other members' turned pictures, made only where a name holds another file.
-    std::unordered_map<std::string, std::optional<std::vector<unsigned char>>> membersTurned;
-    const auto turnedOf = [&](const std::string& member) -> const std::vector<unsigned char>* {
-      if (member == path)
-        return turned && turned->status == JpegTransform::kTransformed ? &turned->jpeg : nullptr;
-      if (p.AutoRotate != 1)
-        return nullptr;
-      auto [it, added] = membersTurned.try_emplace(member);
-      if (added)
-        it->second = TurnedPictureOf(member);
-      return it->second ? &*it->second : nullptr;
-    };
-    const auto number = ChooseShotNumber(
-        files, p.Figure, [&](const std::string& source, const std::string& candidate) {
-          if (FilesEqual(source, candidate))
-            return true;
-          const std::vector<unsigned char>* bytes = turnedOf(source);
-          return bytes && FileHoldsBytes(candidate, *bytes);
-        });
-    shot->numberChosen = number.found;
-    if (number.found && !number.plain)
-      shot->number = number.number;
-  }
+  if (shot && !shot->numberChosen && p.OverWrite == 2 && names)
+    SettleShotNumber(*shot, p, path, destPath, destFolder, shotFiles,
+                     turn && prepared ? &prepared->turned : nullptr);
   // The copy is committed without replacing a name that appeared since it was chosen (another
   // import into the same folder): the collision is then settled again.
   const std::string chosenPath = destPath;
