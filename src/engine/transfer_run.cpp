@@ -17,7 +17,9 @@
 #include "engine/codec_pool.h"
 #include "engine/collision_settle.h"
 #include "engine/destination_folders.h"
+#include "engine/file_commit.h"
 #include "engine/file_plan.h"
+#include "engine/file_record.h"
 #include "engine/folder_walk.h"
 #include "engine/jpeg_rotation.h"
 #include "engine/prefetched_file.h"
@@ -32,57 +34,6 @@
 
 namespace lumidrop {
 namespace {
-
-void ShowError(TransferJob& job, int code) {
-  if (job.Ui)
-    job.Ui->ShowTransferError(code);
-}
-
-// Logged when a picture could not be turned without a strip of unmoved blocks: it was copied
-// as it is, and its orientation tag still turns it in every viewer.
-// The log line of a picture copied as it is instead of turned, by why.
-const char* NotTurnedLine(NotTurnedReason reason) {
-  switch (reason) {
-    case NotTurnedReason::kTooLarge:
-      return "画像が大きすぎるため、回転せずにそのまま転送しました.";
-    case NotTurnedReason::kDamaged:
-      return "画像のデータが壊れているため、回転せずにそのまま転送しました.";
-    case NotTurnedReason::kUnreadable:
-      return "JPEG画像として読めないため、回転せずにそのまま転送しました.";
-    case NotTurnedReason::kThumbnail:
-      return "サムネイルを回転できないため、回転せずにそのまま転送しました.";
-    case NotTurnedReason::kTrailer:
-      return "画像の後に続くデータを移せないため、回転せずにそのまま転送しました.";
-    case NotTurnedReason::kPartialBlocks:
-    case NotTurnedReason::kNone:
-      break;
-  }
-  return "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
-}
-
-void NoteDestFolder(TransferJob& job, const std::string& folder) {
-  if (std::find(job.DestFolders.rbegin(), job.DestFolders.rend(), folder) == job.DestFolders.rend())
-    job.DestFolders.push_back(folder);
-}
-
-void NoteSafeToDelete(TransferJob& job, const std::string& path,
-                      const TransferJob::SourceMark& mark, const std::string& copyPath,
-                      const FileId& copyId,
-                      std::optional<std::uint64_t> writtenDigest = std::nullopt,
-                      std::optional<std::uint64_t> sourceDigest = std::nullopt) {
-  if (!job.RecordSafeToDelete)
-    return;
-  const auto [record, added] = job.SafeToDelete.insert_or_assign(
-      path, TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest});
-  if (added)
-    job.SafeToDeleteOrder.push_back(record->first);
-}
-
-std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
-  ContentDigest digest;
-  digest.Add(bytes.data(), bytes.size());
-  return digest.Value();
-}
 
 // Makes the destination folder (and the save folder itself) unless the run already has, and
 // tells whether the folder lies inside the tree the run walks, where the walk may meet what it
@@ -113,11 +64,7 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
   return job.SaveFolderId && IdentityOf(folder) == job.SaveFolderId;
 }
 
-enum class FileOutcome { kDone, kFailed, kFolderFailed };
 enum class FolderOutcome { kDone, kFailed };
-
-// How often a copy whose name was taken meanwhile settles its collision again.
-constexpr int kCommitAttempts = 20;
 
 // Handles one target file from naming to copy. kFolderFailed ends the folder's walk at once.
 FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
@@ -130,10 +77,10 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   bool destInsideSource = false;
   if (!EnsureDestinationFolder(job, destFolder, destInsideSource)) {
     job.Log.Append("ディレクトリの作成に失敗しました. [ " + destFolder + " ]");
-    ShowError(job, 4);
+    ShowRunError(job, 4);
     return FileOutcome::kFolderFailed;
   }
-  std::string destPath = plan.destPath;
+  const std::string& destPath = plan.destPath;
 
   SourceIdentity sourceId(path, st);
   const TransferJob::SourceMark mark{static_cast<std::uint64_t>(st.st_size),
@@ -157,107 +104,11 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   if (shot && !shot->numberChosen && p.OverWrite == 2 && names)
     SettleShotNumber(*shot, p, path, destPath, destFolder, shotFiles,
                      turn && prepared ? &prepared->turned : nullptr);
-  // The copy is committed without replacing a name that appeared since it was chosen (another
-  // import into the same folder): the collision is then settled again.
-  const std::string chosenPath = destPath;
-  std::string sameBytes;
-  bool sameAsTurned = false;
-  Collision collision = Collision::kSkip;
-  FileId written;
   // The new file's identity is looked up only where it is remembered (below).
   const bool remember = destInsideSource || job.RecordSafeToDelete;
-  FileId* wantId = remember ? &written : nullptr;
-  std::optional<std::uint64_t> writtenDigest, sourceDigest;
-  bool ok = false, notTurned = false, nameRefused = false;
-  // A name that another import took meanwhile is never overwritten, even under "always
-  // overwrite": the newcomer is compared and numbered instead.
-  TransferParams compareMode = p;
-  compareMode.OverWrite = 2;
-  const TransferParams* mode = &p;
-  for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
-    Settlement settled =
-        SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
-                        chosenPath, attempt == 0 ? shot : nullptr);
-    collision = settled.collision;
-    destPath = std::move(settled.destPath);
-    sameBytes = std::move(settled.sameBytes);
-    sameAsTurned = settled.sameAsTurned;
-    if (collision != Collision::kTransfer)
-      break;
-    // Only "always overwrite" replaces, and only a file that was there when it decided.
-    const bool replace = mode->OverWrite == 0 && LookUpPath(destPath) != PathKind::kNone;
-    bool nameTaken = false;
-    if (turn) {
-      std::uint64_t digest = 0;
-      RotationOutcome rotation = RotationOutcome::kFailed;
-      if (prepared)
-        rotation = WriteTransformResult(prepared->turned, prepared->fd.get(), prepared->status,
-                                        destPath, wantId, &digest, replace);
-      nameTaken = rotation == RotationOutcome::kNameTaken;
-      nameRefused = rotation == RotationOutcome::kNameRefused;
-      ok = rotation == RotationOutcome::kTurned || rotation == RotationOutcome::kCopiedUnchanged;
-      notTurned = rotation == RotationOutcome::kCopiedUnchanged;
-      if (rotation == RotationOutcome::kTurned) {
-        writtenDigest = digest;
-        sourceDigest = prepared->turned.sourceDigest;
-      }
-    } else if (names) {
-      const std::error_code ec =
-          prefetched ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId, replace)
-                     : CopyFileReplacing(path, destPath, wantId, replace);
-      nameTaken = ec == std::errc::file_exists;
-      nameRefused = IsNameRefused(ec, destPath);
-      ok = !ec;
-    }
-    if (!nameTaken)
-      break;
-    mode = &compareMode;
-  }
-
-  job.SetLabels("転送元：" + path, "転送先：" + destPath);
-  FileOutcome outcome = FileOutcome::kDone;
-  if (collision != Collision::kTransfer) {
-    job.Log.Append(ArrowLine("スキップ：同名ファイルが存在", path, destPath));
-    ++job.SkippedCount;
-    if (collision == Collision::kSkipSafe) {
-      if (const auto there = IdentityOf(sameBytes)) {
-        if (sameAsTurned)
-          NoteSafeToDelete(job, path, mark, sameBytes, *there, DigestOfBytes(prepared->turned.jpeg),
-                           prepared->turned.sourceDigest);
-        else
-          NoteSafeToDelete(job, path, mark, sameBytes, *there);
-      }
-    }
-  } else {
-    job.Log.Append(ArrowLine(turn ? "ファイル転送(自動回転)" : "ファイル転送", path, destPath));
-    if (notTurned)
-      job.Log.Append(NotTurnedLine(prepared->turned.reason));
-    if (ok) {
-      job.Log.Append("ファイルの転送に成功しました.");
-      NoteDestFolder(job, destFolder);
-      // Remembered where the walk may meet it, or a later copy may replace it before the
-      // deletion: otherwise memory stays flat however many files a run takes.
-      if (remember)
-        job.WrittenFiles[written] = path;
-      NoteSafeToDelete(job, path, mark, destPath, written, writtenDigest, sourceDigest);
-      ++job.TransferredCount;
-    } else if (nameRefused) {
-      // One name the save disk cannot store: that file stays on the card, the run goes on and
-      // ends with an error.
-      job.Log.Append("ファイルの転送に失敗しました.");
-      job.Log.Append("保存先がこのファイル名を受け付けないため、転送しませんでした. [ " + destPath +
-                     " ]");
-      ++job.NameRefusedCount;
-    } else {
-      job.Log.Append("ファイルの転送に失敗しました.");
-      // The folder may have gone meanwhile: look it up again next time.
-      job.ReadyFolders.clear();
-      ShowError(job, 5);
-      outcome = FileOutcome::kFailed;
-    }
-  }
-  ++job.ProcessedCount;
-  return outcome;
+  const CommitResult committed =
+      CommitFile(job, p, path, sourceId, plan, destPath, ahead, prepared, turn, shot, remember);
+  return RecordFile(job, path, plan, mark, turn, remember, prepared, committed);
 }
 
 // Walks one source folder depth-first in name order, each file through naming, collision and
@@ -265,12 +116,12 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
 // or a folder could not be made.
 FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
   if (params.SourceDir.empty()) {
-    ShowError(job, 1);
+    ShowRunError(job, 1);
     return FolderOutcome::kDone;
   }
   FolderWalk ahead(job, params);
   if (!ahead.IsOpen()) {
-    ShowError(job, 2);
+    ShowRunError(job, 2);
     return FolderOutcome::kDone;
   }
   FolderOutcome result = FolderOutcome::kDone;
@@ -285,7 +136,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     }
     if (result == FolderOutcome::kFailed) {
       job.Log.Append("処理の途中でエラーが発生しました.");
-      ShowError(job, 6);
+      ShowRunError(job, 6);
       return FolderOutcome::kFailed;
     }
     if (entry.isFolder) {
@@ -294,7 +145,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       TransferParams child = params;
       child.SourceDir = entry.path;
       if (TransferFolder(job, child) == FolderOutcome::kFailed) {
-        ShowError(job, 3);
+        ShowRunError(job, 3);
         return FolderOutcome::kFailed;
       }
       continue;

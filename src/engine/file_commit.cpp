@@ -1,0 +1,73 @@
+#include "engine/file_commit.h"
+
+#include "engine/jpeg_rotation.h"
+#include "platform/file_ops.h"
+
+namespace lumidrop {
+namespace {
+
+// How often a copy whose name was taken meanwhile settles its collision again.
+constexpr int kCommitAttempts = 20;
+
+}  // namespace
+
+CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::string& path,
+                        SourceIdentity& sourceId, const FilePlan& plan,
+                        const std::string& chosenPath, PrefetchedFile* ahead,
+                        PrefetchedFile* prepared, bool turn, Shot* shot, bool remember) {
+  // The copy is committed without replacing a name that appeared since it was chosen (another
+  // import into the same folder): the collision is then settled again.
+  CommitResult result;
+  FileId* wantId = remember ? &result.writtenId : nullptr;
+  // A name that another import took meanwhile is never overwritten, even under "always
+  // overwrite": the newcomer is compared and numbered instead.
+  TransferParams compareMode = p;
+  compareMode.OverWrite = 2;
+  const TransferParams* mode = &p;
+  for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
+    Settlement settled =
+        SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
+                        chosenPath, attempt == 0 ? shot : nullptr);
+    result.collision = settled.collision;
+    result.destPath = std::move(settled.destPath);
+    result.sameBytes = std::move(settled.sameBytes);
+    result.sameAsTurned = settled.sameAsTurned;
+    const std::string& destPath = result.destPath;
+    if (result.collision != Collision::kTransfer)
+      break;
+    // Only "always overwrite" replaces, and only a file that was there when it decided.
+    const bool replace = mode->OverWrite == 0 && LookUpPath(destPath) != PathKind::kNone;
+    bool nameTaken = false;
+    if (turn) {
+      std::uint64_t digest = 0;
+      RotationOutcome rotation = RotationOutcome::kFailed;
+      if (prepared)
+        rotation = WriteTransformResult(prepared->turned, prepared->fd.get(), prepared->status,
+                                        destPath, wantId, &digest, replace);
+      nameTaken = rotation == RotationOutcome::kNameTaken;
+      result.nameRefused = rotation == RotationOutcome::kNameRefused;
+      result.written =
+          rotation == RotationOutcome::kTurned || rotation == RotationOutcome::kCopiedUnchanged;
+      result.notTurned = rotation == RotationOutcome::kCopiedUnchanged;
+      if (rotation == RotationOutcome::kTurned) {
+        result.writtenDigest = digest;
+        result.sourceDigest = prepared->turned.sourceDigest;
+      }
+    } else if (plan.names) {
+      const std::error_code ec =
+          plan.prefetched
+              ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId, replace)
+              : CopyFileReplacing(path, destPath, wantId, replace);
+      nameTaken = ec == std::errc::file_exists;
+      result.nameRefused = IsNameRefused(ec, destPath);
+      result.written = !ec;
+    }
+    if (!nameTaken)
+      break;
+    mode = &compareMode;
+  }
+
+  return result;
+}
+
+}  // namespace lumidrop

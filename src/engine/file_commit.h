@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/collision_settle.h"
+#include "engine/file_plan.h"
+#include "engine/prefetched_file.h"
+#include "engine/shot.h"
+#include "engine/transfer_job.h"
+#include "platform/file_identity.h"
+
+namespace lumidrop {
+
+// What the commit step did with one file.
+struct CommitResult {
+  Collision collision = Collision::kSkip;  // the last collision decision
+  std::string destPath;                    // the name it was (or would have been) written to
+  std::string sameBytes;                   // kSkipSafe: the file that holds its bytes
+  bool sameAsTurned = false;               // ... as its turned picture
+  bool written = false;                    // kTransfer: the copy (or turned picture) is there
+  bool notTurned = false;                  // a picture to turn that went as it is
+  bool nameRefused = false;                // the save disk refused the name
+  FileId writtenId;                        // the new file's identity, where it was asked for
+  std::optional<std::uint64_t> writtenDigest, sourceDigest;  // of a turned picture
+};
+
+// The commit step: settles the collision of the planned name (settle step) and writes the copy
+// or the turned picture (prepared: its turn, made ahead or here) through a hidden file renamed
+// to its name without replacing one that appeared meanwhile; such a name is settled again in
+// the compare mode, a few times at most. remember asks for the new file's identity.
+CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::string& path,
+                        SourceIdentity& sourceId, const FilePlan& plan,
+                        const std::string& chosenPath, PrefetchedFile* ahead,
+                        PrefetchedFile* prepared, bool turn, Shot* shot, bool remember);
+
+}  // namespace lumidrop

@@ -1,0 +1,116 @@
+#include "engine/file_record.h"
+
+#include <algorithm>
+
+#include "engine/jpeg_rotation.h"
+#include "engine/transfer_log.h"
+#include "platform/content_digest.h"
+
+namespace lumidrop {
+namespace {
+
+// Logged when a picture could not be turned without a strip of unmoved blocks: it was copied
+// as it is, and its orientation tag still turns it in every viewer.
+// The log line of a picture copied as it is instead of turned, by why.
+const char* NotTurnedLine(NotTurnedReason reason) {
+  switch (reason) {
+    case NotTurnedReason::kTooLarge:
+      return "画像が大きすぎるため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kDamaged:
+      return "画像のデータが壊れているため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kUnreadable:
+      return "JPEG画像として読めないため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kThumbnail:
+      return "サムネイルを回転できないため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kTrailer:
+      return "画像の後に続くデータを移せないため、回転せずにそのまま転送しました.";
+    case NotTurnedReason::kPartialBlocks:
+    case NotTurnedReason::kNone:
+      break;
+  }
+  return "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
+}
+
+void NoteDestFolder(TransferJob& job, const std::string& folder) {
+  if (std::find(job.DestFolders.rbegin(), job.DestFolders.rend(), folder) == job.DestFolders.rend())
+    job.DestFolders.push_back(folder);
+}
+
+void NoteSafeToDelete(TransferJob& job, const std::string& path,
+                      const TransferJob::SourceMark& mark, const std::string& copyPath,
+                      const FileId& copyId,
+                      std::optional<std::uint64_t> writtenDigest = std::nullopt,
+                      std::optional<std::uint64_t> sourceDigest = std::nullopt) {
+  if (!job.RecordSafeToDelete)
+    return;
+  const auto [record, added] = job.SafeToDelete.insert_or_assign(
+      path, TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest});
+  if (added)
+    job.SafeToDeleteOrder.push_back(record->first);
+}
+
+std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
+  ContentDigest digest;
+  digest.Add(bytes.data(), bytes.size());
+  return digest.Value();
+}
+
+}  // namespace
+
+void ShowRunError(TransferJob& job, int code) {
+  if (job.Ui)
+    job.Ui->ShowTransferError(code);
+}
+
+FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan& plan,
+                       const TransferJob::SourceMark& mark, bool turn, bool remember,
+                       const PrefetchedFile* prepared, const CommitResult& result) {
+  const std::string& destPath = result.destPath;
+  job.SetLabels("転送元：" + path, "転送先：" + destPath);
+  FileOutcome outcome = FileOutcome::kDone;
+  if (result.collision != Collision::kTransfer) {
+    job.Log.Append(ArrowLine("スキップ：同名ファイルが存在", path, destPath));
+    ++job.SkippedCount;
+    if (result.collision == Collision::kSkipSafe) {
+      if (const auto there = IdentityOf(result.sameBytes)) {
+        if (result.sameAsTurned)
+          NoteSafeToDelete(job, path, mark, result.sameBytes, *there,
+                           DigestOfBytes(prepared->turned.jpeg), prepared->turned.sourceDigest);
+        else
+          NoteSafeToDelete(job, path, mark, result.sameBytes, *there);
+      }
+    }
+  } else {
+    job.Log.Append(ArrowLine(turn ? "ファイル転送(自動回転)" : "ファイル転送", path, destPath));
+    if (result.notTurned)
+      job.Log.Append(NotTurnedLine(prepared->turned.reason));
+    if (result.written) {
+      job.Log.Append("ファイルの転送に成功しました.");
+      NoteDestFolder(job, plan.destFolder);
+      // Remembered where the walk may meet it, or a later copy may replace it before the
+      // deletion: otherwise memory stays flat however many files a run takes.
+      if (remember)
+        job.WrittenFiles[result.writtenId] = path;
+      NoteSafeToDelete(job, path, mark, destPath, result.writtenId, result.writtenDigest,
+                       result.sourceDigest);
+      ++job.TransferredCount;
+    } else if (result.nameRefused) {
+      // One name the save disk cannot store: that file stays on the card, the run goes on and
+      // ends with an error.
+      job.Log.Append("ファイルの転送に失敗しました.");
+      job.Log.Append("保存先がこのファイル名を受け付けないため、転送しませんでした. [ " + destPath +
+                     " ]");
+      ++job.NameRefusedCount;
+    } else {
+      job.Log.Append("ファイルの転送に失敗しました.");
+      // The folder may have gone meanwhile: look it up again next time.
+      job.ReadyFolders.clear();
+      ShowRunError(job, 5);
+      outcome = FileOutcome::kFailed;
+    }
+  }
+  ++job.ProcessedCount;
+  return outcome;
+}
+
+}  // namespace lumidrop

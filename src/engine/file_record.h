@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "engine/file_commit.h"
+#include "engine/file_plan.h"
+#include "engine/prefetched_file.h"
+#include "engine/transfer_job.h"
+
+namespace lumidrop {
+
+enum class FileOutcome {
+  kDone,          // copied, skipped, or kept on the card with an error line (a refused name)
+  kFailed,        // the copy failed: error 5, and the folder's walk ends
+  kFolderFailed,  // its folder could not be made: error 4, and the folder's walk ends now
+};
+
+// Shows the run's error box of this number (1 to 6), where the run has a window.
+void ShowRunError(TransferJob& job, int code);
+
+// The record step: the log lines of what the commit step did with the file at path, the
+// progress counters, the destination folder noted for the after-transfer action, and the marks
+// for deletion (a source whose bytes are safely at the destination, with the file that holds
+// them; mark is the source's size and write time when the run reached it).
+FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan& plan,
+                       const TransferJob::SourceMark& mark, bool turn, bool remember,
+                       const PrefetchedFile* prepared, const CommitResult& result);
+
+}  // namespace lumidrop
