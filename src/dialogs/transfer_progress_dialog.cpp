@@ -53,7 +53,7 @@ int TransferProgressDialog::RunProgressDialog() {
   job_.SkippedCount = 0;
   job_.DestFolders.clear();
   job_.Log.Clear();
-  job_.SafeToDelete.clear();
+  job_.Ledger.SafeToDelete.clear();
   job_.Finished = 0;
   job_.SetLabels("転送元：", "転送先：");
 

@@ -18,16 +18,17 @@ namespace {
 // run gave it, so that the deletion reads back the right file even where inode numbers say
 // nothing lasting (FUSE, FAT, exFAT, NTFS, SMB; there a file is known by its place).
 void FollowRenamedCopy(TransferJob& job, const std::string& from, const std::string& to) {
-  for (auto& [source, record] : job.SafeToDelete) {
+  for (auto& [source, record] : job.Ledger.SafeToDelete) {
     if (record.copyPath != from)
       continue;
     const FileId before = record.copyId;
     record.copyPath = to;
     record.copyId = IdentityAfterRename(before, to);
-    if (const auto written = job.WrittenFiles.find(before); written != job.WrittenFiles.end()) {
+    if (const auto written = job.Ledger.WrittenFiles.find(before);
+        written != job.Ledger.WrittenFiles.end()) {
       std::string writtenSource = std::move(written->second);
-      job.WrittenFiles.erase(written);
-      job.WrittenFiles[record.copyId] = std::move(writtenSource);
+      job.Ledger.WrittenFiles.erase(written);
+      job.Ledger.WrittenFiles[record.copyId] = std::move(writtenSource);
     }
   }
 }
@@ -35,11 +36,11 @@ void FollowRenamedCopy(TransferJob& job, const std::string& from, const std::str
 // A destination that the run wrote before for another source is about to be replaced: that
 // source's bytes are no longer there, so it must stay.
 void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
-  const auto written = job.WrittenFiles.find(destId);
-  if (written == job.WrittenFiles.end())
+  const auto written = job.Ledger.WrittenFiles.find(destId);
+  if (written == job.Ledger.WrittenFiles.end())
     return;
-  job.SafeToDelete.erase(written->second);
-  job.WrittenFiles.erase(written);
+  job.Ledger.SafeToDelete.erase(written->second);
+  job.Ledger.WrittenFiles.erase(written);
 }
 
 // Applies the collision mode to destPath. A destination that is the source itself, or a
@@ -58,16 +59,16 @@ Collision Settle(TransferJob& job, const TransferParams& p, const std::string& s
       return Collision::kTransfer;
     if (*destId == sourceId.get())
       return Collision::kSkip;
-    if (job.WrittenFiles.count(*destId)) {
+    if (job.Ledger.WrittenFiles.count(*destId)) {
       ForgetReplacedCopy(job, *destId);
       return Collision::kTransfer;
     }
-    if (job.SourceRootId && IsAtOrBelow(destPath, *job.SourceRootId))
+    if (job.Ledger.SourceRootId && IsAtOrBelow(destPath, *job.Ledger.SourceRootId))
       return Collision::kSkip;
     return Collision::kTransfer;
   }
   const auto onRenamed = [&job](const std::string& from, const std::string& to) {
-    job.RenamedCopies[from] = to;
+    job.Ledger.RenamedCopies[from] = to;
     FollowRenamedCopy(job, from, to);
     // The log named the file under its plain name: it says where the file is now.
     job.Log.Append(ArrowLine("名前の変更：同名ファイルに番号を付与", from, to));

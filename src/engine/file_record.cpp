@@ -43,10 +43,10 @@ void NoteSafeToDelete(TransferJob& job, const std::string& path,
                       std::optional<std::uint64_t> sourceDigest = std::nullopt) {
   if (!job.RecordSafeToDelete)
     return;
-  const auto [record, added] = job.SafeToDelete.insert_or_assign(
+  const auto [record, added] = job.Ledger.SafeToDelete.insert_or_assign(
       path, TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest});
   if (added)
-    job.SafeToDeleteOrder.push_back(record->first);
+    job.Ledger.SafeToDeleteOrder.push_back(record->first);
 }
 
 std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
@@ -90,7 +90,7 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
       // Remembered where the walk may meet it, or a later copy may replace it before the
       // deletion: otherwise memory stays flat however many files a run takes.
       if (remember)
-        job.WrittenFiles[result.writtenId] = path;
+        job.Ledger.WrittenFiles[result.writtenId] = path;
       NoteSafeToDelete(job, path, mark, destPath, result.writtenId, result.writtenDigest,
                        result.sourceDigest);
       ++job.TransferredCount;
@@ -104,7 +104,7 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
     } else {
       job.Log.Append("ファイルの転送に失敗しました.");
       // The folder may have gone meanwhile: look it up again next time.
-      job.ReadyFolders.clear();
+      job.Ledger.ReadyFolders.clear();
       ShowRunError(job, 5);
       outcome = FileOutcome::kFailed;
     }

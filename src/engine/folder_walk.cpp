@@ -62,7 +62,7 @@ PrefetchedFile* FolderWalk::Prefetched(AheadEntry& entry) {
 }
 
 void FolderWalk::Fill() {
-  const size_t depth = job_.Pool ? job_.PoolThreads + 1 : 1;
+  const size_t depth = job_.Ledger.Pool ? job_.Ledger.PoolThreads + 1 : 1;
   const bool autoRotate = params_.AutoRotate == 1;
   while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
     if (next_ == sorted_.size()) {
@@ -87,7 +87,7 @@ void FolderWalk::Fill() {
         IsBelowMinimumSize(static_cast<std::uint64_t>(entry.status.st_size), params_.MinFileSize))
       continue;
     entry.prefetched = std::make_shared<PrefetchedFile>();
-    if (job_.Pool && autoRotate && S_ISREG(entry.status.st_mode)) {
+    if (job_.Ledger.Pool && autoRotate && S_ISREG(entry.status.st_mode)) {
       // Weighed before it is handed over, so that the window never holds more than its budget.
       entry.prefetched->fd =
           UniqueFd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -115,8 +115,8 @@ void FolderWalk::Start(AheadEntry& entry, bool here) {
   inFlight_ += entry.weight;
   // Only pictures to turn are worth a codec thread; a head of 10 KiB is read faster here
   // than handed over.
-  if (!here && job_.Pool && params_.AutoRotate == 1)
-    entry.ready = job_.Pool->Post(std::move(entry.work)).share();
+  if (!here && job_.Ledger.Pool && params_.AutoRotate == 1)
+    entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();
   else
     entry.work();
   entry.work = nullptr;

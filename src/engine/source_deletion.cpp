@@ -52,11 +52,11 @@ std::optional<std::uint64_t> DigestOf(int fd) {
 // Where the copy is now: a later collision may have given it a numbered name.
 std::string CurrentCopyPath(const TransferJob& job, const TransferJob::CopyRecord& record) {
   std::string path = record.copyPath;
-  for (size_t hop = 0; hop <= job.RenamedCopies.size(); ++hop) {
+  for (size_t hop = 0; hop <= job.Ledger.RenamedCopies.size(); ++hop) {
     if (IdentityOf(path) == record.copyId)
       return path;
-    const auto renamed = job.RenamedCopies.find(path);
-    if (renamed == job.RenamedCopies.end())
+    const auto renamed = job.Ledger.RenamedCopies.find(path);
+    if (renamed == job.Ledger.RenamedCopies.end())
       break;
     path = renamed->second;
   }
@@ -115,12 +115,12 @@ bool IsBelow(const std::string& path, const std::string& folder) {
 int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
                       const std::set<dev_t>& failedDisks) {
   int count = 0;
-  for (const std::string& path : job.SafeToDeleteOrder) {
+  for (const std::string& path : job.Ledger.SafeToDeleteOrder) {
     if (job.DeletionStopped)
       break;
-    const auto remembered = job.SafeToDelete.find(path);
+    const auto remembered = job.Ledger.SafeToDelete.find(path);
     // Forgotten since (its copy was replaced), or from another folder than the one asked for.
-    if (remembered == job.SafeToDelete.end() || !IsBelow(path, folder) ||
+    if (remembered == job.Ledger.SafeToDelete.end() || !IsBelow(path, folder) ||
         !MatchesTransferExtension(job.Params.Exts, path.substr(path.rfind('/') + 1)))
       continue;
     const TransferJob::CopyRecord& record = remembered->second;

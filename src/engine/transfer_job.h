@@ -70,15 +70,8 @@ struct TransferJob {
     // hold them (a metadata editor may change a file and put its time back).
     std::optional<std::uint64_t> sourceDigest;
   };
-  std::unordered_map<std::string, CopyRecord> SafeToDelete;
-  // The same sources in the order the run copied (or found) them: the order of deletion.
-  std::vector<std::string> SafeToDeleteOrder;
   bool RecordSafeToDelete = true;
 
-  // Files this run wrote, each with the source it came from: never taken for sources.
-  std::unordered_map<FileId, std::string, FileIdHash> WrittenFiles;
-  // Copies that a collision gave a numbered name during the run: old path to new path.
-  std::unordered_map<std::string, std::string> RenamedCopies;
   // Sources kept because their copy could not be read back equal before deleting them.
   std::atomic<int> KeptUnverifiedCount{0};
   // Sources to delete that could not be deleted (a read-only card) or were gone from the card
@@ -94,14 +87,27 @@ struct TransferJob {
   // Threads that read and turn later pictures while the run commits earlier ones in walk
   // order; 0 runs one file at a time. The same names, log, counters and outcome either way.
   unsigned CodecThreads = std::max(1u, std::thread::hardware_concurrency());
-  CodecPool* Pool = nullptr;  // the run's, while it runs
-  unsigned PoolThreads = 0;
 
-  // The run's own bookkeeping: the folder it walks and the one it saves into, and the
-  // destination folders it has already made or found.
-  std::optional<FileId> SourceRootId;
-  std::optional<FileId> SaveFolderId;
-  std::unordered_map<std::string, bool> ReadyFolders;  // made or found; inside the walked tree
+  // The worker's own ledger of the run, private to it until Finished is 1 (then the deletion
+  // reads what it recorded): what it wrote and may delete, and its bookkeeping.
+  struct RunLedger {
+    // Sources whose bytes are safely at the destination, and the same in the order the run
+    // copied (or found) them: the order of deletion.
+    std::unordered_map<std::string, CopyRecord> SafeToDelete;
+    std::vector<std::string> SafeToDeleteOrder;
+    // Files this run wrote, each with the source it came from: never taken for sources.
+    std::unordered_map<FileId, std::string, FileIdHash> WrittenFiles;
+    // Copies that a collision gave a numbered name during the run: old path to new path.
+    std::unordered_map<std::string, std::string> RenamedCopies;
+    // The folder the run walks and the one it saves into, and the destination folders it has
+    // already made or found (with whether they lie inside the walked tree).
+    std::optional<FileId> SourceRootId;
+    std::optional<FileId> SaveFolderId;
+    std::unordered_map<std::string, bool> ReadyFolders;
+    CodecPool* Pool = nullptr;  // the run's codec threads, while it runs
+    unsigned PoolThreads = 0;
+  };
+  RunLedger Ledger;
 
   void SetLabels(const std::string& source, const std::string& dest) {
     std::lock_guard<std::mutex> lock(labelMutex_);
@@ -120,15 +126,9 @@ struct TransferJob {
     ProcessedCount = 0;
     DestFolders.clear();
     Log.Clear();
-    SafeToDelete.clear();
-    SafeToDeleteOrder.clear();
-    WrittenFiles.clear();
-    RenamedCopies.clear();
+    Ledger = RunLedger{};
     KeptUnverifiedCount = 0;
     DeletionFailedCount = 0;
-    SourceRootId.reset();
-    SaveFolderId.reset();
-    ReadyFolders.clear();
     SetLabels({}, {});
   }
 

@@ -39,7 +39,8 @@ namespace {
 // tells whether the folder lies inside the tree the run walks, where the walk may meet what it
 // writes there (looked up once per folder).
 bool EnsureDestinationFolder(TransferJob& job, const std::string& folder, bool& insideSource) {
-  if (const auto ready = job.ReadyFolders.find(folder); ready != job.ReadyFolders.end()) {
+  if (const auto ready = job.Ledger.ReadyFolders.find(folder);
+      ready != job.Ledger.ReadyFolders.end()) {
     insideSource = ready->second;
     return true;
   }
@@ -49,19 +50,19 @@ bool EnsureDestinationFolder(TransferJob& job, const std::string& folder, bool& 
   if (const int stale = RemoveStaleTemporaries(folder); stale > 0)
     job.Log.Append("中断された転送の一時ファイルを " + std::to_string(stale) +
                    " 個削除しました. [ " + folder + " ]");
-  insideSource = job.SourceRootId && IsAtOrBelow(folder, *job.SourceRootId);
-  job.ReadyFolders.emplace(folder, insideSource);
-  if (!job.SaveFolderId)
-    job.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  insideSource = job.Ledger.SourceRootId && IsAtOrBelow(folder, *job.Ledger.SourceRootId);
+  job.Ledger.ReadyFolders.emplace(folder, insideSource);
+  if (!job.Ledger.SaveFolderId)
+    job.Ledger.SaveFolderId = IdentityOf(job.Params.SaveDir);
   return true;
 }
 
 // Whether the save folder is this folder: the walk never enters it, so it never takes what
 // it has saved, or saved before, for pictures to bring in.
 bool IsSaveFolder(TransferJob& job, const std::string& folder) {
-  if (!job.SaveFolderId)
-    job.SaveFolderId = IdentityOf(job.Params.SaveDir);
-  return job.SaveFolderId && IdentityOf(folder) == job.SaveFolderId;
+  if (!job.Ledger.SaveFolderId)
+    job.Ledger.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  return job.Ledger.SaveFolderId && IdentityOf(folder) == job.Ledger.SaveFolderId;
 }
 
 enum class FolderOutcome { kDone, kFailed };
@@ -161,7 +162,8 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     if (found) {
       // What this run wrote is never a source: not even where the save folder lies inside
       // the folder walked and was reached by another way.
-      if (!job.WrittenFiles.empty() && job.WrittenFiles.count(IdentityOf(entry.path, st)))
+      if (!job.Ledger.WrittenFiles.empty() &&
+          job.Ledger.WrittenFiles.count(IdentityOf(entry.path, st)))
         continue;
       if (IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
         ++job.ProcessedCount;
@@ -197,24 +199,24 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
 RunOutcome RunTransfer(TransferJob& job) {
   job.Finished = 0;
   job.RunFailed = 0;
-  job.WrittenFiles.clear();
-  job.RenamedCopies.clear();
+  job.Ledger.WrittenFiles.clear();
+  job.Ledger.RenamedCopies.clear();
   job.KeptUnverifiedCount = 0;
-  job.ReadyFolders.clear();
-  job.SourceRootId = IdentityOf(job.Params.SourceDir);
-  job.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  job.Ledger.ReadyFolders.clear();
+  job.Ledger.SourceRootId = IdentityOf(job.Params.SourceDir);
+  job.Ledger.SaveFolderId = IdentityOf(job.Params.SaveDir);
   // The codec threads of this run; without any, each file is read when the run reaches it.
   std::optional<CodecPool> pool;
   if (job.CodecThreads > 0)
     pool.emplace(job.CodecThreads);
-  job.Pool = pool ? &*pool : nullptr;
-  job.PoolThreads = job.CodecThreads;
+  job.Ledger.Pool = pool ? &*pool : nullptr;
+  job.Ledger.PoolThreads = job.CodecThreads;
   job.Log.Append("画像ファイルの転送を開始します.");
   job.Log.Append(std::to_string(job.TotalCount.load()) + " の転送対象ファイルがあります.");
   job.NameRefusedCount = 0;
   job.RunFailed =
       TransferFolder(job, job.Params) == FolderOutcome::kFailed || job.NameRefusedCount > 0 ? 1 : 0;
-  job.Pool = nullptr;
+  job.Ledger.Pool = nullptr;
   pool.reset();  // drops work not started, finishes what is in hand
   const std::string total = std::to_string(job.TotalCount.load());
   job.Log.Append(total + " 中 " + std::to_string(job.TransferredCount.load()) +

@@ -81,7 +81,7 @@ TEST_F(TransferFaultsTest, AwkwardNamesAreCarriedOverAsTheyAre) {
     const auto copy = testing::ReadBytes(save() + "/" + name);
     EXPECT_EQ(std::string(copy.begin(), copy.end()), "picture " + name);
   }
-  EXPECT_EQ(job.SafeToDelete.size(), names.size());
+  EXPECT_EQ(job.Ledger.SafeToDelete.size(), names.size());
   EXPECT_EQ(DeleteSourceFiles(job, source()), static_cast<int>(names.size()));
 }
 
