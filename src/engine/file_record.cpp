@@ -9,9 +9,8 @@
 namespace lumidrop {
 namespace {
 
-// Logged when a picture could not be turned without a strip of unmoved blocks: it was copied
-// as it is, and its orientation tag still turns it in every viewer.
-// The log line of a picture copied as it is instead of turned, by why.
+// The log line of a picture copied as it is instead of turned, by why: its orientation tag
+// still turns it in every viewer.
 const char* NotTurnedLine(NotTurnedReason reason) {
   switch (reason) {
     case NotTurnedReason::kTooLarge:

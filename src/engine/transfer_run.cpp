@@ -5,10 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <future>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -24,13 +20,9 @@
 #include "engine/jpeg_rotation.h"
 #include "engine/prefetched_file.h"
 #include "engine/shot.h"
-#include "engine/transfer_filter.h"
 #include "metadata/destination_names.h"
-#include "metadata/path_safe_name.h"
-#include "platform/content_digest.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
-#include "platform/folder_listing.h"
 
 namespace lumidrop {
 namespace {

@@ -97,7 +97,7 @@ std::string AsciiOfUtf16(const ByteReader& bytes, std::uint64_t at, std::uint64_
   return text;
 }
 
-CaptureFacts ReadX3fProperties(const ByteSource& file, const ByteReader& section) {
+CaptureFacts ReadX3fProperties(const ByteReader& section) {
   CaptureFacts facts;
   const std::uint32_t count = section.U32(8), format = section.U32(12);
   const std::uint64_t chars = 24 + 8 * std::uint64_t{count};
@@ -122,7 +122,6 @@ CaptureFacts ReadX3fProperties(const ByteSource& file, const ByteReader& section
       }
     }
   }
-  (void)file;
   return facts;
 }
 
@@ -268,7 +267,7 @@ CaptureFacts ReadX3fFacts(const ByteSource& file) {
       return facts;
     const ByteReader section = bytes.Sub(offset, length);
     if (bytes.Matches(entry + 8, "PROP") && section.Matches(0, "SECp")) {
-      CaptureFacts properties = ReadX3fProperties(file, section);
+      CaptureFacts properties = ReadX3fProperties(section);
       if (properties.time)
         return properties;
       facts.maker = properties.maker;
