@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
   {
     lumidrop::TransferProgressDialog progress;
     auto& job = progress.Job();
-    job.TotalCount = 248;
-    job.ProcessedCount = 97;
-    job.SetLabels(
+    job.Progress.TotalCount = 248;
+    job.Progress.ProcessedCount = 97;
+    job.Progress.SetLabels(
         "転送元：/media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0097.JPG",
         "転送先：/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-42-07.JPG");
     progress.RefreshProgress();

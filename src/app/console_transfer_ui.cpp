@@ -44,15 +44,15 @@ void ConsoleTransferUi::ClearBar() {
 }
 
 void ConsoleTransferUi::DrawBar(bool force) {
-  if (!showBar_ || job_.Finished)
+  if (!showBar_ || job_.Progress.Finished)
     return;
-  const int done = job_.ProcessedCount;
+  const int done = job_.Progress.ProcessedCount;
   const auto now = std::chrono::steady_clock::now();
   // Redraw when the count moved, at most ten times a second, or when it was just cleared.
   if (!force && barShown_ &&
       (done == lastDrawnCount_ || now - lastDraw_ < std::chrono::milliseconds(100)))
     return;
-  const int total = job_.TotalCount;
+  const int total = job_.Progress.TotalCount;
   constexpr int kWidth = 30;
   const int filled =
       total > 0 ? static_cast<int>(static_cast<long long>(done) * kWidth / total) : 0;

@@ -35,7 +35,7 @@ volatile std::sig_atomic_t g_interrupted = 0;
 void OnInterrupt(int) {
   g_interrupted = 1;
   if (g_job)
-    g_job->CancelRequested.store(1);
+    g_job->Progress.CancelRequested.store(1);
 }
 
 void InstallInterruptHandler() {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   const int fileDelete = options->fileDelete.value_or(app.FileDelete);
 
   job.ResetForRun();
-  job.TotalCount = total;
+  job.Progress.TotalCount = total;
   job.Ui = &ui;
   job.SortingNames = &sortingNames;
   // Only a deletion that can happen needs the sources remembered (without a terminal the
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
   if (g_interrupted)
     return kExitCancelled;
-  if (job.RunFailed)
+  if (job.Progress.RunFailed)
     return kExitRunFailed;
   // Sources go only after a run that ended without error and without cancel.
   if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion())) {
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
       return kExitCancelled;
     // A source whose copy did not read back equal stayed, or one could not be deleted: the run
     // did not do all it was asked.
-    if (job.KeptUnverifiedCount > 0 || job.DeletionFailedCount > 0)
+    if (job.Progress.KeptUnverifiedCount > 0 || job.Progress.DeletionFailedCount > 0)
       return kExitRunFailed;
   }
   return kExitOk;

@@ -36,31 +36,32 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent)
 TransferProgressDialog::~TransferProgressDialog() {
   if (worker_.joinable()) {
     // Never leave a run behind: ask it to stop and serve it until it has.
-    job_.CancelRequested = 1;
-    ServeEventsUntil([this] { return job_.Finished == 1; });
+    job_.Progress.CancelRequested = 1;
+    ServeEventsUntil([this] { return job_.Progress.Finished == 1; });
     worker_.join();
   }
 }
 
 void TransferProgressDialog::SetTransferParams(const TransferParams& params) {
   job_.Params = params;
-  job_.TotalCount = CountTargetFilesServingEvents(params.SourceDir, params.Exts, params.SaveDir);
-  job_.ProcessedCount = 0;
+  job_.Progress.TotalCount =
+      CountTargetFilesServingEvents(params.SourceDir, params.Exts, params.SaveDir);
+  job_.Progress.ProcessedCount = 0;
 }
 
 int TransferProgressDialog::RunProgressDialog() {
-  job_.TransferredCount = 0;
-  job_.SkippedCount = 0;
+  job_.Progress.TransferredCount = 0;
+  job_.Progress.SkippedCount = 0;
   job_.DestFolders.clear();
   job_.Log.Clear();
   job_.Ledger.SafeToDelete.clear();
-  job_.Finished = 0;
-  job_.SetLabels("転送元：", "転送先：");
+  job_.Progress.Finished = 0;
+  job_.Progress.SetLabels("転送元：", "転送先：");
 
-  ui_->progressBar->setRange(0, job_.TotalCount);
+  ui_->progressBar->setRange(0, job_.Progress.TotalCount);
   ui_->progressBar->setValue(0);
   RefreshProgress();
-  job_.CancelRequested = 0;
+  job_.Progress.CancelRequested = 0;
   timer_.start();
   job_.MakerCameraDb = {};
   const std::string dbNotice =
@@ -84,16 +85,16 @@ int TransferProgressDialog::RunProgressDialog() {
   disconnect(connection);
   int result = this->result();
   // The window may close on the count before the worker has written its summary.
-  ServeEventsUntil([this] { return job_.Finished == 1; });
+  ServeEventsUntil([this] { return job_.Progress.Finished == 1; });
   worker_.join();
   requestPoll_.stop();
-  return result == kDone && job_.RunFailed == 1 ? kFailed : result;
+  return result == kDone && job_.Progress.RunFailed == 1 ? kFailed : result;
 }
 
 void TransferProgressDialog::CopyTransferResult(TransferResult& result) const {
-  result.Transferred = job_.TransferredCount;
-  result.Total = job_.TotalCount;
-  result.Skipped = job_.SkippedCount;
+  result.Transferred = job_.Progress.TransferredCount;
+  result.Total = job_.Progress.TotalCount;
+  result.Skipped = job_.Progress.SkippedCount;
   result.DestFolders = job_.DestFolders;
   result.Log = job_.Log.Lines();
 }
@@ -103,9 +104,10 @@ int TransferProgressDialog::DeleteSourceFiles(const std::string& folder) {
 }
 
 void TransferProgressDialog::RefreshProgress() {
-  ui_->progressBar->setMaximum(std::max(job_.TotalCount.load(), 0));
-  ui_->progressBar->setValue(std::min(job_.ProcessedCount.load(), ui_->progressBar->maximum()));
-  const auto [source, dest] = job_.Labels();
+  ui_->progressBar->setMaximum(std::max(job_.Progress.TotalCount.load(), 0));
+  ui_->progressBar->setValue(
+      std::min(job_.Progress.ProcessedCount.load(), ui_->progressBar->maximum()));
+  const auto [source, dest] = job_.Progress.Labels();
   const auto elided = [](QLabel* label, const std::string& text) {
     label->setText(label->fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
                                                    label->width()));
@@ -117,8 +119,8 @@ void TransferProgressDialog::RefreshProgress() {
 
 void TransferProgressDialog::OnProgressTick() {
   RefreshProgress();
-  if (job_.Finished == 1 || static_cast<unsigned>(job_.ProcessedCount.load()) >=
-                                static_cast<unsigned>(job_.TotalCount.load())) {
+  if (job_.Progress.Finished == 1 || static_cast<unsigned>(job_.Progress.ProcessedCount.load()) >=
+                                         static_cast<unsigned>(job_.Progress.TotalCount.load())) {
     timer_.stop();
     done(kDone);
   }
@@ -129,9 +131,10 @@ void TransferProgressDialog::reject() {
     return;
   cancelling_ = true;
   timer_.stop();
-  job_.CancelRequested = 1;
+  job_.Progress.CancelRequested = 1;
   // The worker completes the file in hand, writes its summary and then clears the request.
-  ServeEventsUntil([this] { return job_.CancelRequested == 0 || job_.Finished == 1; });
+  ServeEventsUntil(
+      [this] { return job_.Progress.CancelRequested == 0 || job_.Progress.Finished == 1; });
   RefreshProgress();
   cancelling_ = false;
   done(kCancelled);

@@ -46,7 +46,7 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   void reject() override;
   // Asks the run to stop after the file in hand without waiting (also while a question has
   // hidden the window); reject() then waits for it.
-  void RequestCancel() { job_.CancelRequested = 1; }
+  void RequestCancel() { job_.Progress.CancelRequested = 1; }
 
   static constexpr int kDone = 1;
   static constexpr int kCancelled = 2;

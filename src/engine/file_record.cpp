@@ -65,11 +65,11 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
                        const TransferJob::SourceMark& mark, bool turn, bool remember,
                        const PrefetchedFile* prepared, const CommitResult& result) {
   const std::string& destPath = result.destPath;
-  job.SetLabels("転送元：" + path, "転送先：" + destPath);
+  job.Progress.SetLabels("転送元：" + path, "転送先：" + destPath);
   FileOutcome outcome = FileOutcome::kDone;
   if (result.collision != Collision::kTransfer) {
     job.Log.Append(ArrowLine("スキップ：同名ファイルが存在", path, destPath));
-    ++job.SkippedCount;
+    ++job.Progress.SkippedCount;
     if (result.collision == Collision::kSkipSafe) {
       if (const auto there = IdentityOf(result.sameBytes)) {
         if (result.sameAsTurned)
@@ -92,14 +92,14 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
         job.Ledger.WrittenFiles[result.writtenId] = path;
       NoteSafeToDelete(job, path, mark, destPath, result.writtenId, result.writtenDigest,
                        result.sourceDigest);
-      ++job.TransferredCount;
+      ++job.Progress.TransferredCount;
     } else if (result.nameRefused) {
       // One name the save disk cannot store: that file stays on the card, the run goes on and
       // ends with an error.
       job.Log.Append("ファイルの転送に失敗しました.");
       job.Log.Append("保存先がこのファイル名を受け付けないため、転送しませんでした. [ " + destPath +
                      " ]");
-      ++job.NameRefusedCount;
+      ++job.Progress.NameRefusedCount;
     } else {
       job.Log.Append("ファイルの転送に失敗しました.");
       // The folder may have gone meanwhile: look it up again next time.
@@ -108,7 +108,7 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
       outcome = FileOutcome::kFailed;
     }
   }
-  ++job.ProcessedCount;
+  ++job.Progress.ProcessedCount;
   return outcome;
 }
 

@@ -116,7 +116,7 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
                       const std::set<dev_t>& failedDisks) {
   int count = 0;
   for (const std::string& path : job.Ledger.SafeToDeleteOrder) {
-    if (job.DeletionStopped)
+    if (job.Progress.DeletionStopped)
       break;
     const auto remembered = job.Ledger.SafeToDelete.find(path);
     // Forgotten since (its copy was replaced), or from another folder than the one asked for.
@@ -129,18 +129,18 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
       continue;
     if (job.StopRequested && job.StopRequested()) {
       job.Log.Append("処理がキャンセルされました.");
-      job.DeletionStopped = 1;
+      job.Progress.DeletionStopped = 1;
       break;
     }
     job.Log.Append("ファイルの削除  " + path);
     if (state == SourceState::kGone) {
       job.Log.Append("ファイルの削除に失敗しました.");
-      ++job.DeletionFailedCount;
+      ++job.Progress.DeletionFailedCount;
       continue;
     }
     if (failedDisks.count(record.copyId.device) || !CopyReadsBackEqual(job, path, record)) {
       job.Log.Append("転送先のファイルを確認できないため、削除しませんでした.");
-      ++job.KeptUnverifiedCount;
+      ++job.Progress.KeptUnverifiedCount;
       continue;
     }
     if (::unlink(path.c_str()) == 0) {
@@ -148,7 +148,7 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
       ++count;
     } else {
       job.Log.Append("ファイルの削除に失敗しました.");
-      ++job.DeletionFailedCount;
+      ++job.Progress.DeletionFailedCount;
     }
   }
   return count;
@@ -157,8 +157,8 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
 }  // namespace
 
 int DeleteSourceFiles(TransferJob& job, const std::string& folder) {
-  job.DeletionStopped = 0;
-  job.DeletionFailedCount = 0;
+  job.Progress.DeletionStopped = 0;
+  job.Progress.DeletionFailedCount = 0;
   const std::set<dev_t> failedDisks = FlushDestinations(job);
   return DeleteInCopyOrder(job, folder, failedDisks);
 }

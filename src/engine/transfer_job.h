@@ -27,13 +27,10 @@ class CodecPool;
 
 using MakerCameraTables = MakerCameraDb;
 
-// The state of one run, shared by the worker and the window that shows its progress.
-// Counters and flags are atomic; the two labels sit behind one lock; everything else belongs
-// to the worker until Finished is 1.
-struct TransferJob {
-  TransferParams Params;
-  std::vector<std::string> DestFolders;  // folders that received a file, each ending in '/'
-  TransferLog Log;
+// The progress of a run, which the window showing it reads while the worker writes it:
+// counters and flags atomic, the two label texts behind one lock.
+class RunProgress {
+ public:
   std::atomic<int> TransferredCount{0};
   std::atomic<int> SkippedCount{0};
   std::atomic<int> TotalCount{0};
@@ -44,6 +41,47 @@ struct TransferJob {
   // Files the save folder's filesystem refused under their name: each stayed on the card, the
   // run went on, and it ends as failed.
   std::atomic<int> NameRefusedCount{0};
+  // Sources kept because their copy could not be read back equal before deleting them.
+  std::atomic<int> KeptUnverifiedCount{0};
+  // Sources to delete that could not be deleted (a read-only card) or were gone from the card
+  // when their turn came (a card pulled out during the deletion).
+  std::atomic<int> DeletionFailedCount{0};
+  std::atomic<int> DeletionStopped{0};
+
+  void SetLabels(const std::string& source, const std::string& dest) {
+    std::lock_guard<std::mutex> lock(labelMutex_);
+    sourceLabel_ = EscapedForDisplay(source);
+    destLabel_ = EscapedForDisplay(dest);
+  }
+  std::pair<std::string, std::string> Labels() const {
+    std::lock_guard<std::mutex> lock(labelMutex_);
+    return {sourceLabel_, destLabel_};
+  }
+
+  // Clears the counters of a run and the labels (the total and the flags are set by the run).
+  void Reset() {
+    TransferredCount = 0;
+    SkippedCount = 0;
+    ProcessedCount = 0;
+    KeptUnverifiedCount = 0;
+    DeletionFailedCount = 0;
+    SetLabels({}, {});
+  }
+
+ private:
+  mutable std::mutex labelMutex_;
+  std::string sourceLabel_;
+  std::string destLabel_;
+};
+
+// One run: what it is told (its parameters, where it reaches the user, how it names makers and
+// cameras, how it reads back and stops), its progress, which the window reads, and the
+// worker's own ledger, which belongs to the worker until Progress.Finished is 1.
+struct TransferJob {
+  TransferParams Params;
+  std::vector<std::string> DestFolders;  // folders that received a file, each ending in '/'
+  TransferLog Log;
+  RunProgress Progress;
   MakerCameraTables MakerCameraDb;  // loaded before the run; the worker may extend it
 
   // Where the run reaches the user and how it names makers and cameras; set before the run.
@@ -72,17 +110,11 @@ struct TransferJob {
   };
   bool RecordSafeToDelete = true;
 
-  // Sources kept because their copy could not be read back equal before deleting them.
-  std::atomic<int> KeptUnverifiedCount{0};
-  // Sources to delete that could not be deleted (a read-only card) or were gone from the card
-  // when their turn came (a card pulled out during the deletion).
-  std::atomic<int> DeletionFailedCount{0};
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;
   // Asked before each source is deleted: true stops the deletion after the file in hand (a
   // termination signal, Ctrl-C). Unset never stops.
   std::function<bool()> StopRequested;
-  std::atomic<int> DeletionStopped{0};
 
   // Threads that read and turn later pictures while the run commits earlier ones in walk
   // order; 0 runs one file at a time. The same names, log, counters and outcome either way.
@@ -109,33 +141,13 @@ struct TransferJob {
   };
   RunLedger Ledger;
 
-  void SetLabels(const std::string& source, const std::string& dest) {
-    std::lock_guard<std::mutex> lock(labelMutex_);
-    sourceLabel_ = EscapedForDisplay(source);
-    destLabel_ = EscapedForDisplay(dest);
-  }
-  std::pair<std::string, std::string> Labels() const {
-    std::lock_guard<std::mutex> lock(labelMutex_);
-    return {sourceLabel_, destLabel_};
-  }
-
   // Clears counters, lists and labels before a run.
   void ResetForRun() {
-    TransferredCount = 0;
-    SkippedCount = 0;
-    ProcessedCount = 0;
+    Progress.Reset();
     DestFolders.clear();
     Log.Clear();
     Ledger = RunLedger{};
-    KeptUnverifiedCount = 0;
-    DeletionFailedCount = 0;
-    SetLabels({}, {});
   }
-
- private:
-  mutable std::mutex labelMutex_;
-  std::string sourceLabel_;
-  std::string destLabel_;
 };
 
 // What the transfer sequence gets back from a run.

@@ -123,7 +123,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     AheadEntry& entry = *next;
     if (job.Ui)
       job.Ui->ShowProgressWindow();
-    if (job.CancelRequested == 1) {
+    if (job.Progress.CancelRequested == 1) {
       job.Log.Append("処理がキャンセルされました.");
       return result;
     }
@@ -158,7 +158,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
           job.Ledger.WrittenFiles.count(IdentityOf(entry.path, st)))
         continue;
       if (IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
-        ++job.ProcessedCount;
+        ++job.Progress.ProcessedCount;
         continue;
       }
     } else {
@@ -189,11 +189,11 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
 }  // namespace
 
 RunOutcome RunTransfer(TransferJob& job) {
-  job.Finished = 0;
-  job.RunFailed = 0;
+  job.Progress.Finished = 0;
+  job.Progress.RunFailed = 0;
   job.Ledger.WrittenFiles.clear();
   job.Ledger.RenamedCopies.clear();
-  job.KeptUnverifiedCount = 0;
+  job.Progress.KeptUnverifiedCount = 0;
   job.Ledger.ReadyFolders.clear();
   job.Ledger.SourceRootId = IdentityOf(job.Params.SourceDir);
   job.Ledger.SaveFolderId = IdentityOf(job.Params.SaveDir);
@@ -204,20 +204,22 @@ RunOutcome RunTransfer(TransferJob& job) {
   job.Ledger.Pool = pool ? &*pool : nullptr;
   job.Ledger.PoolThreads = job.CodecThreads;
   job.Log.Append("画像ファイルの転送を開始します.");
-  job.Log.Append(std::to_string(job.TotalCount.load()) + " の転送対象ファイルがあります.");
-  job.NameRefusedCount = 0;
-  job.RunFailed =
-      TransferFolder(job, job.Params) == FolderOutcome::kFailed || job.NameRefusedCount > 0 ? 1 : 0;
+  job.Log.Append(std::to_string(job.Progress.TotalCount.load()) + " の転送対象ファイルがあります.");
+  job.Progress.NameRefusedCount = 0;
+  job.Progress.RunFailed =
+      TransferFolder(job, job.Params) == FolderOutcome::kFailed || job.Progress.NameRefusedCount > 0
+          ? 1
+          : 0;
   job.Ledger.Pool = nullptr;
   pool.reset();  // drops work not started, finishes what is in hand
-  const std::string total = std::to_string(job.TotalCount.load());
-  job.Log.Append(total + " 中 " + std::to_string(job.TransferredCount.load()) +
+  const std::string total = std::to_string(job.Progress.TotalCount.load());
+  job.Log.Append(total + " 中 " + std::to_string(job.Progress.TransferredCount.load()) +
                  " のファイルを転送しました.");
-  job.Log.Append(total + " 中 " + std::to_string(job.SkippedCount.load()) +
+  job.Log.Append(total + " 中 " + std::to_string(job.Progress.SkippedCount.load()) +
                  " のファイルの転送をスキップしました.");
-  const int failed = job.RunFailed.load();
-  job.Finished = 1;
-  job.CancelRequested = 0;  // after Finished: the cancel handler waits on this order
+  const int failed = job.Progress.RunFailed.load();
+  job.Progress.Finished = 1;
+  job.Progress.CancelRequested = 0;  // after Finished: the cancel handler waits on this order
   return failed ? RunOutcome::kFailed : RunOutcome::kDone;
 }
 

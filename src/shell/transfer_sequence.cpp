@@ -87,7 +87,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
       progress.Job().StopRequested = TerminationRequested;
       progress.DeleteSourceFiles(sourceDir);
       progress.CopyTransferResult(result);
-      if (progress.Job().KeptUnverifiedCount > 0 || progress.Job().DeletionFailedCount > 0)
+      if (progress.Job().Progress.KeptUnverifiedCount > 0 ||
+          progress.Job().Progress.DeletionFailedCount > 0)
         ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");
     }
   } else if (outcome == TransferProgressDialog::kCancelled) {

@@ -60,7 +60,7 @@ class TransferProgressDialogTest : public QObject {
     KnownCamera();
     TransferProgressDialog dialog;
     dialog.SetTransferParams(Params());
-    QCOMPARE(dialog.Job().TotalCount.load(), 3);
+    QCOMPARE(dialog.Job().Progress.TotalCount.load(), 3);
     QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kDone);
     TransferResult result;
     dialog.CopyTransferResult(result);
@@ -69,7 +69,7 @@ class TransferProgressDialogTest : public QObject {
     QCOMPARE(result.Log.back(), std::string("3 中 0 のファイルの転送をスキップしました."));
     QCOMPARE(result.DestFolders, std::vector<std::string>{Save() + "/キヤノン/2006/"});
     QVERIFY(fs::exists(Save() + "/キヤノン/2006/2006-01-02_03-04-12.JPG"));
-    QCOMPARE(dialog.Job().Finished.load(), 1);
+    QCOMPARE(dialog.Job().Progress.Finished.load(), 1);
   }
 
   void cancelCompletesTheFileInHand() {
@@ -85,7 +85,7 @@ class TransferProgressDialogTest : public QObject {
       pressed = true;
       QMetaObject::invokeMethod(
           &dialog, [&dialog] { dialog.reject(); }, Qt::QueuedConnection);
-      for (int i = 0; i < 500 && dialog.Job().CancelRequested == 0; ++i)
+      for (int i = 0; i < 500 && dialog.Job().Progress.CancelRequested == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kCancelled);
@@ -96,7 +96,7 @@ class TransferProgressDialogTest : public QObject {
     QCOMPARE(tail[0], std::string("ファイルの転送に成功しました."));
     QCOMPARE(tail[1], std::string("処理がキャンセルされました."));
     QCOMPARE(tail[2], std::string("6 中 1 のファイルを転送しました."));
-    QCOMPARE(dialog.Job().Finished.load(), 1);
+    QCOMPARE(dialog.Job().Progress.Finished.load(), 1);
   }
 
   void failedRunShowsItsBoxesAndReturnsSeven() {

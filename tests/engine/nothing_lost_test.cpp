@@ -149,9 +149,9 @@ void ImportAndDelete(const TransferParams& params) {
   job.Params = params;
   job.Ui = &ui;
   job.ResetForRun();
-  job.TotalCount = CountTargetFiles(params.SourceDir, params.Exts, params.SaveDir);
+  job.Progress.TotalCount = CountTargetFiles(params.SourceDir, params.Exts, params.SaveDir);
   RunTransfer(job);
-  if (!job.RunFailed)
+  if (!job.Progress.RunFailed)
     DeleteSourceFiles(job, params.SourceDir);
 }
 
@@ -212,11 +212,11 @@ TEST(NothingLost, ImportFromTheFolderThatHoldsTheSaveFolderMovesEachPictureOnce)
   job.Params = p;
   job.Ui = &ui;
   job.ResetForRun();
-  job.TotalCount = CountTargetFiles(p.SourceDir, p.Exts, p.SaveDir);
+  job.Progress.TotalCount = CountTargetFiles(p.SourceDir, p.Exts, p.SaveDir);
   RunTransfer(job);
-  EXPECT_EQ(job.TotalCount, 6);
-  EXPECT_EQ(job.TransferredCount, 5);  // the duplicate is found with the same bytes
-  EXPECT_EQ(job.SkippedCount, 1);
+  EXPECT_EQ(job.Progress.TotalCount, 6);
+  EXPECT_EQ(job.Progress.TransferredCount, 5);  // the duplicate is found with the same bytes
+  EXPECT_EQ(job.Progress.SkippedCount, 1);
   EXPECT_EQ(DeleteSourceFiles(job, p.SourceDir), 6);
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_EQ(Census({dir.str() + "/DCIM", dir.str() + "/TOP.JPG"}).size(), 0u);
@@ -241,9 +241,9 @@ TEST(NothingLost, OverwriteKeepsTheSourceWhoseCopyALaterPictureReplaced) {
   job.Params = p;
   job.Ui = &ui;
   job.ResetForRun();
-  job.TotalCount = 2;
+  job.Progress.TotalCount = 2;
   RunTransfer(job);
-  EXPECT_EQ(job.TransferredCount, 2);
+  EXPECT_EQ(job.Progress.TransferredCount, 2);
   EXPECT_EQ(DeleteSourceFiles(job, p.SourceDir), 1);
   // The first copy was replaced by the second: the first source stays, the second goes.
   const bool keptA = fs::exists(dir / "card/A.JPG");
@@ -287,12 +287,12 @@ TEST(NothingLost, ACopyThatReadsBackDamagedKeepsItsSource) {
   job.Ui = &ui;
   job.ReadBack = &readBack;
   job.ResetForRun();
-  job.TotalCount = 2;
+  job.Progress.TotalCount = 2;
   RunTransfer(job);
-  ASSERT_EQ(job.TransferredCount, 2);
+  ASSERT_EQ(job.Progress.TransferredCount, 2);
   const size_t summaryEnd = job.Log.Lines().size();
   EXPECT_EQ(DeleteSourceFiles(job, p.SourceDir), 1);
-  EXPECT_EQ(job.KeptUnverifiedCount, 1);
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 1);
   EXPECT_TRUE(fs::exists(dir / "card/A.JPG"));
   EXPECT_FALSE(fs::exists(dir / "card/B.JPG"));
   const auto& lines = job.Log.Lines();
@@ -322,13 +322,13 @@ TEST(NothingLost, ATurnedCopyIsReadBackByItsOwnBytesBeforeItsSourceGoes) {
     job.Ui = &ui;
     job.ReadBack = &readBack;
     job.ResetForRun();
-    job.TotalCount = 1;
+    job.Progress.TotalCount = 1;
     RunTransfer(job);
-    ASSERT_EQ(job.TransferredCount, 1);
+    ASSERT_EQ(job.Progress.TransferredCount, 1);
     ASSERT_NE(testing::ReadBytes(dir / "save/A.JPG"), testing::ReadBytes(dir / "card/A.JPG"));
     EXPECT_EQ(DeleteSourceFiles(job, p.SourceDir), damaged ? 0 : 1) << damaged;
     EXPECT_EQ(fs::exists(dir / "card/A.JPG"), damaged);
-    EXPECT_EQ(job.KeptUnverifiedCount, damaged ? 1 : 0);
+    EXPECT_EQ(job.Progress.KeptUnverifiedCount, damaged ? 1 : 0);
   }
 }
 

@@ -40,7 +40,7 @@ RunRecord RunOnce(const TransferParams& params, unsigned codecThreads) {
   job.Ui = &ui;
   job.CodecThreads = codecThreads;
   job.ResetForRun();
-  job.TotalCount = CountTargetFiles(params.SourceDir, params.Exts);
+  job.Progress.TotalCount = CountTargetFiles(params.SourceDir, params.Exts);
   RunTransfer(job);
   RunRecord record;
   for (std::string line : job.Log.Lines()) {
@@ -49,10 +49,10 @@ RunRecord RunOnce(const TransferParams& params, unsigned codecThreads) {
     record.log.push_back(line);
   }
   record.errors = ui.errors;
-  record.transferred = job.TransferredCount;
-  record.skipped = job.SkippedCount;
-  record.processed = job.ProcessedCount;
-  record.failed = job.RunFailed;
+  record.transferred = job.Progress.TransferredCount;
+  record.skipped = job.Progress.SkippedCount;
+  record.processed = job.Progress.ProcessedCount;
+  record.failed = job.Progress.RunFailed;
   for (const auto& entry : fs::recursive_directory_iterator(params.SaveDir))
     if (entry.is_regular_file())
       record.files[fs::relative(entry.path(), params.SaveDir).string()] =
@@ -154,12 +154,12 @@ TEST(ParallelRun, ACancelWhileLaterPicturesTurnLeavesNoTemporaryFile) {
   job.CodecThreads = 4;
   job.Log.SetObserver([&job](const std::string& line) {
     if (line.rfind("ファイル転送(自動回転)", 0) == 0)
-      job.CancelRequested = 1;  // Ctrl-C or キャンセル while the first picture is in hand
+      job.Progress.CancelRequested = 1;  // Ctrl-C or キャンセル while the first picture is in hand
   });
   job.ResetForRun();
-  job.TotalCount = 12;
+  job.Progress.TotalCount = 12;
   RunTransfer(job);
-  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_EQ(job.Progress.TransferredCount, 1);
   const auto& log = job.Log.Lines();
   EXPECT_NE(std::find(log.begin(), log.end(), "処理がキャンセルされました."), log.end());
   int files = 0;

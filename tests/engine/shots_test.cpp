@@ -63,7 +63,7 @@ class ShotsTest : public ::testing::Test {
   std::string save() const { return dir.str() + "/save"; }
   void Run() {
     job.ResetForRun();
-    job.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
+    job.Progress.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
     RunTransfer(job);
   }
   std::vector<std::string> Saved() const {
@@ -92,7 +92,7 @@ TEST_F(ShotsTest, ARawAndItsJpegAndALivePhotoAreNamedTogether) {
   Write("IMG_0002.HEIC", testing::ReadBytes(testing::TestDataDir() / "media/IMG_2927.HEIC"));
   Write("IMG_0003.JPG", testing::MakeJpeg(32, 32, nullptr, 2));  // a shot of its own
   Run();
-  EXPECT_EQ(job.TransferredCount, 5);
+  EXPECT_EQ(job.Progress.TransferredCount, 5);
   const std::vector<std::string> expected = {
       "2020-01-02_03-04-05.CR2", "2020-01-02_03-04-05.JPG",
       // Stills before movies: the movie's own date (2019-07-24) names nothing here.
@@ -114,7 +114,7 @@ TEST_F(ShotsTest, AShotInACollisionIsNumberedAsAWhole) {
   Write("IMG_0001.CR2", RawFile("2020:01:02 03:04:05"));
   Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, nullptr, 1));
   Run();
-  EXPECT_EQ(job.TransferredCount, 2);
+  EXPECT_EQ(job.Progress.TransferredCount, 2);
   EXPECT_EQ(Saved(),
             (std::vector<std::string>{"2020-01-02_03-04-05.JPG", "2020-01-02_03-04-05_00.CR2",
                                       "2020-01-02_03-04-05_01.CR2", "2020-01-02_03-04-05_01.JPG"}));
@@ -122,8 +122,8 @@ TEST_F(ShotsTest, AShotInACollisionIsNumberedAsAWhole) {
             testing::ReadBytes(source() + "/IMG_0001.CR2"));
 
   Run();
-  EXPECT_EQ(job.TransferredCount, 0);
-  EXPECT_EQ(job.SkippedCount, 2);
+  EXPECT_EQ(job.Progress.TransferredCount, 0);
+  EXPECT_EQ(job.Progress.SkippedCount, 2);
   EXPECT_EQ(Saved().size(), 4u) << "nothing new: the shot is found under its number";
 }
 
@@ -146,7 +146,7 @@ TEST_F(ShotsTest, CaseTwinsAndTwoStillsOfOneKindAreSeparateShots) {
     Write("IMG_0003.JPG", testing::MakeJpeg(32, 32, nullptr, 4));  // no date of its own
     job.Params.OverWrite = mode;
     Run();
-    EXPECT_EQ(job.TransferredCount, 4);
+    EXPECT_EQ(job.Progress.TransferredCount, 4);
     const auto saved = Saved();
     EXPECT_EQ(std::count(saved.begin(), saved.end(), "2006-01-02_03-04-05.JPG"), 1);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), "2007-01-02_03-04-05.JPG"), 1);
@@ -176,7 +176,7 @@ TEST_F(ShotsTest, ATurnedRawAndJpegShotImportedAgainAddsNothing) {
     Write("IMG_0001.JPG", testing::MakeJpeg(64, 48, &f, 5));
     for (int round = 0; round < 4; ++round) {
       Run();
-      EXPECT_EQ(job.TransferredCount, round == 0 ? 2 : 0) << "round " << round;
+      EXPECT_EQ(job.Progress.TransferredCount, round == 0 ? 2 : 0) << "round " << round;
       EXPECT_EQ(Saved().size(), 2u) << "round " << round;
     }
   }
@@ -204,7 +204,7 @@ TEST_F(ShotsTest, APairAndASingleOfOneSecondStayApartAndAreFoundAgain) {
     testing::WriteBytes(singleFolder + "/DSC_0001.JPG", testing::MakeJpeg(32, 32, &nikon, 2));
     for (int round = 0; round < 3; ++round) {
       Run();
-      EXPECT_EQ(job.TransferredCount, round == 0 ? 3 : 0) << "round " << round;
+      EXPECT_EQ(job.Progress.TransferredCount, round == 0 ? 3 : 0) << "round " << round;
     }
     const std::string pairStem = pairFirst ? "2020-01-02_03-04-05" : "2020-01-02_03-04-05_00";
     const std::string single = pairFirst ? "2020-01-02_03-04-05_00.JPG" : "2020-01-02_03-04-05.JPG";

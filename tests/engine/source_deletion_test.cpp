@@ -42,7 +42,7 @@ class SourceDeletionTest : public ::testing::Test {
   }
   void Run() {
     job.ResetForRun();
-    job.TotalCount = CountTargetFiles(card(), job.Params.Exts);
+    job.Progress.TotalCount = CountTargetFiles(card(), job.Params.Exts);
     RunTransfer(job);
   }
   std::vector<std::string> LogAfter(size_t from) const {
@@ -62,7 +62,7 @@ TEST_F(SourceDeletionTest, TransferredPicturesGoAndFoldersStay) {
   Picture(".trash/IMG_0001.JPG", 30);
   job.Params.MinFileSize = 1;
   Run();
-  ASSERT_EQ(job.TransferredCount, 20);
+  ASSERT_EQ(job.Progress.TransferredCount, 20);
   const size_t summaryEnd = job.Log.Lines().size();
 
   // In the order the run copied them (name order), whatever order the folder lists them in.
@@ -98,7 +98,7 @@ TEST_F(SourceDeletionTest, OnlyFilesWhoseBytesAreSafelyAtTheDestinationGo) {
       Picture(folders[0] + "/IMG_0009.JPG", 9);
   });
   Run();
-  ASSERT_EQ(job.TransferredCount, 3);
+  ASSERT_EQ(job.Progress.TransferredCount, 3);
   ASSERT_TRUE(fs::exists(late));
 
   // After the first run: the late picture stays, and so does one changed since it was copied.
@@ -118,9 +118,9 @@ TEST_F(SourceDeletionTest, PicturesSkippedUnderAlwaysSkipStay) {
   again.Params = job.Params;
   again.Params.OverWrite = 1;
   again.Ui = &ui;
-  again.TotalCount = 2;
+  again.Progress.TotalCount = 2;
   RunTransfer(again);
-  EXPECT_EQ(again.SkippedCount, 2);
+  EXPECT_EQ(again.Progress.SkippedCount, 2);
   EXPECT_EQ(DeleteSourceFiles(again, card()), 0);
   EXPECT_EQ(again.Log.Lines().size(), 6u);
 }
@@ -131,9 +131,9 @@ TEST_F(SourceDeletionTest, PicturesAlreadyThereUnderCompareModeMayGo) {
   TransferJob again;
   again.Params = job.Params;
   again.Ui = &ui;
-  again.TotalCount = 1;
+  again.Progress.TotalCount = 1;
   RunTransfer(again);
-  EXPECT_EQ(again.SkippedCount, 1);
+  EXPECT_EQ(again.Progress.SkippedCount, 1);
   EXPECT_EQ(DeleteSourceFiles(again, card()), 1);
 }
 
@@ -141,7 +141,7 @@ TEST_F(SourceDeletionTest, PicturesAlreadyThereUnderCompareModeMayGo) {
 TEST_F(SourceDeletionTest, AStopDuringTheDeletionEndsItAfterTheFileInHand) {
   for (int i = 0; i < 6; ++i) Picture("100CANON/IMG_" + std::to_string(1000 + i) + ".JPG", i);
   Run();
-  ASSERT_EQ(job.TransferredCount, 6);
+  ASSERT_EQ(job.Progress.TransferredCount, 6);
   int asked = 0;
   job.StopRequested = [&asked] { return ++asked > 2; };
   EXPECT_EQ(DeleteSourceFiles(job, card()), 2);
@@ -162,7 +162,7 @@ TEST_F(SourceDeletionTest, LinksOnTheCardAreNeitherCopiedNorDeleted) {
   fs::create_directory_symlink(dir.str() + "/elsewhere/DCIM", card() + "/101LINK");
   EXPECT_EQ(CountTargetFiles(card(), job.Params.Exts), 1);
   Run();
-  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_EQ(job.Progress.TransferredCount, 1);
   std::vector<std::string> saved;
   for (const auto& entry : fs::recursive_directory_iterator(job.Params.SaveDir))
     if (entry.is_regular_file())
@@ -186,15 +186,15 @@ TEST_F(SourceDeletionTest, TurnedPicturesAreRecognisedAgainAndAChangedSourceStay
                         testing::MakeJpeg(64, 48, &f, i));
   }
   Run();
-  ASSERT_EQ(job.TransferredCount, 4);
+  ASSERT_EQ(job.Progress.TransferredCount, 4);
   std::map<std::string, std::vector<std::uint8_t>> saved;
   for (const auto& entry : fs::recursive_directory_iterator(job.Params.SaveDir))
     if (entry.is_regular_file())
       saved[entry.path().string()] = testing::ReadBytes(entry.path());
 
   Run();
-  EXPECT_EQ(job.TransferredCount, 0);
-  EXPECT_EQ(job.SkippedCount, 4);
+  EXPECT_EQ(job.Progress.TransferredCount, 0);
+  EXPECT_EQ(job.Progress.SkippedCount, 4);
   std::map<std::string, std::vector<std::uint8_t>> again;
   for (const auto& entry : fs::recursive_directory_iterator(job.Params.SaveDir))
     if (entry.is_regular_file())
@@ -212,7 +212,7 @@ TEST_F(SourceDeletionTest, TurnedPicturesAreRecognisedAgainAndAChangedSourceStay
   ASSERT_EQ(::utimensat(AT_FDCWD, edited.c_str(), times, 0), 0);
 
   EXPECT_EQ(DeleteSourceFiles(job, card()), 3);
-  EXPECT_EQ(job.KeptUnverifiedCount, 1);
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 1);
   EXPECT_TRUE(fs::exists(edited));
 }
 
@@ -232,16 +232,16 @@ TEST_F(SourceDeletionTest, ReadOnlyAndPulledCardsCountEveryFailedDeletion) {
     ASSERT_TRUE(disk.ok());
     for (int i = 0; i < 3; ++i) Picture("100CANON/IMG_" + std::to_string(1000 + i) + ".JPG", i);
     Run();
-    ASSERT_EQ(job.TransferredCount, 3);
+    ASSERT_EQ(job.Progress.TransferredCount, 3);
     ASSERT_TRUE(disk.MakeReadOnly());
     EXPECT_EQ(DeleteSourceFiles(job, card()), 0);
-    EXPECT_EQ(job.DeletionFailedCount, 3);
+    EXPECT_EQ(job.Progress.DeletionFailedCount, 3);
     const auto lines = job.Log.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "ファイルの削除に失敗しました."), 3);
   }
   for (int i = 0; i < 4; ++i) Picture("100CANON/IMG_" + std::to_string(2000 + i) + ".JPG", 10 + i);
   Run();
-  ASSERT_EQ(job.TransferredCount, 4);
+  ASSERT_EQ(job.Progress.TransferredCount, 4);
   // The card goes after the first deletion: asked before each one, the hook pulls it.
   int asked = 0;
   job.StopRequested = [&] {
@@ -251,8 +251,8 @@ TEST_F(SourceDeletionTest, ReadOnlyAndPulledCardsCountEveryFailedDeletion) {
   };
   EXPECT_EQ(DeleteSourceFiles(job, card()), 1);
   // The one in hand when it went cannot be read back; the others are gone.
-  EXPECT_EQ(job.KeptUnverifiedCount, 1);
-  EXPECT_EQ(job.DeletionFailedCount, 2);
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 1);
+  EXPECT_EQ(job.Progress.DeletionFailedCount, 2);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class TransferFaultsTest : public ::testing::Test {
   std::string save() const { return dir.str() + "/save"; }
   void Run() {
     job.ResetForRun();
-    job.TotalCount = CountTargetFiles(source(), job.Params.Exts);
+    job.Progress.TotalCount = CountTargetFiles(source(), job.Params.Exts);
     RunTransfer(job);
   }
   // No hidden temporary file anywhere under the save folder.
@@ -61,8 +61,8 @@ TEST_F(TransferFaultsTest, CardPulledOutDuringTheRunEndsCalmlyAndNothingIsDelete
       testing::RemoveTree(source());
   });
   Run();
-  EXPECT_EQ(job.Finished, 1);
-  EXPECT_LE(job.TransferredCount, 1);
+  EXPECT_EQ(job.Progress.Finished, 1);
+  EXPECT_LE(job.Progress.TransferredCount, 1);
   EXPECT_EQ(DeleteSourceFiles(job, source()), 0);
   ExpectNoTemporaryFiles();
 }
@@ -76,7 +76,7 @@ TEST_F(TransferFaultsTest, AwkwardNamesAreCarriedOverAsTheyAre) {
   job.Params.ChangeFilename = 0;
   Run();
   EXPECT_TRUE(ui.errors.empty());
-  EXPECT_EQ(job.TransferredCount, static_cast<int>(names.size()));
+  EXPECT_EQ(job.Progress.TransferredCount, static_cast<int>(names.size()));
   for (const auto& name : names) {
     const auto copy = testing::ReadBytes(save() + "/" + name);
     EXPECT_EQ(std::string(copy.begin(), copy.end()), "picture " + name);
@@ -105,7 +105,7 @@ TEST_F(TransferFaultsTest, FoldersBeyondThePathLimitArePassedOver) {
   job.Params.ChangeFilename = 0;
   Run();
   EXPECT_TRUE(fs::exists(save() + "/IMG_TOP.JPG"));
-  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_EQ(job.Progress.RunFailed, 0);
   EXPECT_NE(std::find(ui.errors.begin(), ui.errors.end(), 2), ui.errors.end());
   testing::RemoveTree(source());
 }
@@ -135,8 +135,8 @@ TEST_F(TransferFaultsTest, DamagedPicturesAreNamedCopiedOrRefusedButNeverHalfWri
     testing::WriteBytes(source() + "/" + name, bytes);
     ui.errors.clear();
     Run();
-    EXPECT_EQ(job.Finished, 1) << name;
-    EXPECT_EQ(job.ProcessedCount, 1) << name;
+    EXPECT_EQ(job.Progress.Finished, 1) << name;
+    EXPECT_EQ(job.Progress.ProcessedCount, 1) << name;
     EXPECT_TRUE(ui.errors.empty() || ui.errors == std::vector<int>{5}) << name;
     ExpectNoTemporaryFiles();
   }

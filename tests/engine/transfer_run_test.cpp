@@ -51,7 +51,7 @@ class TransferRunTest : public ::testing::Test {
   }
   void Run() {
     job.ResetForRun();
-    job.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
+    job.Progress.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
     RunTransfer(job);
   }
   const std::vector<std::string>& Log() const { return job.Log.Lines(); }
@@ -89,9 +89,9 @@ TEST_F(TransferRunTest, LogOrderWithASkipUnderAlwaysSkip) {
   };
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(job.DestFolders, std::vector<std::string>{folder});
-  EXPECT_EQ(job.ProcessedCount, 3);
-  EXPECT_EQ(job.Finished, 1);
-  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_EQ(job.Progress.ProcessedCount, 3);
+  EXPECT_EQ(job.Progress.Finished, 1);
+  EXPECT_EQ(job.Progress.RunFailed, 0);
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_EQ(testing::ReadBytes(destOf(order[0])), testing::ReadBytes(src + order[0]));
 }
@@ -106,9 +106,9 @@ TEST_F(TransferRunTest, MinimumSizeLeavesSmallFilesBehindSilently) {
   Run();
   EXPECT_TRUE(fs::exists(save() + "/exact.MOV"));
   EXPECT_FALSE(fs::exists(save() + "/small.MOV"));
-  EXPECT_EQ(job.TotalCount, 2);
-  EXPECT_EQ(job.ProcessedCount, 2);
-  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_EQ(job.Progress.TotalCount, 2);
+  EXPECT_EQ(job.Progress.ProcessedCount, 2);
+  EXPECT_EQ(job.Progress.TransferredCount, 1);
   EXPECT_EQ(Log().size(), 6u);
 }
 
@@ -121,8 +121,8 @@ TEST_F(TransferRunTest, KeptNamesFromTwoFoldersCollideAndHiddenFoldersAreIgnored
   job.Params.ChangeFilename = 0;
   fs::create_directories(save());
   Run();
-  EXPECT_EQ(job.TotalCount, 2);
-  EXPECT_EQ(job.TransferredCount, 2);
+  EXPECT_EQ(job.Progress.TotalCount, 2);
+  EXPECT_EQ(job.Progress.TransferredCount, 2);
   EXPECT_TRUE(fs::exists(save() + "/IMG_0001_00.JPG"));
   EXPECT_TRUE(fs::exists(save() + "/IMG_0001_01.JPG"));
   EXPECT_EQ(fs::directory_iterator(save()) == fs::directory_iterator(), false);
@@ -145,7 +145,7 @@ TEST_F(TransferRunTest, TenFilesOfOneDayNoteTheirFolderOnce) {
   for (int i = 0; i < 10; ++i)
     Picture("IMG_" + std::to_string(i) + ".JPG", "2006:01:02 03:04:0" + std::to_string(i), 1, i);
   Run();
-  EXPECT_EQ(job.TransferredCount, 10);
+  EXPECT_EQ(job.Progress.TransferredCount, 10);
   EXPECT_EQ(job.DestFolders.size(), 1u);
 }
 
@@ -169,7 +169,7 @@ TEST_F(TransferRunTest, FailedCopyEndsTheFolderWithErrorsFiveSixAndThree) {
   };
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(ui.errors, (std::vector<int>{5, 6, 3}));
-  EXPECT_EQ(job.RunFailed, 1);
+  EXPECT_EQ(job.Progress.RunFailed, 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(save()), fs::directory_iterator()), 1)
       << "no partial file is left beside the blocked destination";
 }
@@ -183,8 +183,8 @@ TEST_F(TransferRunTest, FolderThatCannotBeCreatedIsErrorFour) {
   EXPECT_EQ(Log()[2],
             "ディレクトリの作成に失敗しました. [ " + save() + "/2006年/2006年01月/2006-01-02/ ]");
   EXPECT_EQ(ui.errors, std::vector<int>{4});
-  EXPECT_EQ(job.ProcessedCount, 0);
-  EXPECT_EQ(job.RunFailed, 1);
+  EXPECT_EQ(job.Progress.ProcessedCount, 0);
+  EXPECT_EQ(job.Progress.RunFailed, 1);
   EXPECT_EQ(Log().size(), 5u);
 }
 
@@ -194,7 +194,7 @@ TEST_F(TransferRunTest, CancelCompletesTheFileInHand) {
   int copies = 0;
   job.Log.SetObserver([&](const std::string& line) {
     if (line.rfind("ファイル転送", 0) == 0 && ++copies == 2)
-      job.CancelRequested = 1;
+      job.Progress.CancelRequested = 1;
   });
   Run();
   const auto& log = Log();
@@ -202,9 +202,9 @@ TEST_F(TransferRunTest, CancelCompletesTheFileInHand) {
   EXPECT_EQ(log[5], "ファイルの転送に成功しました.");
   EXPECT_EQ(log[6], "処理がキャンセルされました.");
   EXPECT_EQ(log[7], "3 中 2 のファイルを転送しました.");
-  EXPECT_EQ(job.TransferredCount, 2);
-  EXPECT_EQ(job.CancelRequested, 0);
-  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_EQ(job.Progress.TransferredCount, 2);
+  EXPECT_EQ(job.Progress.CancelRequested, 0);
+  EXPECT_EQ(job.Progress.RunFailed, 0);
 }
 
 TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
@@ -222,7 +222,7 @@ TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
     Run();
     const char* expectedHead = c.rotating ? "ファイル転送(自動回転)  " : "ファイル転送  ";
     EXPECT_EQ(Log()[2].rfind(expectedHead, 0), 0u) << c.autoRotate << "/" << c.orientation;
-    EXPECT_EQ(job.TransferredCount, 1);
+    EXPECT_EQ(job.Progress.TransferredCount, 1);
   }
 }
 
@@ -236,7 +236,7 @@ TEST_F(TransferRunTest, APictureThatCannotTurnPerfectlyIsCopiedAsItIsAndTheLogSa
   EXPECT_EQ(Log()[2].rfind("ファイル転送(自動回転)  ", 0), 0u);
   EXPECT_EQ(Log()[3], "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.");
   EXPECT_EQ(Log()[4], "ファイルの転送に成功しました.");
-  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_EQ(job.Progress.TransferredCount, 1);
   EXPECT_EQ(testing::ReadBytes(save() + "/2006年/2006年01月/2006-01-02/2006-01-02_03-04-05.JPG"),
             bytes);
 }
@@ -254,7 +254,7 @@ TEST_F(TransferRunTest, BrokenJpegToTurnIsCopiedAsItIsAndTheRunGoesOn) {
   EXPECT_EQ(Log()[3], "JPEG画像として読めないため、回転せずにそのまま転送しました.");
   EXPECT_EQ(Log()[4], "ファイルの転送に成功しました.");
   EXPECT_TRUE(ui.errors.empty());
-  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_EQ(job.Progress.RunFailed, 0);
   const std::string day = save() + "/2006年/2006年01月/2006-01-02";
   EXPECT_EQ(testing::ReadBytes(day + "/2006-01-02_03-04-05.JPG"), bytes);
 }
@@ -290,12 +290,12 @@ TEST_F(TransferRunTest, EmptySourceAndUnreadableFolderAreNoRunErrors) {
   job.Params.SourceDir = "";
   Run();
   EXPECT_EQ(ui.errors, std::vector<int>{1});
-  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_EQ(job.Progress.RunFailed, 0);
   ui.errors.clear();
   job.Params.SourceDir = dir.str() + "/missing";
   Run();
   EXPECT_EQ(ui.errors, std::vector<int>{2});
-  EXPECT_EQ(job.RunFailed, 0);
+  EXPECT_EQ(job.Progress.RunFailed, 0);
   EXPECT_EQ(Log().size(), 4u);
 }
 
@@ -304,14 +304,14 @@ TEST_F(TransferRunTest, AMissingSaveFolderIsMadeWithoutSortingAndABlockedOneIsEr
   job.Params.DirTransfer = 0;
   job.Params.SaveDir = save() + "/new/folder";
   Run();
-  EXPECT_EQ(job.TransferredCount, 1);
+  EXPECT_EQ(job.Progress.TransferredCount, 1);
   EXPECT_TRUE(fs::exists(save() + "/new/folder/2006-01-02_03-04-01.JPG"));
   EXPECT_TRUE(ui.errors.empty());
 
   testing::WriteText(save() + "/blocked", "a file where the folder should be");
   job.Params.SaveDir = save() + "/blocked";
   Run();
-  EXPECT_EQ(job.TransferredCount, 0);
+  EXPECT_EQ(job.Progress.TransferredCount, 0);
   EXPECT_EQ(ui.errors, std::vector<int>{4});
   EXPECT_NE(std::find(Log().begin(), Log().end(),
                       "ディレクトリの作成に失敗しました. [ " + save() + "/blocked/ ]"),
