@@ -1,5 +1,6 @@
 // Benchmarks of Lumidrop against the standard tools, printed as ratios.
 //   lumidrop-bench import  IMPORTER WORKDIR [pictures=1000] [rounds=3] [small=100000]
+//     (pictures of 2.8 MB and of 1.3 MB, each against cp -a)
 //   lumidrop-bench rotate  IMPORTER WORKDIR [pictures=200] [rounds=3]
 //   lumidrop-bench delete  IMPORTER WORKDIR [pictures=300] [rounds=3]
 //   lumidrop-bench mixed   IMPORTER WORKDIR [files=1000] [rounds=3] SAMPLES...
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -84,36 +86,63 @@ void Fresh(const fs::path& path) {
   fs::create_directories(path);
 }
 
-int BenchImport(const std::string& importer, const fs::path& work, int pictures, int rounds,
-                int small) {
-  const fs::path card = work / "card", smallCard = work / "small-card";
+// Makes (once) a card of camera pictures of one shape in the work folder.
+fs::path CameraCard(const fs::path& work, int pictures, int width, int height) {
+  const fs::path card = work / ("card-" + std::to_string(width) + "x" + std::to_string(height) +
+                                "-" + std::to_string(pictures));
   if (!fs::exists(card / ".complete")) {
-    std::printf("making %d camera pictures...\n", pictures);
+    std::printf("making %d camera pictures of %dx%d...\n", pictures, width, height);
     fs::remove_all(card);
-    CameraPicture picture(3008, 2000, 92, 1, 1);
-    std::printf("picture size: %.2f MB\n", picture.size() / 1e6);
+    CameraPicture picture(width, height, 92, 1, 1);
     lumidrop::bench::WriteCameraTree(card.string(), pictures, picture);
     std::FILE* mark = std::fopen((card / ".complete").c_str(), "w");
     if (mark)
       std::fclose(mark);
   }
-  // Warm the cache, then alternate the two tools, each into a fresh folder.
+  return card;
+}
+
+// Times the importer against cp -a on one card: warm the cache, then alternate the two
+// tools, each into a fresh folder. Prints the medians and their ratio.
+void TimeImportAgainstCp(const std::string& importer, const fs::path& work, const fs::path& card,
+                         int pictures, int rounds) {
   Fresh(work / "out");
   Run({"cp", "-a", (card / "DCIM").string(), (work / "out/warm").string()});
+  std::uintmax_t pictureSize = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(card / "DCIM"))
+    if (entry.is_regular_file()) {
+      pictureSize = entry.file_size();
+      break;
+    }
   std::vector<double> cpTimes, importTimes;
+  // Each run starts with no dirty pages of the one before: their writeback would be timed too.
   for (int round = 0; round < rounds; ++round) {
     Fresh(work / "out");
+    Run({"sync"});
     cpTimes.push_back(
         Run({"cp", "-a", (card / "DCIM").string(), (work / "out/cp").string()}).seconds);
     Fresh(work / "out");
+    Run({"sync"});
     importTimes.push_back(
         Run(ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string()))
             .seconds);
   }
   fs::remove_all(work / "out");
   const double cpMedian = Median(cpTimes), importMedian = Median(importTimes);
-  std::printf("import of %d pictures: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n", pictures,
-              importMedian, cpMedian, importMedian / cpMedian);
+  std::printf(
+      "import of %d pictures of %.1f MB: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n",
+      pictures, pictureSize / 1e6, importMedian, cpMedian, importMedian / cpMedian);
+}
+
+int BenchImport(const std::string& importer, const fs::path& work, int pictures, int rounds,
+                int small) {
+  const fs::path smallCard = work / "small-card";
+  // A camera's full-size pictures (2.8 MB) and a smaller camera's (1.3 MB), where the
+  // per-file cost beyond the copying weighs more.
+  TimeImportAgainstCp(importer, work, CameraCard(work, pictures, 3008, 2000), pictures,
+                      rounds);
+  TimeImportAgainstCp(importer, work, CameraCard(work, pictures, 2048, 1365),
+                      pictures, rounds);
 
   // Peak memory on many small files, against a tenth as many.
   CameraPicture tiny(16, 16, 80, 1, 2);

@@ -20,20 +20,21 @@ ByteSource::ByteSource(int fd, std::uint64_t size)
 
 bool ByteSource::ReadFile(std::uint64_t at, void* into, size_t count) const {
   Window& window = *window_;
-  if (at >= window.at && at - window.at <= window.bytes.size() &&
-      window.bytes.size() - (at - window.at) >= count) {
-    std::memcpy(into, window.bytes.data() + (at - window.at), count);
+  if (at >= window.at && at - window.at <= window.length &&
+      window.length - (at - window.at) >= count) {
+    std::memcpy(into, window.bytes.get() + (at - window.at), count);
     return true;
   }
   if (count > kWindowSize / 2)
     return ReadFullyAt(fd_, into, count, at);
   // A new window from a little before the read, so that a walk backwards is served too.
   window.at = at > 4096 ? at - 4096 : 0;
-  window.bytes.resize(kWindowSize);
-  window.bytes.resize(ReadAt(fd_, window.bytes.data(), window.bytes.size(), window.at));
-  if (at - window.at > window.bytes.size() || window.bytes.size() - (at - window.at) < count)
+  if (!window.bytes)
+    window.bytes.reset(new std::uint8_t[kWindowSize]);
+  window.length = ReadAt(fd_, window.bytes.get(), kWindowSize, window.at);
+  if (at - window.at > window.length || window.length - (at - window.at) < count)
     return false;
-  std::memcpy(into, window.bytes.data() + (at - window.at), count);
+  std::memcpy(into, window.bytes.get() + (at - window.at), count);
   return true;
 }
 

@@ -60,7 +60,9 @@ std::error_code WriteAll(int fd, const void* bytes, size_t size) {
 namespace {
 
 std::error_code CopyByReadWrite(int in, int out) {
-  std::vector<char> buffer(1 << 20);
+  // Small at first: after a kernel copy this read only finds the end of the file, and a
+  // megabyte cleared for every file costs more than the rest of the run's own work.
+  std::vector<char> buffer(4096);
   for (;;) {
     const ssize_t got = ReadBlock(in, buffer.data(), buffer.size());
     if (got < 0)
@@ -69,6 +71,8 @@ std::error_code CopyByReadWrite(int in, int out) {
       return {};
     if (auto ec = WriteAll(out, buffer.data(), static_cast<size_t>(got)))
       return ec;
+    if (buffer.size() < (1u << 20))
+      buffer.resize(1u << 20);
   }
 }
 
