@@ -139,10 +139,8 @@ int BenchImport(const std::string& importer, const fs::path& work, int pictures,
   const fs::path smallCard = work / "small-card";
   // A camera's full-size pictures (2.8 MB) and a smaller camera's (1.3 MB), where the
   // per-file cost beyond the copying weighs more.
-  TimeImportAgainstCp(importer, work, CameraCard(work, pictures, 3008, 2000), pictures,
-                      rounds);
-  TimeImportAgainstCp(importer, work, CameraCard(work, pictures, 2048, 1365),
-                      pictures, rounds);
+  TimeImportAgainstCp(importer, work, CameraCard(work, pictures, 3008, 2000), pictures, rounds);
+  TimeImportAgainstCp(importer, work, CameraCard(work, pictures, 2048, 1365), pictures, rounds);
 
   // Peak memory on many small files, against a tenth as many.
   CameraPicture tiny(16, 16, 80, 1, 2);

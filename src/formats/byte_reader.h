@@ -30,7 +30,7 @@ class ByteSource {
  private:
   struct Window {
     std::uint64_t at = 0;
-    size_t length = 0;                       // how much of bytes the last read filled
+    size_t length = 0;                      // how much of bytes the last read filled
     std::unique_ptr<std::uint8_t[]> bytes;  // left uninitialised: reads fill what is used
   };
   bool ReadFile(std::uint64_t at, void* into, size_t count) const;
