@@ -34,7 +34,9 @@ enum class FileKind {
 enum class TimeSource {
   kNone,
   kExif,        // a DateTimeOriginal or DateTimeDigitized: the camera's local time
-  kMovieLocal,  // a movie's own local time (Apple's creation date, an AVI's IDIT)
+  kMovieLocal,  // a movie's own local time (Apple's creation date, a user-data or XMP date
+                // with its offset, a 3GPP date box, an AVI's IDIT)
+  kStillsZone,  // a UTC time placed in the zone of the card's stills of the same camera
   kMovieUtc,    // a movie header's UTC time, placed in this machine's zone
   kLibrary,     // libexiv2's reading of a rarer still
   kFileTime,    // none of these: the file's last-write time, in this machine's zone
@@ -52,6 +54,10 @@ struct CaptureFacts {
   std::string maker;
   std::string model;
   std::optional<std::uint16_t> orientation;
+  // Where the file names them: time's offset from UTC (minutes east), and the instant in UTC
+  // (seconds since 1970) of a time written in UTC, as a movie header's.
+  std::optional<int> offsetMinutes;
+  std::optional<std::int64_t> utcSeconds;
 
   // Whether time is the shooting time the file holds, not its write time.
   bool CaptureDated() const { return time && timeSource != TimeSource::kFileTime; }

@@ -11,14 +11,19 @@
 #include "formats/bmff_boxes.h"
 #include "formats/riff_chunks.h"
 #include "metadata/exif_reader.h"
+#include "metadata/xmp_dates.h"
+#include "metadata/zoned_time.h"
 
 namespace lumidrop {
 namespace {
 
 constexpr size_t kMaxValueBytes = 4096;
+constexpr size_t kMaxXmpBytes = 256 * 1024;
 constexpr std::uint32_t kMaxKeys = 1024;
 // Seconds from 1904-01-01 to 1970-01-01, both UTC.
 constexpr std::uint64_t kSeconds1904To1970 = 2082844800;
+// The uuid of the box that holds an MP4's XMP packet.
+constexpr char kXmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
 
 std::string Text(const ByteSource& file, std::uint64_t at, std::uint64_t end) {
   if (end <= at || end - at > kMaxValueBytes)
@@ -81,29 +86,83 @@ void ReadAppleKeys(const ByteSource& file, const Box& meta, std::string& creatio
   });
 }
 
-// QuickTime user data: ©mak and ©mod hold a length, a language and the text.
-void ReadUserData(const ByteSource& file, const Box& udta, CaptureFacts& facts, BoxBudget& budget) {
+// The dates a movie writes besides its header, each as written (with or without its zone).
+struct MovieDates {
+  std::string apple;     // com.apple.quicktime.creationdate
+  std::string userDay;   // user data ©day
+  std::string xmp;       // XMP packet (user data XMP_ or the XMP uuid box)
+  std::string threeGpp;  // user data date (3GPP)
+};
+
+// A QuickTime user-data text: a length, a language, the text.
+std::string UserDataText(const ByteSource& file, const Box& box) {
+  const ByteReader bytes(file, ByteOrder::kBig);
+  const std::uint16_t length = bytes.U16(box.content);
+  if (!bytes.ok() || box.content + 4 + length > box.end)
+    return {};
+  return Text(file, box.content + 4, box.content + 4 + length);
+}
+
+std::string XmpPacket(const ByteSource& file, std::uint64_t at, std::uint64_t end) {
+  if (end <= at)
+    return {};
+  const ByteReader bytes(file, ByteOrder::kBig);
+  return bytes.Text(at, static_cast<size_t>(std::min<std::uint64_t>(end - at, kMaxXmpBytes)),
+                    kMaxXmpBytes);
+}
+
+// A 3GPP date box: a full box (version and flags) or a text of its own; the text is a date
+// and time, ISO or EXIF style.
+std::string ThreeGppDate(const ByteSource& file, const Box& box) {
+  for (std::uint64_t skip : {0, 4, 6}) {
+    const std::string text = Text(file, box.content + skip, box.end);
+    if (ParseZonedTime(text))
+      return text;
+  }
+  return {};
+}
+
+// QuickTime user data: ©mak and ©mod hold a length, a language and the text; ©day a date.
+void ReadUserData(const ByteSource& file, const Box& udta, CaptureFacts& facts, MovieDates& dates,
+                  BoxBudget& budget) {
   ForEachBox(file, udta.content, udta.end, budget, [&](const Box& box) {
     std::string* into = box.type == "\xA9mak"   ? &facts.maker
                         : box.type == "\xA9mod" ? &facts.model
-                                                : nullptr;
-    if (into && into->empty()) {
-      const ByteReader bytes(file, ByteOrder::kBig);
-      const std::uint16_t length = bytes.U16(box.content);
-      if (bytes.ok() && box.content + 4 + length <= box.end)
-        *into = Text(file, box.content + 4, box.content + 4 + length);
-    }
+                        : box.type ==
+                                "\xA9"
+                                "day"
+                            ? &dates.userDay
+                            : nullptr;
+    if (into && into->empty())
+      *into = UserDataText(file, box);
+    else if (box.type == "XMP_" && dates.xmp.empty())
+      dates.xmp = XmpPacket(file, box.content, box.end);
+    else if (box.type == "date" && dates.threeGpp.empty())
+      dates.threeGpp = ThreeGppDate(file, box);
     return false;
   });
 }
 
-std::optional<PictureTime> MovieHeaderTime(const ByteSource& file, const Box& mvhd) {
+// The movie header's creation time: UTC seconds since 1904, as seconds since 1970.
+std::optional<std::int64_t> MovieHeaderTime(const ByteSource& file, const Box& mvhd) {
   const ByteReader bytes(file, mvhd.content, mvhd.end, ByteOrder::kBig);
   const std::uint64_t seconds = bytes.U8(0) == 1 ? bytes.U64(4) : bytes.U32(4);
-  if (!bytes.ok() || seconds <= kSeconds1904To1970)
+  if (!bytes.ok() || seconds <= kSeconds1904To1970 || seconds > kSeconds1904To1970 + (1ull << 40))
     return std::nullopt;  // zero (not set), or before 1970: no date
-  const auto time = LocalPictureTime(static_cast<std::time_t>(seconds - kSeconds1904To1970));
-  return time && IsCaptureTime(*time) ? time : std::nullopt;
+  return static_cast<std::int64_t>(seconds - kSeconds1904To1970);
+}
+
+// The local time a movie's own dates give, in their order: Apple's creation date (its local
+// part); a user-data or XMP date that names its offset; a 3GPP date box that names one. A date
+// without a zone, or in UTC, says nothing of the place.
+std::optional<ZonedTime> MovieLocalTime(const MovieDates& dates) {
+  if (auto apple = ParseZonedTime(dates.apple); apple && !apple->utc)
+    return apple;
+  for (const std::optional<ZonedTime>& zoned :
+       {ParseZonedTime(dates.userDay), XmpCaptureTime(dates.xmp), ParseZonedTime(dates.threeGpp)})
+    if (zoned && zoned->offsetMinutes)
+      return zoned;
+  return std::nullopt;
 }
 
 std::optional<PictureTime> ParseCtimeStyle(std::string_view text) {
@@ -133,22 +192,39 @@ CaptureFacts ReadIsoMediaFacts(const ByteSource& file) {
   const std::optional<Box> moov = FindTopBox(file, "moov", budget);
   if (!moov)
     return facts;
-  std::string creation;
-  std::optional<PictureTime> header;
+  MovieDates dates;
+  std::optional<std::int64_t> header;
   ForEachBox(file, moov->content, moov->end, budget, [&](const Box& box) {
     if (box.type == "mvhd")
       header = MovieHeaderTime(file, box);
     else if (box.type == "meta")
-      ReadAppleKeys(file, box, creation, facts, budget);
+      ReadAppleKeys(file, box, dates.apple, facts, budget);
     else if (box.type == "udta")
-      ReadUserData(file, box, facts, budget);
+      ReadUserData(file, box, facts, dates, budget);
     return false;
   });
-  facts.time = ParseExifStyleTime(creation);
-  facts.timeSource = facts.time ? TimeSource::kMovieLocal : TimeSource::kNone;
-  if (!facts.time && header) {
-    facts.time = header;
-    facts.timeSource = TimeSource::kMovieUtc;
+  if (dates.xmp.empty()) {
+    // XMP of an MP4 stands in a top-level uuid box of its own.
+    ForEachBox(file, 0, file.size(), budget, [&](const Box& box) {
+      if (box.type == "uuid" &&
+          ByteReader(file, ByteOrder::kBig).Matches(box.content, std::string_view(kXmpUuid, 16)))
+        dates.xmp = XmpPacket(file, box.content + 16, box.end);
+      return !dates.xmp.empty();
+    });
+  }
+  if (const auto local = MovieLocalTime(dates)) {
+    facts.time = local->time;
+    facts.offsetMinutes = local->offsetMinutes;
+    facts.timeSource = TimeSource::kMovieLocal;
+  } else if (header) {
+    // UTC: this machine's zone unless the run finds the camera's (the stills of its card).
+    facts.time = LocalPictureTime(static_cast<std::time_t>(*header));
+    if (facts.time && !IsCaptureTime(*facts.time))
+      facts.time.reset();
+    if (facts.time) {
+      facts.timeSource = TimeSource::kMovieUtc;
+      facts.utcSeconds = header;
+    }
   }
   return facts;
 }

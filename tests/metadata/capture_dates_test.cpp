@@ -12,6 +12,7 @@
 
 #include "metadata/destination_names.h"
 #include "metadata/library_facts.h"
+#include "metadata/zoned_time.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -385,6 +386,133 @@ TEST(CaptureDates, TheLibraryReaderSurvivesDamagedFiles) {
     }
   }
   EXPECT_GT(inputs.size(), 10u);
+}
+
+// A box: size, type, content.
+Bytes MovieBox(const std::string& type, const Bytes& content) {
+  const std::uint32_t size = static_cast<std::uint32_t>(8 + content.size());
+  Bytes b = {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8),
+             std::uint8_t(size)};
+  b.insert(b.end(), type.begin(), type.end());
+  b.insert(b.end(), content.begin(), content.end());
+  return b;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes TextBytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+// A QuickTime user-data text: length, language, text.
+Bytes UserDataText(const std::string& type, const std::string& text) {
+  return MovieBox(type,
+                  Join({{std::uint8_t(text.size() >> 8), std::uint8_t(text.size()), 0x15, 0xC7},
+                        TextBytes(text)}));
+}
+
+// An MP4 as a phone or camera lays it out, the picture data left out: a file type box, a movie
+// box with its header (creation time 2020-11-20 14:04:02 UTC) and the given user data, then
+// the given top-level boxes.
+Bytes MovieWith(const Bytes& userData, const Bytes& topLevel = {}) {
+  const std::uint32_t created = 2082844800u + 1605881042u;  // 1904 epoch
+  Bytes mvhd(100, 0);
+  mvhd[4] = std::uint8_t(created >> 24), mvhd[5] = std::uint8_t(created >> 16);
+  mvhd[6] = std::uint8_t(created >> 8), mvhd[7] = std::uint8_t(created);
+  return Join({MovieBox("ftyp", TextBytes(std::string("isom\0\0\2\0isommp41", 16))),
+               MovieBox("moov", Join({MovieBox("mvhd", mvhd),
+                                      userData.empty() ? Bytes() : MovieBox("udta", userData)})),
+               topLevel, MovieBox("mdat", {})});
+}
+
+TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
+  const std::string xmpUuid = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+  struct Case {
+    const char* what;
+    Bytes movie;
+    const char* tokyo;  // the name under TZ=Asia/Tokyo and under America/New_York
+    const char* newYork;
+  } cases[] = {
+      {"user data ©day with its offset",
+       MovieWith(UserDataText("\xA9"
+                              "day",
+                              "2020-11-20T15:04:02+0100")),
+       "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
+      {"XMP in the user data, as an attribute",
+       MovieWith(MovieBox("XMP_", TextBytes("<rdf:Description xmp:CreateDate=\"2020-11-20T15:04:02"
+                                            "+01:00\" xmp:ModifyDate=\"2021-01-01T00:00:00Z\"/>"))),
+       "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
+      {"XMP in the uuid box of an MP4, as an element without seconds",
+       MovieWith({}, MovieBox("uuid", Join({TextBytes(xmpUuid),
+                                            TextBytes("<x><exif:DateTimeOriginal>2020-11-20T15:04-"
+                                                      "07:00</exif:DateTimeOriginal></x>")}))),
+       "2020-11-20 15:04:00", "2020-11-20 15:04:00"},
+      {"a 3GPP date box",
+       MovieWith(MovieBox("date", Join({{0, 0, 0, 0}, TextBytes("2020-11-20T15:04:02+01:00")}))),
+       "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
+      // A date in UTC, or without its zone, says nothing of the place: the header's UTC time
+      // in this machine's zone.
+      {"©day in UTC",
+       MovieWith(UserDataText("\xA9"
+                              "day",
+                              "2020-11-20T14:04:02Z")),
+       "2020-11-20 23:04:02", "2020-11-20 09:04:02"},
+      {"a 3GPP date without a zone", MovieWith(MovieBox("date", TextBytes("2020-11-20 15:04:02"))),
+       "2020-11-20 23:04:02", "2020-11-20 09:04:02"},
+      {"the header alone", MovieWith({}), "2020-11-20 23:04:02", "2020-11-20 09:04:02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [zone, expected] :
+         {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/New_York", c.newYork}}) {
+      SCOPED_TRACE(zone);
+      const TimeZone here(zone);
+      const Named facts = FactsOfBytes(c.movie, "MOV_0001.MP4");
+      ASSERT_TRUE(facts.Time);
+      EXPECT_TRUE(facts.CaptureDated);
+      EXPECT_TRUE(facts.IsMovie);
+      EXPECT_EQ(Text(*facts.Time), expected);
+    }
+  }
+}
+
+TEST(CaptureDates, ZonedTimesAsFilesWriteThem) {
+  struct Case {
+    const char* text;
+    const char* time;  // empty: no time
+    std::optional<int> offset;
+    bool utc;
+  } cases[] = {
+      {"2020-11-20T15:04:02+01:00", "2020-11-20 15:04:02", 60, false},
+      {"2020-11-20T15:04:02+0530", "2020-11-20 15:04:02", 330, false},
+      {"2020-11-20T15:04:02-07", "2020-11-20 15:04:02", -420, false},
+      {"2020-11-20T15:04:02.123-03:30", "2020-11-20 15:04:02", -210, false},
+      {"2020:11:20 15:04:02", "2020-11-20 15:04:02", std::nullopt, false},
+      {"2020-11-20T15:04:02Z", "2020-11-20 15:04:02", std::nullopt, true},
+      {"2020-11-20T15:04:02+16:00", "", std::nullopt, false},
+      {"2020-11-20T15:04:02+01:0", "", std::nullopt, false},
+      {"0000-00-00T00:00:00Z", "", std::nullopt, false},
+      {"2020-11-20", "", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto zoned = ParseZonedTime(c.text);
+    ASSERT_EQ(zoned.has_value(), *c.time != '\0');
+    if (!zoned)
+      continue;
+    EXPECT_EQ(Text(zoned->time), c.time);
+    EXPECT_EQ(zoned->offsetMinutes, c.offset);
+    EXPECT_EQ(zoned->utc, c.utc);
+  }
+  // The calendar arithmetic behind offsets and corrections, across a leap day and a year.
+  EXPECT_EQ(Text(LocalTimeAt(SecondsSinceEpoch({2024, 2, 28, 23, 30, 0}), 60)),
+            "2024-02-29 00:30:00");
+  EXPECT_EQ(Text(LocalTimeAt(SecondsSinceEpoch({2020, 1, 1, 2, 0, 0}), -180)),
+            "2019-12-31 23:00:00");
 }
 
 }  // namespace
