@@ -1,5 +1,7 @@
 #include "dialogs/settings_pages.h"
 
+#include "engine/transfer_filter.h"
+
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
 #include "platform/desktop_services.h"
@@ -40,6 +42,29 @@ FileNamesPage::FileNamesPage(AppSettings& values) : ui_(std::make_unique<Ui::Fil
   // An empty list means the default one: shown where the list is typed.
   ui_->exts->setPlaceholderText(QString::fromUtf8(kDefaultExts));
   ui_->exts->setToolTip(QString::fromUtf8(kDefaultExts));
+  // A list kept from before sidecars travelled with their pictures: offered, never changed
+  // unasked.
+  const auto missingSidecars = [this] {
+    const std::string typed = ui_->exts->text().toStdString();
+    const std::string list = typed.empty() ? std::string(kDefaultExts) : typed;
+    QStringList missing;
+    for (const char* ext : {"XMP", "THM", "AAE"})
+      if (!MatchesTransferExtension(list, std::string("a.") + ext))
+        missing << QString::fromLatin1(ext);
+    return missing;
+  };
+  const auto offerSidecars = [this, missingSidecars] {
+    ui_->addSidecars->setVisible(!missingSidecars().isEmpty());
+  };
+  offerSidecars();
+  connect(ui_->exts, &QLineEdit::textChanged, this, offerSidecars);
+  connect(ui_->addSidecars, &QPushButton::clicked, this, [this, missingSidecars] {
+    QString list = ui_->exts->text().trimmed();
+    if (list.isEmpty())
+      list = QString::fromUtf8(kDefaultExts);
+    for (const QString& ext : missingSidecars()) list += (list.endsWith(',') ? "" : ",") + ext;
+    ui_->exts->setText(list);
+  });
   exchange_.Choice(ui_->overWrite, values.OverWrite);
   exchange_.Number(ui_->figure, values.Figure);
   ConnectManual(this, ui_->manualButton);

@@ -1,5 +1,7 @@
 #include "engine/destination_folders.h"
 
+#include "metadata/sidecar_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -81,9 +83,8 @@ std::string NumberedName(const std::string& path, unsigned number, int figure) {
     width = 5;
   const size_t slash = path.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < nameStart)
-    dot = path.size();
+  // Before the extension the name keeps: a sidecar's two (".CR2.xmp") stay together.
+  const size_t dot = path.size() - KeptExtension(std::string_view(path).substr(nameStart)).size();
   std::string digits = std::to_string(number);
   if (digits.size() < width)
     digits.insert(0, width - digits.size(), '0');

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/destination_folders.h"
+#include "metadata/sidecar_names.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
 
@@ -23,9 +24,8 @@ std::string UpperAscii(std::string text) {
 
 // The kind of still a file is by its extension: two of one kind are never one shot.
 std::string StillKindOf(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  const std::string ext =
-      dot == std::string::npos ? std::string() : UpperAscii(name.substr(dot + 1));
+  const std::string_view kept = KeptExtension(name);
+  const std::string ext = kept.empty() ? std::string() : UpperAscii(std::string(kept.substr(1)));
   if (ext == "JPG" || ext == "JPEG" || ext == "JPE")
     return "JPEG";
   if (ext == "HEIC" || ext == "HEIF" || ext == "HIF")
@@ -35,6 +35,10 @@ std::string StillKindOf(const std::string& name) {
   return ext;
 }
 
+bool EndsWithThm(const std::string& path) {
+  return path.size() >= 4 && UpperAscii(path.substr(path.size() - 4)) == ".THM";
+}
+
 }  // namespace
 
 std::unordered_map<std::string, std::vector<std::string>> GroupShots(
@@ -42,7 +46,7 @@ std::unordered_map<std::string, std::vector<std::string>> GroupShots(
   std::unordered_map<std::string, std::vector<std::string>> byKey;
   std::vector<std::string> keys;
   for (const std::string& name : names) {
-    std::string key = name.substr(0, name.rfind('.'));
+    std::string key(ShotStem(name));
     if (caseBlind)
       key = UpperAscii(key);
     auto& group = byKey[key];
@@ -88,13 +92,23 @@ bool FolderIgnoresNameCase(const std::string& folder, const std::vector<std::str
 }
 
 CaptureFacts ChooseShotNaming(const std::vector<std::string>& members) {
-  std::vector<CaptureFacts> facts;
-  for (const std::string& path : members) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat st;
-    if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
-      facts.push_back(ReadCaptureFacts(fd.get(), st));
-  }
+  // An editor's XMP or a phone's AAE says nothing of the shot's time (a camera's THM does):
+  // read only where the shot has nothing else.
+  const auto readFacts = [&](bool sidecarsToo) {
+    std::vector<CaptureFacts> facts;
+    for (const std::string& path : members) {
+      if (!sidecarsToo && IsSidecarName(path) && !EndsWithThm(path))
+        continue;
+      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      struct stat st;
+      if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
+        facts.push_back(ReadCaptureFacts(fd.get(), st));
+    }
+    return facts;
+  };
+  std::vector<CaptureFacts> facts = readFacts(false);
+  if (facts.empty())
+    facts = readFacts(true);
   if (facts.empty())
     return {};
   for (const bool movies : {false, true})

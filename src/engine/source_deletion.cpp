@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/transfer_filter.h"
@@ -111,35 +112,95 @@ bool IsBelow(const std::string& path, const std::string& folder) {
   return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
 
+// What may become of one source, looked at once before anything of its shot is deleted.
+enum class Verdict {
+  kDelete,      // unchanged, and its copy reads back equal
+  kChanged,     // not ours any more: left alone without a word
+  kGone,        // cannot be deleted (a card pulled out)
+  kUnverified,  // its copy cannot be confirmed
+  kNotCopied,   // the run has no safe copy of it (failed, skipped, or left below the size)
+};
+
+class DeletionVerdicts {
+ public:
+  DeletionVerdicts(TransferJob& job, const std::string& folder, const std::set<dev_t>& failedDisks)
+      : job_(job), folder_(folder), failedDisks_(failedDisks) {}
+
+  Verdict Of(const std::string& path) {
+    if (const auto known = verdicts_.find(path); known != verdicts_.end())
+      return known->second;
+    return verdicts_[path] = Judge(path);
+  }
+
+  // Whether every file of the path's shot may go: a shot leaves the card whole or not at all.
+  bool WholeShotMayGo(const std::string& path) {
+    const auto shot = job_.Ledger.ShotMembers.find(path);
+    if (shot == job_.Ledger.ShotMembers.end())
+      return true;
+    for (const std::string& member : shot->second)
+      if (member != path && Of(member) != Verdict::kDelete)
+        return false;
+    return true;
+  }
+
+ private:
+  Verdict Judge(const std::string& path) {
+    const auto remembered = job_.Ledger.SafeToDelete.find(path);
+    if (remembered == job_.Ledger.SafeToDelete.end() || !IsBelow(path, folder_))
+      return Verdict::kNotCopied;
+    const TransferJob::CopyRecord& record = remembered->second;
+    switch (StateOf(path, record)) {
+      case SourceState::kChanged:
+        return Verdict::kChanged;
+      case SourceState::kGone:
+        return Verdict::kGone;
+      case SourceState::kUnchanged:
+        break;
+    }
+    if (failedDisks_.count(record.copyId.device) || !CopyReadsBackEqual(job_, path, record))
+      return Verdict::kUnverified;
+    return Verdict::kDelete;
+  }
+
+  TransferJob& job_;
+  const std::string& folder_;
+  const std::set<dev_t>& failedDisks_;
+  std::unordered_map<std::string, Verdict> verdicts_;
+};
+
 // Deletes the sources below folder in the order the run copied them.
 int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
                       const std::set<dev_t>& failedDisks) {
   int count = 0;
+  DeletionVerdicts verdicts(job, folder, failedDisks);
   for (const std::string& path : job.Ledger.SafeToDeleteOrder) {
     if (job.Progress.DeletionStopped)
       break;
-    const auto remembered = job.Ledger.SafeToDelete.find(path);
     // Forgotten since (its copy was replaced), or from another folder than the one asked for.
-    if (remembered == job.Ledger.SafeToDelete.end() || !IsBelow(path, folder) ||
+    if (!job.Ledger.SafeToDelete.count(path) || !IsBelow(path, folder) ||
         !MatchesTransferExtension(job.Params.Exts, path.substr(path.rfind('/') + 1)))
-      continue;
-    const TransferJob::CopyRecord& record = remembered->second;
-    const SourceState state = StateOf(path, record);
-    if (state == SourceState::kChanged)
       continue;
     if (job.StopRequested && job.StopRequested()) {
       job.Log.Append("処理がキャンセルされました.");
       job.Progress.DeletionStopped = 1;
       break;
     }
+    const Verdict verdict = verdicts.Of(path);
+    if (verdict == Verdict::kChanged)
+      continue;
     job.Log.Append("ファイルの削除  " + path);
-    if (state == SourceState::kGone) {
+    if (verdict == Verdict::kGone) {
       job.Log.Append("ファイルの削除に失敗しました.");
       ++job.Progress.DeletionFailedCount;
       continue;
     }
-    if (failedDisks.count(record.copyId.device) || !CopyReadsBackEqual(job, path, record)) {
+    if (verdict == Verdict::kUnverified) {
       job.Log.Append("転送先のファイルを確認できないため、削除しませんでした.");
+      ++job.Progress.KeptUnverifiedCount;
+      continue;
+    }
+    if (!verdicts.WholeShotMayGo(path)) {
+      job.Log.Append("同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした.");
       ++job.Progress.KeptUnverifiedCount;
       continue;
     }

@@ -127,6 +127,9 @@ struct TransferJob {
     // copied (or found) them: the order of deletion.
     std::unordered_map<std::string, CopyRecord> SafeToDelete;
     std::vector<std::string> SafeToDeleteOrder;
+    // The files of each shot met (source path to the paths of its shot, itself included): a
+    // shot leaves the card whole or not at all.
+    std::unordered_map<std::string, std::vector<std::string>> ShotMembers;
     // Files this run wrote, each with the source it came from: never taken for sources.
     std::unordered_map<FileId, std::string, FileIdHash> WrittenFiles;
     // Copies that a collision gave a numbered name during the run: old path to new path.

@@ -21,6 +21,7 @@
 #include "engine/prefetched_file.h"
 #include "engine/shot.h"
 #include "metadata/destination_names.h"
+#include "metadata/sidecar_names.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
 
@@ -151,20 +152,25 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     const bool found = entry.found && ::lstat(entry.path.c_str(), &st) == 0;
     if (found && S_ISLNK(st.st_mode))
       continue;
+    const std::vector<std::string>& members = ahead.ShotOf(entry.name);
+    if (members.size() > 1 && job.RecordSafeToDelete)
+      job.Ledger.ShotMembers.try_emplace(entry.path, members);
     if (found) {
       // What this run wrote is never a source: not even where the save folder lies inside
       // the folder walked and was reached by another way.
       if (!job.Ledger.WrittenFiles.empty() &&
           job.Ledger.WrittenFiles.count(IdentityOf(entry.path, st)))
         continue;
-      if (IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
+      // A sidecar of a shot travels with it however small (an XMP or AAE is a few kilobytes).
+      const bool shotSidecar = members.size() > 1 && IsSidecarName(entry.name);
+      if (!shotSidecar &&
+          IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
         ++job.Progress.ProcessedCount;
         continue;
       }
     } else {
       st = {};  // vanished: the copy will report it
     }
-    const std::vector<std::string>& members = ahead.ShotOf(entry.name);
     Shot* shot = nullptr;
     if (members.size() > 1) {
       auto [it, created] = shots.try_emplace(members.front());

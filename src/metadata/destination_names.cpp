@@ -8,17 +8,15 @@
 #include "metadata/capture_facts.h"
 #include "metadata/name_template.h"
 #include "metadata/path_safe_name.h"
+#include "metadata/sidecar_names.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
 
 std::string SourceExtension(const std::string& path) {
   const size_t separator = path.find_last_of("/\\");
-  const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < nameStart)
-    return {};
-  return path.substr(dot);
+  return std::string(
+      KeptExtension(separator == std::string::npos ? path : path.substr(separator + 1)));
 }
 
 std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,

@@ -19,7 +19,8 @@ struct DestinationNames {
   std::uint16_t Orientation = 1;
 };
 
-// The extension of the last path component from its last '.', dot included; empty without one.
+// The extension of the last path component from its last '.', dot included (a sidecar of one
+// picture keeps the picture's too: ".CR2.xmp"); empty without one.
 std::string SourceExtension(const std::string& path);
 
 // Names one source file: its time, its maker and camera (through the resolver, which may ask

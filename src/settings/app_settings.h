@@ -29,6 +29,7 @@ struct AppSettings {
 inline constexpr const char* kDefaultDirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";
 inline constexpr const char* kDefaultFilenameFormat = "@Y-@M-@D_@h-@m-@s";
 inline constexpr const char* kDefaultExts =
-    "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG";
+    "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,"
+    "3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE";
 
 }  // namespace lumidrop

@@ -64,7 +64,7 @@ TEST_F(ImportCliTest, CameraCardBecomesTheDatedTree) {
   testing::WriteBytes(movie, std::vector<std::uint8_t>(60 * 1024, 9));
   const struct timespec times[2] = {{0, UTIME_OMIT}, {1136171045, 0}};  // 2006-01-02 03:04:05 UTC
   ::utimensat(AT_FDCWD, movie.c_str(), times, 0);
-  testing::WriteText(card() + "/100CANON/IMG_0001.THM", "thumbnail index");
+  testing::WriteText(card() + "/100CANON/CANONMSC.CTG", "camera catalog");
   Picture(".trash/IMG_0009.JPG", "2007:01:01 00:00:00");
 
   const auto result = Import({"--save-dir", save(), "--min-size", "0", card()});
@@ -158,7 +158,7 @@ TEST_F(ImportCliTest, TheDatabaseIsTheUsersWhereverTheImporterStartsOrTheOneName
 
 TEST_F(ImportCliTest, DeletionFollowsOnlyACleanRun) {
   Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
-  testing::WriteText(card() + "/100CANON/IMG_0001.THM", "index");
+  testing::WriteText(card() + "/100CANON/CANONMSC.CTG", "index");
   // Without a terminal, "ask first" deletes nothing.
   auto result = Import({"--save-dir", save(), "--min-size", "0", "--delete", "1", card()});
   ASSERT_EQ(result.status, 0);
@@ -171,7 +171,7 @@ TEST_F(ImportCliTest, DeletionFollowsOnlyACleanRun) {
             std::string::npos)
       << result.out;
   EXPECT_FALSE(fs::exists(card() + "/100CANON/IMG_0001.JPG"));
-  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0001.THM"));
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/CANONMSC.CTG"));
 
   Picture("100CANON/IMG_0002.JPG", "2007:01:02 03:04:05");
   testing::WriteText(save() + "/2007年", "a file where a folder must go");

@@ -22,24 +22,26 @@ namespace lumidrop {
 
 namespace {
 AppSettings StoredSettings() {
-  return AppSettings{1,
-                     1,
-                     1,
-                     1,
-                     1,
-                     1,
-                     1,
-                     1,
-                     2,
-                     1,
-                     2,
-                     0,
-                     50,
-                     "/home/ken/ピクチャ",
-                     "@Y年\\@Y年@M月\\@Y-@M-@D",
-                     "@Y-@M-@D_@h-@m-@s",
-                     "",
-                     "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG"};
+  return AppSettings{
+      1,
+      1,
+      1,
+      1,
+      1,
+      1,
+      1,
+      1,
+      2,
+      1,
+      2,
+      0,
+      50,
+      "/home/ken/ピクチャ",
+      "@Y年\\@Y年@M月\\@Y-@M-@D",
+      "@Y-@M-@D_@h-@m-@s",
+      "",
+      "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,"
+      "SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE"};
 }
 QLineEdit* Field(QWidget* window, const char* name) {
   return window->findChild<QLineEdit*>(name);
@@ -179,6 +181,44 @@ class SettingsWindowsTest : public QObject {
     QCOMPARE(answerer.boxes, QStringList{kNameMessage});
     QCOMPARE(pagesSeen, QStringList{"ファイル名に関する設定"});
     QCOMPARE(sheet.Settings.SaveDir, StoredSettings().SaveDir);
+  }
+
+  void aListKeptFromBeforeSidecarsIsOfferedThemNeverChangedUnasked() {
+    const QString before =
+        "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,"
+        "SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG";
+    struct Case {
+      QString stored;
+      bool offered;
+      bool accept;
+      QString saved;
+    } cases[] = {
+        {before, true, true, before + ",XMP,THM,AAE"},
+        {before, true, false, before},
+        {"JPG,xmp", true, true, "JPG,xmp,THM,AAE"},
+        {QString::fromUtf8(kDefaultExts), false, false, QString::fromUtf8(kDefaultExts)},
+        {"", false, false, ""},  // empty: the default list, which has them
+    };
+    for (const Case& c : cases) {
+      SettingsSheet sheet("Lumidropの設定", SettingsSheet::kFileNames);
+      sheet.Settings = StoredSettings();
+      sheet.Settings.Exts = c.stored.toStdString();
+      bool offered = false;
+      testing::ModalAnswerer answerer([&](QWidget* window) {
+        if (window != &sheet)
+          return;
+        auto* add = sheet.findChild<QPushButton*>("addSidecars");
+        offered = add->isVisible();
+        if (c.accept) {
+          add->click();
+          QVERIFY(!add->isVisible());
+        }
+        sheet.findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
+      });
+      QCOMPARE(sheet.RunSheet(), 1);
+      QCOMPARE(offered, c.offered);
+      QCOMPARE(QString::fromStdString(sheet.Settings.Exts), c.saved);
+    }
   }
 
   void numberFieldWithoutANumberBlocksLeavingThePageAndOk() {

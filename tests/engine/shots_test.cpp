@@ -9,6 +9,7 @@
 
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
+#include "settings/app_settings.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 
@@ -216,6 +217,58 @@ TEST_F(ShotsTest, APairAndASingleOfOneSecondStayApartAndAreFoundAgain) {
     EXPECT_EQ(testing::ReadBytes(save() + "/" + single),
               testing::ReadBytes(singleFolder + "/DSC_0001.JPG"));
   }
+}
+
+// Sidecars travel with their shot: an editor's XMP (also written as IMG_0001.CR2.xmp), a
+// phone's AAE and a camera's THM take the shot's name and keep their own extensions; a THM
+// dates its movie; a sidecar alone is copied as any file. In a collision the whole shot, its
+// sidecars included, takes one number, and imported again nothing is added.
+TEST_F(ShotsTest, SidecarsTravelWithTheirShot) {
+  job.Params.Exts = kDefaultExts;
+  const Bytes xmp = {'<', 'x', ':', 'x', 'm', 'p', 'm', 'e', 't', 'a', '/', '>'};
+  Write("IMG_0001.CR2", RawFile("2020:01:02 03:04:05"));
+  Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, nullptr, 1));
+  Write("IMG_0001.XMP", xmp);
+  Write("IMG_0001.CR2.xmp", Bytes{'<', 'c', 'r', '2', '/', '>'});
+  Write("IMG_0002.HEIC", testing::ReadBytes(testing::TestDataDir() / "media/IMG_2927.HEIC"));
+  Write("IMG_0002.MOV", testing::ReadBytes(testing::TestDataDir() / "media/with-gps.mp4"));
+  Write("IMG_0002.AAE", Bytes{'<', 'p', 'l', 'i', 's', 't', '/', '>'});
+  testing::ExifFields thm;
+  thm.dateTimeOriginal = "2021:03:04 05:06:07";
+  Write("MVI_0003.MOV", testing::ReadBytes(testing::TestDataDir() / "media/with-gps.mp4"));
+  Write("MVI_0003.THM", testing::MakeJpeg(16, 16, &thm, 3));
+  Write("NOTES.XMP", xmp);
+  // Another camera's picture of the same second already holds the shot's XMP name.
+  fs::create_directories(save());
+  testing::WriteBytes(save() + "/2020-01-02_03-04-05.XMP", {9, 9, 9});
+  Run();
+  EXPECT_EQ(job.Progress.TransferredCount, 10);
+  const auto fileTime = [] {
+    const auto t = LocalPictureTime(1700000000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u_%02u-%02u-%02u", t->Year, t->Month, t->Day,
+                  t->Hour, t->Minute, t->Second);
+    return std::string(text);
+  }();
+  std::vector<std::string> expected = {"2020-01-02_03-04-05.XMP",
+                                       "2020-01-02_03-04-05_00.CR2",
+                                       "2020-01-02_03-04-05_00.CR2.xmp",
+                                       "2020-01-02_03-04-05_00.JPG",
+                                       "2020-01-02_03-04-05_00.XMP",
+                                       "2020-05-04_18-39-11.AAE",
+                                       "2020-05-04_18-39-11.HEIC",
+                                       "2020-05-04_18-39-11.MOV",
+                                       "2021-03-04_05-06-07.MOV",
+                                       "2021-03-04_05-06-07.THM",
+                                       fileTime + ".XMP"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Saved(), expected);
+  EXPECT_EQ(testing::ReadBytes(save() + "/2020-01-02_03-04-05_00.CR2.xmp"),
+            testing::ReadBytes(source() + "/IMG_0001.CR2.xmp"));
+
+  Run();
+  EXPECT_EQ(job.Progress.TransferredCount, 0);
+  EXPECT_EQ(Saved(), expected) << "imported again: every sidecar found with its shot";
 }
 
 }  // namespace

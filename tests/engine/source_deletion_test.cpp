@@ -216,6 +216,56 @@ TEST_F(SourceDeletionTest, TurnedPicturesAreRecognisedAgainAndAChangedSourceStay
   EXPECT_TRUE(fs::exists(edited));
 }
 
+// Reads every copy back from the medium, except those whose names end as given: they fail.
+class FailingReadBack : public DiskReadBack {
+ public:
+  explicit FailingReadBack(std::string ending) : ending_(std::move(ending)) {}
+  std::error_code OpenFromDisk(const std::string& path, UniqueFd& fd) override {
+    if (path.size() >= ending_.size() &&
+        path.compare(path.size() - ending_.size(), ending_.size(), ending_) == 0)
+      return std::make_error_code(std::errc::io_error);
+    return SystemDiskReadBack().OpenFromDisk(path, fd);
+  }
+
+ private:
+  std::string ending_;
+};
+
+// A shot leaves the card whole or not at all: where one file's copy cannot be confirmed (here
+// a RAW's), its JPEG and sidecar stay with it, with a line each; the other shots go.
+TEST_F(SourceDeletionTest, AShotLeavesTheCardWholeOrNotAtAll) {
+  job.Params.Exts = "JPG,CR2,XMP";
+  Picture("100CANON/IMG_0001.JPG", 1);
+  testing::WriteText(card() + "/100CANON/IMG_0001.XMP", "<x:xmpmeta/>");
+  Picture("100CANON/IMG_0002.JPG", 2);
+  testing::WriteText(card() + "/100CANON/IMG_0002.CR2", "raw data");
+  testing::WriteText(card() + "/100CANON/IMG_0002.JPG.xmp", "<x:xmpmeta/>");
+  Picture("100CANON/IMG_0003.JPG", 3);
+  FailingReadBack readBack(".CR2");
+  job.ReadBack = &readBack;
+  Run();
+  ASSERT_EQ(job.Progress.TransferredCount, 6);
+  const size_t summaryEnd = job.Log.Lines().size();
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 3);
+  const std::string folder = card() + "/100CANON/";
+  const std::string keptForShot =
+      "同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした.";
+  EXPECT_EQ(LogAfter(summaryEnd),
+            (std::vector<std::string>{
+                "ファイルの削除  " + folder + "IMG_0001.JPG", "ファイルを削除しました.",
+                "ファイルの削除  " + folder + "IMG_0001.XMP", "ファイルを削除しました.",
+                "ファイルの削除  " + folder + "IMG_0002.CR2",
+                "転送先のファイルを確認できないため、削除しませんでした.",
+                "ファイルの削除  " + folder + "IMG_0002.JPG", keptForShot,
+                "ファイルの削除  " + folder + "IMG_0002.JPG.xmp", keptForShot,
+                "ファイルの削除  " + folder + "IMG_0003.JPG", "ファイルを削除しました."}));
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 3);
+  for (const char* name : {"IMG_0002.CR2", "IMG_0002.JPG", "IMG_0002.JPG.xmp"})
+    EXPECT_TRUE(fs::exists(folder + name)) << name;
+  for (const char* name : {"IMG_0001.JPG", "IMG_0001.XMP", "IMG_0003.JPG"})
+    EXPECT_FALSE(fs::exists(folder + name)) << name;
+}
+
 }  // namespace
 }  // namespace lumidrop
 
@@ -250,9 +300,9 @@ TEST_F(SourceDeletionTest, ReadOnlyAndPulledCardsCountEveryFailedDeletion) {
     return false;
   };
   EXPECT_EQ(DeleteSourceFiles(job, card()), 1);
-  // The one in hand when it went cannot be read back; the others are gone.
-  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 1);
-  EXPECT_EQ(job.Progress.DeletionFailedCount, 2);
+  // Asked before each source is looked at: the three still to go when it went are gone.
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 0);
+  EXPECT_EQ(job.Progress.DeletionFailedCount, 3);
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ TEST_F(QtSettingsStoreTest, FirstStartCreatesTheFileWithAllValues) {
   ASSERT_TRUE(std::filesystem::exists(ConfFile()));
   QSettings file(QString::fromStdString(ConfFile().string()), QSettings::IniFormat);
   EXPECT_EQ(file.allKeys().size(), 18);
-  EXPECT_EQ(file.value("Exts").toString(), "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG");
+  EXPECT_EQ(file.value("Exts").toString(),
+            "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,"
+            "PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE");
   EXPECT_EQ(file.value("DirFormat").toString().toStdString(), "@Y年\\@Y年@M月\\@Y-@M-@D");
   EXPECT_EQ(app.MinFileSize, 50);
 }
@@ -43,7 +45,11 @@ TEST_F(QtSettingsStoreTest, ValuesOfTheWrongTypeCountAsMissing) {
   EXPECT_EQ(app.Figure, 2);
   EXPECT_EQ(app.MinFileSize, 7);
   EXPECT_EQ(app.WatchDrive, 1);
-  EXPECT_EQ(app.Exts, "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG");  // an unquoted list is no text
+  EXPECT_EQ(
+      app.Exts,
+      "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,"
+      "SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE");  // an unquoted list
+                                                                                // is no text
   EXPECT_EQ(app.SaveDir, "/data/写真");
 }
 

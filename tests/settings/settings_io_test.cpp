@@ -26,7 +26,9 @@ TEST(LoadSettings, FirstStartWritesAllDefaultsAndReadsThemBack) {
   EXPECT_EQ(app.DirFormat, "@Y年\\@Y年@M月\\@Y-@M-@D");
   EXPECT_EQ(app.FilenameFormat, "@Y-@M-@D_@h-@m-@s");
   EXPECT_EQ(app.ExeFileName, "");
-  EXPECT_EQ(app.Exts, "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG");
+  EXPECT_EQ(app.Exts,
+            "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,"
+            "PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE");
 }
 
 TEST(LoadSettings, MissingValuesOfAnExistingStoreTakeFallbacksAndAreNotWritten) {
@@ -49,7 +51,9 @@ TEST(LoadSettings, MissingValuesOfAnExistingStoreTakeFallbacksAndAreNotWritten) 
   EXPECT_EQ(app.Figure, 2);
   EXPECT_EQ(app.DirFormat, "");
   EXPECT_EQ(app.FilenameFormat, "");
-  EXPECT_EQ(app.Exts, "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG");
+  EXPECT_EQ(app.Exts,
+            "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,"
+            "PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE");
 }
 
 TEST(LoadSettings, UnwritableStoreEndsWithFallbacksNotFirstStartDefaults) {
@@ -62,7 +66,9 @@ TEST(LoadSettings, UnwritableStoreEndsWithFallbacksNotFirstStartDefaults) {
   EXPECT_EQ(app.MinFileSize, 0);
   EXPECT_EQ(app.OverWrite, 2);
   EXPECT_EQ(app.SaveDir, "");
-  EXPECT_EQ(app.Exts, "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG");
+  EXPECT_EQ(app.Exts,
+            "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,"
+            "PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE");
 }
 
 TEST(SaveSettings, RoundTripsEveryField) {
@@ -126,7 +132,9 @@ TEST(ApplyTextDefaults, FillsOnlyEmptyTexts) {
   EXPECT_EQ(save, "/p");
   EXPECT_EQ(dir, "@Y年\\@Y年@M月\\@Y-@M-@D");
   EXPECT_EQ(file, "@Y-@M-@D_@h-@m-@s");
-  EXPECT_EQ(exts, "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG");
+  EXPECT_EQ(exts,
+            "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,"
+            "PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE");
   std::string save2 = "/s", dir2 = "@Y", file2 = "@h", exts2 = "MOV";
   ApplyTextDefaults(store, save2, dir2, file2, exts2);
   EXPECT_EQ(save2 + dir2 + file2 + exts2, "/s@Y@hMOV");
