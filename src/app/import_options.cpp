@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "engine/time_shift.h"
+
 namespace lumidrop {
 namespace {
 
@@ -18,7 +20,7 @@ std::optional<int> ParseCount(const std::string& text, int max) {
 }
 
 struct OptionRule {
-  enum Kind { kText, kNumber } kind;
+  enum Kind { kText, kNumber, kTimeShift } kind;
   int max;  // for numbers
   std::function<void(ImportOptions&, const std::string&, int)> set;
 };
@@ -39,6 +41,9 @@ const std::map<std::string, OptionRule>& OptionTable() {
       {"--figure", {OptionRule::kNumber, 1000000, [](auto& o, auto&, int n) { o.figure = n; }}},
       {"--min-size",
        {OptionRule::kNumber, 2097151, [](auto& o, auto&, int n) { o.minFileSize = n; }}},
+      {"--time-shift",
+       {OptionRule::kTimeShift, 0,
+        [](auto& o, auto& t, int) { o.timeShiftSeconds = ParseTimeShift(t); }}},
   };
   return table;
 }
@@ -97,6 +102,10 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
       }
       number = *parsed;
     }
+    if (rule->second.kind == OptionRule::kTimeShift && !ParseTimeShift(*value)) {
+      error = name + " には [+|-]時:分[:秒] の形で指定してください: " + *value;
+      return std::nullopt;
+    }
     rule->second.set(options, *value, number);
   }
   if (!sourceSeen) {
@@ -127,6 +136,8 @@ void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) 
     params.Figure = *options.figure;
   if (options.minFileSize)
     params.MinFileSize = *options.minFileSize;
+  if (options.timeShiftSeconds)
+    params.TimeShiftSeconds = *options.timeShiftSeconds;
 }
 
 std::string ImportUsage() {
@@ -149,6 +160,9 @@ std::string ImportUsage() {
          "  --delete 0|1|2          転送後に転送元を削除: 0 しない, 1 確認してから, 2 確認せずに\n"
          "  --figure N              名前を変更するときに付ける番号の桁数\n"
          "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
+         "  --time-shift [+|-]HH:MM[:SS]\n"
+         "                          カメラの時計のずれを補正する: 名前に使う撮影日時を\n"
+         "                          この転送だけずらす (例: -1:00 は 1 時間戻す)\n"
          "  --db FILE               メーカー・機種情報データベースのファイル\n"
          "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
          "  -h, --help              この説明を表示する\n"

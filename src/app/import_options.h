@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ struct ImportOptions {
   std::optional<std::string> saveDir, dirFormat, filenameFormat, exts;
   std::optional<int> dirTransfer, changeFilename, autoRotate, overWrite, figure, minFileSize;
   std::optional<int> fileDelete;
-  std::optional<std::string> database;  // the maker and camera database file
+  std::optional<std::int64_t> timeShiftSeconds;  // --time-shift, for this import only
+  std::optional<std::string> database;           // the maker and camera database file
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.

@@ -1,5 +1,7 @@
 #include "dialogs/confirm_dialogs.h"
 
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include "dialogs/artwork.h"
@@ -68,6 +70,11 @@ ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
   exchange_.Text(ui_->exeFileName, Settings.ExeFileName);
   exchange_.Check(ui_->showResult, Settings.ShowResult);
   exchange_.Check(ui_->autoRotate, Settings.AutoRotate);
+  for (QLineEdit* field : {ui_->timeShiftHours, ui_->timeShiftMinutes, ui_->timeShiftSeconds})
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
+  ui_->timeShiftHours->setMaxLength(7);
+  ui_->timeShiftMinutes->setMaxLength(2);
+  ui_->timeShiftSeconds->setMaxLength(2);
   connect(ui_->startButton, &QPushButton::clicked, this, &ExtendedConfirmDialog::accept);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
@@ -85,6 +92,17 @@ void ExtendedConfirmDialog::WriteFields() {
   exchange_.Write();
 }
 
+std::optional<std::int64_t> ExtendedConfirmDialog::ReadTimeShift() const {
+  const auto number = [](const QLineEdit* field) { return field->text().toLongLong(); };
+  const std::int64_t hours = number(ui_->timeShiftHours);
+  const std::int64_t minutes = number(ui_->timeShiftMinutes);
+  const std::int64_t seconds = number(ui_->timeShiftSeconds);
+  if (minutes > 59 || seconds > 59)
+    return std::nullopt;
+  const std::int64_t shift = hours * 3600 + minutes * 60 + seconds;
+  return ui_->timeShiftSign->currentIndex() == 1 ? -shift : shift;
+}
+
 void ExtendedConfirmDialog::accept() {
   // The caller's values stay untouched unless the transfer is started with clean fields.
   const AppSettings before = Settings;
@@ -98,6 +116,14 @@ void ExtendedConfirmDialog::accept() {
     Settings = before;
     return;
   }
+  const auto shift = ReadTimeShift();
+  if (!shift) {
+    Settings = before;
+    ShowErrorBox(this, QString::fromUtf8(kTimeShiftMessage));
+    ui_->timeShiftMinutes->setFocus();
+    return;
+  }
+  TimeShiftSeconds = *shift;
   done(kStart);
 }
 

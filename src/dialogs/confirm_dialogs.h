@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -20,6 +23,8 @@ std::string DetectedCardHeadline(const std::string& volume);
 inline constexpr const char* kDetectedCardCaption = "デジタルカメラ（リムーバブルディスク）の検出";
 inline constexpr const char* kImportCaption = "任意フォルダからの取り込み";
 inline constexpr const char* kImportHeadline = "任意のフォルダから画像ファイルを取り込みます.";
+inline constexpr const char* kTimeShiftMessage =
+    "撮影日時の補正の分と秒には 0 から 59 までの数を入力してください。";
 
 // Shared behaviour of both confirmation windows: topmost, centred, the caller's caption as title
 // when shown, to the foreground; "転送開始" gives 1, "キャンセル", Escape and the close box 2.
@@ -65,6 +70,9 @@ class ExtendedConfirmDialog : public ConfirmDialogBase {
   ~ExtendedConfirmDialog() override;
 
   AppSettings Settings;
+  // The camera clock put right for this transfer only (never stored): seconds to add to every
+  // time that names a file; 0 when the fields are left empty.
+  std::int64_t TimeShiftSeconds = 0;
 
   void accept() override;
 
@@ -72,6 +80,7 @@ class ExtendedConfirmDialog : public ConfirmDialogBase {
   void WriteFields() override;
 
  private:
+  std::optional<std::int64_t> ReadTimeShift() const;
   std::unique_ptr<Ui::ExtendedConfirmDialog> ui_;
   FieldExchange exchange_;
 };

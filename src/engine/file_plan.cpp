@@ -1,5 +1,7 @@
 #include "engine/file_plan.h"
 
+#include "engine/time_shift.h"
+
 #include <fcntl.h>
 
 #include <algorithm>
@@ -49,11 +51,17 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
   std::optional<CaptureFacts> facts;
   if (prefetched) {
     facts = ahead->facts;
-  } else if (shot) {
+  } else {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat status;
-    if (fd && ::fstat(fd.get(), &status) == 0)
+    if (fd && ::fstat(fd.get(), &status) == 0) {
       facts = ReadCaptureFacts(fd.get(), status);
+    } else if (auto written = GetFileWriteTime(path)) {
+      // Not readable, but perhaps still there: named by its write time.
+      facts.emplace();
+      facts->time = written;
+      facts->timeSource = TimeSource::kFileTime;
+    }
   }
   if (facts && shot && shot->naming.time) {
     // Named as its shot is; turned (a JPEG) by its own orientation.
@@ -62,10 +70,12 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
     facts->maker = shot->naming.maker;
     facts->model = shot->naming.model;
   }
+  if (facts && facts->time && p.TimeShiftSeconds != 0)
+    facts->time = ShiftedTime(*facts->time, p.TimeShiftSeconds);
   FilePlan plan;
   plan.prefetched = prefetched;
-  plan.names = facts ? MakeDestinationNames(resolver, path, *facts, p.DirFormat, p.FilenameFormat)
-                     : MakeDestinationNames(resolver, path, p.DirFormat, p.FilenameFormat);
+  if (facts)
+    plan.names = MakeDestinationNames(resolver, path, *facts, p.DirFormat, p.FilenameFormat);
 
   std::string destFolder = JoinPath(p.SaveDir, "");
   // A level or name longer than a filesystem allows (a 300-character Make) is shortened, so

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "settings/app_settings.h"
@@ -20,6 +21,9 @@ struct TransferParams {
   int OverWrite = 2;       // 0 overwrite, 1 skip, other: compare and number
   int Figure = 2;          // digits of the number of a renamed file
   int MinFileSize = 0;     // in units of 1024 bytes
+  // Seconds added to every time that names a file (a camera clock put right for this import);
+  // never a stored setting.
+  std::int64_t TimeShiftSeconds = 0;
 };
 
 // The parameters of a run over sourceDir with the given settings, texts as they are.

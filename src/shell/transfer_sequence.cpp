@@ -70,6 +70,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   const AppSettings& values = extended.Settings;
 
   TransferParams params = TransferParamsFrom(values, sourceDir);
+  params.TimeShiftSeconds = extended.TimeShiftSeconds;  // this transfer's, never stored
   ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
   progress.SetTransferParams(params);
   const int outcome = progress.RunProgressDialog();

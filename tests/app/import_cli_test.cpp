@@ -156,6 +156,53 @@ TEST_F(ImportCliTest, TheDatabaseIsTheUsersWhereverTheImporterStartsOrTheOneName
             std::string::npos);
 }
 
+// A camera clock put right for one import: every time that names a file moves, the file-time
+// fallback too, across a day, a month, a year and an era; a shift that is no shift is a usage
+// error that imports nothing.
+TEST_F(ImportCliTest, TimeShiftMovesEveryNamingTimeForThisImportOnly) {
+  struct Case {
+    const char* date;  // empty: no EXIF, named by its write time (2006-01-02 03:04:05 UTC)
+    const char* shift;
+    const char* name;
+  } cases[] = {
+      {"2006:01:02 23:30:00", "+1:00", "平成18_2006-01-03_00-30-00.JPG"},
+      {"2006:01:31 23:59:30", "00:00:45", "平成18_2006-02-01_00-00-15.JPG"},
+      {"2007:01:01 00:10:00", "-0:20", "平成18_2006-12-31_23-50-00.JPG"},
+      {"2024:02:28 23:00:00", "+24:00", "令和06_2024-02-29_23-00-00.JPG"},
+      {"2019:04:30 23:30:00", "+01:00", "令和01_2019-05-01_00-30-00.JPG"},
+      {"2019:05:01 00:10:00", "-0:10:01", "平成31_2019-04-30_23-59-59.JPG"},
+      {"", "-8760:00", "平成17_2005-01-02_03-04-05.JPG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shift);
+    fs::remove_all(card());
+    fs::remove_all(save());
+    const std::string picture = card() + "/100CANON/IMG_0001.JPG";
+    if (*c.date) {
+      Picture("100CANON/IMG_0001.JPG", c.date);
+    } else {
+      fs::create_directories(card() + "/100CANON");
+      testing::WriteBytes(picture, testing::MakeJpeg(64, 48, nullptr));
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {1136171045, 0}};
+      ::utimensat(AT_FDCWD, picture.c_str(), times, 0);
+    }
+    const auto result =
+        Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", "--filename-format",
+                "@G@e_@Y-@M-@D_@h-@m-@s", "--time-shift", c.shift, card()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(save() + "/" + c.name)) << result.out;
+  }
+  for (const char* bad : {"1:60", "+1", "1:2", "--", "+:30", "1:00:60", "1:00:"}) {
+    SCOPED_TRACE(bad);
+    fs::remove_all(save());
+    const auto result =
+        Import({"--save-dir", save(), "--min-size", "0", "--time-shift", bad, card()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("--time-shift"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(save()));
+  }
+}
+
 TEST_F(ImportCliTest, DeletionFollowsOnlyACleanRun) {
   Picture("100CANON/IMG_0001.JPG", "2006:01:02 03:04:05");
   testing::WriteText(card() + "/100CANON/CANONMSC.CTG", "index");

@@ -136,6 +136,50 @@ class SettingsWindowsTest : public QObject {
     QCOMPARE(dialog.Settings.DirFormat, std::string("%M\\@Y"));
   }
 
+  // The camera clock correction of one transfer: empty fields are none; a sign, hours, minutes
+  // and seconds give the seconds to add; minutes of 60 are refused with a box, and the fields
+  // stay as typed.
+  void extendedTakesATimeShiftForThisTransferOnly() {
+    struct Case {
+      int sign;
+      const char *hours, *minutes, *seconds;
+      bool refused;
+      std::int64_t shift;
+    } cases[] = {
+        {0, "", "", "", false, 0},
+        {1, "1", "30", "", false, -5400},
+        {0, "8760", "", "5", false, 8760 * 3600 + 5},
+        {0, "", "60", "", true, 0},
+    };
+    for (const Case& c : cases) {
+      ExtendedConfirmDialog dialog;
+      dialog.Settings = StoredSettings();
+      int step = 0;
+      testing::ModalAnswerer answerer([&](QWidget* window) {
+        if (window != &dialog)
+          return;
+        if (step == 0) {
+          ++step;
+          QVERIFY(Field(&dialog, "timeShiftHours")->text().isEmpty());
+          dialog.findChild<QComboBox*>("timeShiftSign")->setCurrentIndex(c.sign);
+          Field(&dialog, "timeShiftHours")->setText(c.hours);
+          Field(&dialog, "timeShiftMinutes")->setText(c.minutes);
+          Field(&dialog, "timeShiftSeconds")->setText(c.seconds);
+          dialog.findChild<QPushButton*>("startButton")->click();
+        } else if (step == 1 && answerer.boxes.size() == 1) {
+          ++step;
+          QCOMPARE(Field(&dialog, "timeShiftMinutes")->text(), QString(c.minutes));
+          dialog.findChild<QPushButton*>("cancelButton")->click();
+        }
+      });
+      QCOMPARE(dialog.exec(), c.refused ? 2 : 1);
+      QCOMPARE(answerer.boxes.size(), c.refused ? 1 : 0);
+      if (c.refused)
+        QCOMPARE(answerer.boxes[0], QString("エラー|") + kTimeShiftMessage);
+      QCOMPARE(dialog.TimeShiftSeconds, c.shift);
+    }
+  }
+
   void escapeLeavesTheCallersValuesUntouched() {
     ExtendedConfirmDialog dialog;
     dialog.Settings = StoredSettings();
