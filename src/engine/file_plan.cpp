@@ -63,6 +63,8 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
       facts->timeSource = TimeSource::kFileTime;
     }
   }
+  if (facts && job.Ledger.Zones)
+    job.Ledger.Zones->PlaceInStillsZone(*facts);
   if (facts && shot && shot->naming.time) {
     // Named as its shot is; turned (a JPEG) by its own orientation.
     facts->time = shot->naming.time;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/stills_zones.h"
 #include "engine/transfer_log.h"
 #include "engine/transfer_params.h"
 #include "engine/transfer_ui.h"
@@ -130,6 +132,8 @@ struct TransferJob {
     // The files of each shot met (source path to the paths of its shot, itself included): a
     // shot leaves the card whole or not at all.
     std::unordered_map<std::string, std::vector<std::string>> ShotMembers;
+    // The zones the card's stills note, read when a movie first needs one.
+    std::shared_ptr<StillsZones> Zones;
     // Files this run wrote, each with the source it came from: never taken for sources.
     std::unordered_map<FileId, std::string, FileIdHash> WrittenFiles;
     // Copies that a collision gave a numbered name during the run: old path to new path.

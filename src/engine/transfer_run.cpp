@@ -174,8 +174,11 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     Shot* shot = nullptr;
     if (members.size() > 1) {
       auto [it, created] = shots.try_emplace(members.front());
-      if (created)
+      if (created) {
         it->second.naming = ChooseShotNaming(members);
+        if (job.Ledger.Zones)
+          job.Ledger.Zones->PlaceInStillsZone(it->second.naming);
+      }
       shot = &it->second;
     }
     switch (TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry), shot,
@@ -203,6 +206,8 @@ RunOutcome RunTransfer(TransferJob& job) {
   job.Ledger.ReadyFolders.clear();
   job.Ledger.SourceRootId = IdentityOf(job.Params.SourceDir);
   job.Ledger.SaveFolderId = IdentityOf(job.Params.SaveDir);
+  job.Ledger.Zones =
+      std::make_shared<StillsZones>(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
   // The codec threads of this run; without any, each file is read when the run reaches it.
   std::optional<CodecPool> pool;
   if (job.CodecThreads > 0)

@@ -30,12 +30,19 @@ inline constexpr std::uint16_t kThumbnailOffset = 0x0201;
 inline constexpr std::uint16_t kThumbnailLength = 0x0202;
 inline constexpr std::uint16_t kYCbCrSubSampling = 0x0212;
 inline constexpr std::uint16_t kExifIfd = 0x8769;
+inline constexpr std::uint16_t kGpsIfd = 0x8825;
 
 // The Exif IFD.
 inline constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 inline constexpr std::uint16_t kDateTimeDigitized = 0x9004;
+inline constexpr std::uint16_t kOffsetTimeOriginal = 0x9011;
 inline constexpr std::uint16_t kPixelXDimension = 0xA002;
 inline constexpr std::uint16_t kPixelYDimension = 0xA003;
+
+// The GPS IFD.
+inline constexpr std::uint16_t kGpsTimeStamp = 0x0007;  // RATIONAL x 3, UTC
+inline constexpr std::uint16_t kGpsDateStamp = 0x001D;  // ASCII "YYYY:MM:DD"
+inline constexpr std::uint16_t kRational = 5;
 
 // The index of a Multi-Picture Format file.
 inline constexpr std::uint16_t kMpfEntries = 0xB002;

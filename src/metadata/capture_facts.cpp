@@ -216,6 +216,8 @@ CaptureFacts ReadCaptureFacts(int fd, const struct stat& status) {
     if (dateFromStructure) {
       facts.time = structure.time;
       facts.timeSource = structure.timeSource;
+      facts.offsetMinutes = structure.offsetMinutes;
+      facts.utcSeconds = structure.utcSeconds;
     }
     if (dateFromStructure || !namedByScan) {
       if (!structure.maker.empty())
@@ -233,6 +235,23 @@ CaptureFacts ReadCaptureFacts(int fd, const struct stat& status) {
     facts.time = LocalPictureTime(status.st_mtime);
     facts.timeSource = TimeSource::kFileTime;
   }
+  return facts;
+}
+
+CaptureFacts ReadStillZoneFacts(int fd, const struct stat& status) {
+  std::vector<std::uint8_t> head;
+  ReadExifHead(fd, head);
+  const FileKind kind = KindOfFile(head);
+  // The kinds whose writers note a zone (EXIF 2.31 offsets, GPS times): a camera's or a phone's
+  // JPEG, HEIF and TIFF-based RAW. The rarer stills would cost the walled-off library's time.
+  if (kind != FileKind::kJpeg && kind != FileKind::kHeif && kind != FileKind::kCr3 &&
+      !(kind == FileKind::kTiff))
+    return {};
+  const ByteSource file(fd, static_cast<std::uint64_t>(status.st_size));
+  CaptureFacts facts = kind == FileKind::kJpeg   ? ReadJpegExifFacts(file)
+                       : kind == FileKind::kTiff ? ReadTiffFacts(file, 0, file.size())
+                                                 : ReadStructureFacts(fd, file.size(), head);
+  facts.kind = kind;
   return facts;
 }
 

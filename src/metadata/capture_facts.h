@@ -88,4 +88,9 @@ inline bool IsMovieFile(std::span<const std::uint8_t> head) {
 // hostile file gives what could be read.
 CaptureFacts ReadCaptureFacts(int fd, const struct stat& status);
 
+// The facts of a still read through its own structure, not the quick scan, so that the zone it
+// notes is found: EXIF OffsetTimeOriginal as offsetMinutes, a GPS fix as utcSeconds. Empty for
+// movies and for the kinds that never note one.
+CaptureFacts ReadStillZoneFacts(int fd, const struct stat& status);
+
 }  // namespace lumidrop

@@ -4,6 +4,7 @@
 #include "formats/tiff_structure.h"
 #include "formats/tiff_tags.h"
 #include "metadata/exif_reader.h"
+#include "metadata/zoned_time.h"
 
 namespace lumidrop {
 namespace {
@@ -11,6 +12,37 @@ namespace {
 std::string TextOf(const std::string& value) {
   return ExifTextValue(std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
+}
+
+// The UTC instant of a GPS fix: GPSDateStamp "YYYY:MM:DD" and GPSTimeStamp (hours, minutes,
+// seconds as rationals; whole seconds kept).
+std::optional<std::int64_t> GpsTime(const TiffStructure& tiff, std::uint32_t gpsIfd) {
+  std::optional<PictureTime> day;
+  std::optional<std::int64_t> secondOfDay;
+  tiff.WalkIfd(
+      gpsIfd, [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint64_t entry) {
+        if (tag == tiff::kGpsDateStamp && type == tiff::kAscii) {
+          if (const auto text = tiff.Ascii(count, entry))
+            day = ParseExifStyleTime(TextOf(*text).substr(0, 10) + " 00:00:00");
+        } else if (tag == tiff::kGpsTimeStamp && type == tiff::kRational && count == 3) {
+          const auto at = tiff.ValuesAt(type, count, entry);
+          if (!at)
+            return;
+          std::int64_t parts[3] = {};
+          for (int i = 0; i < 3; ++i) {
+            const auto numerator = tiff.Read32(*at + 8 * i);
+            const auto denominator = tiff.Read32(*at + 8 * i + 4);
+            if (!numerator || !denominator || *denominator == 0)
+              return;
+            parts[i] = *numerator / *denominator;
+          }
+          if (parts[0] < 24 && parts[1] < 60 && parts[2] < 61)
+            secondOfDay = parts[0] * 3600 + parts[1] * 60 + parts[2];
+        }
+      });
+  if (!day || !secondOfDay)
+    return std::nullopt;
+  return SecondsSinceEpoch(*day) + *secondOfDay;
 }
 
 }  // namespace
@@ -23,7 +55,7 @@ CaptureFacts ReadTiffFacts(const ByteSource& file, std::uint64_t tiffStart, std:
   std::uint32_t ifd0 = 0;
   if (!tiff.ReadHeader(ifd0))
     return facts;
-  std::uint32_t exifIfd = 0;
+  std::uint32_t exifIfd = 0, gpsIfd = 0;
   std::optional<PictureTime> original, digitized;
   const auto dates = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
                          std::uint64_t entry) {
@@ -45,15 +77,27 @@ CaptureFacts ReadTiffFacts(const ByteSource& file, std::uint64_t tiffStart, std:
       facts.orientation = tiff.Read16(entry + 8);
     } else if (tag == tiff::kExifIfd && (type == tiff::kLong || type == tiff::kIfd) && count == 1) {
       exifIfd = tiff.Read32(entry + 8).value_or(0);
+    } else if (tag == tiff::kGpsIfd && (type == tiff::kLong || type == tiff::kIfd) && count == 1) {
+      gpsIfd = tiff.Read32(entry + 8).value_or(0);
     } else {
       dates(tag, type, count, entry);
     }
   });
   if (exifIfd != 0 && exifIfd != ifd0)
-    tiff.WalkIfd(exifIfd, dates);
+    tiff.WalkIfd(exifIfd, [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                              std::uint64_t entry) {
+      if (tag == tiff::kOffsetTimeOriginal && type == tiff::kAscii) {
+        if (const auto text = tiff.Ascii(count, entry))
+          facts.offsetMinutes = ParseUtcOffset(TextOf(*text));
+      } else {
+        dates(tag, type, count, entry);
+      }
+    });
   facts.time = original ? original : digitized;
   if (facts.time)
     facts.timeSource = TimeSource::kExif;
+  if (gpsIfd != 0 && gpsIfd != ifd0 && gpsIfd != exifIfd)
+    facts.utcSeconds = GpsTime(tiff, gpsIfd);
   return facts;
 }
 

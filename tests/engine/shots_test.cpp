@@ -11,6 +11,7 @@
 #include "engine/transfer_run.h"
 #include "settings/app_settings.h"
 #include "support/recording_transfer_ui.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -269,6 +270,74 @@ TEST_F(ShotsTest, SidecarsTravelWithTheirShot) {
   Run();
   EXPECT_EQ(job.Progress.TransferredCount, 0);
   EXPECT_EQ(Saved(), expected) << "imported again: every sidecar found with its shot";
+}
+
+// A movie that writes only its header's UTC time is named in the zone of the card's stills of
+// its camera nearest in time (their EXIF offset, or their GPS fix against their local time),
+// whatever this machine's zone; without such a still, in this machine's zone as before.
+TEST_F(ShotsTest, AMovieWithAUtcTimeTakesTheZoneOfItsCardsStills) {
+  const Bytes movie = testing::ReadBytes(testing::TestDataDir() / "media/with-gps.mp4");
+  // The movie's header: 2017-02-22 08:20:28 UTC; it names no camera.
+  const auto still = [](const char* date, const char* offset, const char* gps, const char* model) {
+    testing::ExifFields f;
+    f.make = "Google";
+    f.model = model;
+    f.dateTimeOriginal = date;
+    if (*offset)
+      f.offsetTimeOriginal = offset;
+    if (*gps)
+      f.gpsTime = gps;
+    return testing::MakeJpeg(32, 32, &f, 4);
+  };
+  struct Case {
+    const char* what;
+    std::vector<Bytes> stills;
+    const char* tokyo;  // the movie's name under Asia/Tokyo and America/New_York
+    const char* newYork;
+  } cases[] = {
+      {"a still with its offset",
+       {still("2017:02:22 09:15:00", "+01:00", "", "Pixel")},
+       "2017-02-22_09-20-28.MP4",
+       "2017-02-22_09-20-28.MP4"},
+      {"a still with a GPS fix",
+       {still("2017:02:21 23:45:00", "", "2017:02:22 05:15:02", "Pixel")},
+       "2017-02-22_02-50-28.MP4",
+       "2017-02-22_02-50-28.MP4"},
+      {"the nearest of two zones",
+       {still("2017:02:20 10:00:00", "+09:00", "", "Pixel"),
+        still("2017:02:22 08:00:00", "-05:00", "", "Pixel")},
+       "2017-02-22_03-20-28.MP4",
+       "2017-02-22_03-20-28.MP4"},
+      {"stills of two cameras: the movie's is unknown",
+       {still("2017:02:22 09:15:00", "+01:00", "", "Pixel"),
+        still("2017:02:22 09:16:00", "+01:00", "", "Pixel 2")},
+       "2017-02-22_17-20-28.MP4",
+       "2017-02-22_03-20-28.MP4"},
+      {"a still a month away",
+       {still("2017:03:22 09:15:00", "+01:00", "", "Pixel")},
+       "2017-02-22_17-20-28.MP4",
+       "2017-02-22_03-20-28.MP4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [zone, name] :
+         {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/New_York", c.newYork}}) {
+      SCOPED_TRACE(zone);
+      const testing::ScopedTimeZone here(zone);
+      fs::remove_all(source());
+      fs::remove_all(save());
+      fs::create_directories(source());
+      for (size_t i = 0; i < c.stills.size(); ++i)
+        Write("IMG_000" + std::to_string(i + 1) + ".JPG", c.stills[i]);
+      Write("VID_0009.MP4", movie);
+      job.Params.Exts = "JPG,MP4";
+      Run();
+      const auto saved = Saved();
+      std::string listed;
+      for (const auto& n : saved) listed += n + " ";
+      EXPECT_NE(std::find(saved.begin(), saved.end(), name), saved.end()) << listed;
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "metadata/destination_names.h"
 #include "metadata/library_facts.h"
 #include "metadata/zoned_time.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -65,26 +66,7 @@ std::string Text(const PictureTime& t) {
   return text;
 }
 
-// The time zone of the process for one scope.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ"))
-      old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~TimeZone() {
-    if (old_)
-      ::setenv("TZ", old_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using TimeZone = testing::ScopedTimeZone;
 
 fs::path Fixture(const std::string& relative) {
   return testing::TestDataDir() / relative;

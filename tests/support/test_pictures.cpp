@@ -119,15 +119,35 @@ std::vector<std::uint8_t> MakeExifPayload(const ExifFields& f) {
   if (f.orientation)
     ifd0.push_back(
         {0x0112, 3, {std::uint8_t(*f.orientation & 0xFF), std::uint8_t(*f.orientation >> 8)}, 1});
-  const bool hasExifIfd = f.dateTimeOriginal.has_value();
+  const bool hasExifIfd = f.dateTimeOriginal.has_value() || f.offsetTimeOriginal.has_value();
   if (hasExifIfd)
     ifd0.push_back({0x8769, 4, {0, 0, 0, 0}, 1});
+  if (f.gpsTime)
+    ifd0.push_back({0x8825, 4, {0, 0, 0, 0}, 1});
   WriteIfd(w, ifd0, f.littleEndian);
+  // Point the IFD pointers (the last entries of IFD0) at the IFDs written next.
+  const auto pointTo = [&](size_t index) {
+    w.Put32At(8 + 2 + index * 12 + 8, static_cast<std::uint32_t>(w.bytes.size()));
+  };
   if (hasExifIfd) {
-    // Point the Exif IFD pointer (the last entry of IFD0) at the IFD written next.
-    const size_t pointerValue = 8 + 2 + (ifd0.size() - 1) * 12 + 8;
-    w.Put32At(pointerValue, static_cast<std::uint32_t>(w.bytes.size()));
-    WriteIfd(w, {Ascii(0x9003, *f.dateTimeOriginal)}, f.littleEndian);
+    pointTo(ifd0.size() - (f.gpsTime ? 2 : 1));
+    std::vector<Entry> exif;
+    if (f.dateTimeOriginal)
+      exif.push_back(Ascii(0x9003, *f.dateTimeOriginal));
+    if (f.offsetTimeOriginal)
+      exif.push_back(Ascii(0x9011, *f.offsetTimeOriginal));
+    WriteIfd(w, exif, f.littleEndian);
+  }
+  if (f.gpsTime) {
+    pointTo(ifd0.size() - 1);
+    // Hours, minutes, seconds as rationals n/1, in the file's byte order.
+    TiffWriter rationals(f.littleEndian);
+    for (const size_t at : {11, 14, 17}) {
+      rationals.U32(static_cast<std::uint32_t>(std::stoul(f.gpsTime->substr(at, 2))));
+      rationals.U32(1);
+    }
+    WriteIfd(w, {{0x0007, 5, rationals.bytes, 3}, Ascii(0x001D, f.gpsTime->substr(0, 10))},
+             f.littleEndian);
   }
   std::vector<std::uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
   payload.insert(payload.end(), w.bytes.begin(), w.bytes.end());

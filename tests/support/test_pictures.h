@@ -15,6 +15,8 @@ struct ExifFields {
   std::optional<std::string> model;
   std::optional<std::uint16_t> orientation;
   std::optional<std::string> dateTimeOriginal;
+  std::optional<std::string> offsetTimeOriginal = {};  // "+01:00", in the Exif IFD
+  std::optional<std::string> gpsTime = {};             // "YYYY:MM:DD HH:MM:SS" UTC, in a GPS IFD
 };
 
 // The APP1 payload: "Exif\0\0", a TIFF header, IFD0 (Make, Model, Orientation, Exif pointer)
