@@ -89,7 +89,7 @@ std::optional<int> StillsZones::OffsetNear(const std::string& maker, const std::
 }
 
 void StillsZones::PlaceInStillsZone(CaptureFacts& facts) {
-  if (facts.timeSource != TimeSource::kMovieUtc || !facts.utcSeconds)
+  if (facts.timeSource != TimeSource::kUtc || !facts.utcSeconds)
     return;
   if (const auto offset = OffsetNear(facts.maker, facts.model, *facts.utcSeconds)) {
     facts.time = LocalTimeAt(*facts.utcSeconds, *offset);

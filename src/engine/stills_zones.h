@@ -24,8 +24,8 @@ class StillsZones {
   std::optional<int> OffsetNear(const std::string& maker, const std::string& model,
                                 std::int64_t utcSeconds);
 
-  // Places a time that is UTC (a movie header's, facts.timeSource kMovieUtc) in the zone of the
-  // card's stills where they tell it; other facts are left as they are.
+  // Places a time that is UTC (a movie header's, a still's GPS fix alone: TimeSource::kUtc) in the
+  // zone of the card's stills where they tell it; other facts are left as they are.
   void PlaceInStillsZone(CaptureFacts& facts);
 
   static constexpr std::int64_t kNearEnough = 3 * 24 * 3600;

@@ -37,7 +37,7 @@ enum class TimeSource {
   kMovieLocal,  // a movie's own local time (Apple's creation date, a user-data or XMP date
                 // with its offset, a 3GPP date box, an AVI's IDIT)
   kStillsZone,  // a UTC time placed in the zone of the card's stills of the same camera
-  kMovieUtc,    // a movie header's UTC time, placed in this machine's zone
+  kUtc,         // a UTC time (a movie header's, a still's GPS fix alone), in this machine's zone
   kLibrary,     // libexiv2's reading of a rarer still
   kFileTime,    // none of these: the file's last-write time, in this machine's zone
 };

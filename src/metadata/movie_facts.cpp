@@ -222,7 +222,7 @@ CaptureFacts ReadIsoMediaFacts(const ByteSource& file) {
     if (facts.time && !IsCaptureTime(*facts.time))
       facts.time.reset();
     if (facts.time) {
-      facts.timeSource = TimeSource::kMovieUtc;
+      facts.timeSource = TimeSource::kUtc;
       facts.utcSeconds = header;
     }
   }

@@ -98,6 +98,14 @@ CaptureFacts ReadTiffFacts(const ByteSource& file, std::uint64_t tiffStart, std:
     facts.timeSource = TimeSource::kExif;
   if (gpsIfd != 0 && gpsIfd != ifd0 && gpsIfd != exifIfd)
     facts.utcSeconds = GpsTime(tiff, gpsIfd);
+  if (!facts.time && facts.utcSeconds) {
+    // A GPS fix alone: a UTC time, which the run may place in the zone of the card's stills.
+    facts.time = LocalPictureTime(static_cast<std::time_t>(*facts.utcSeconds));
+    if (facts.time && IsCaptureTime(*facts.time))
+      facts.timeSource = TimeSource::kUtc;
+    else
+      facts.time.reset();
+  }
   return facts;
 }
 

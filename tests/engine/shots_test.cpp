@@ -340,5 +340,26 @@ TEST_F(ShotsTest, AMovieWithAUtcTimeTakesTheZoneOfItsCardsStills) {
   }
 }
 
+// A still that holds only a GPS fix (no shooting date) is a UTC time like a movie header's: in
+// the zone of the card's other stills of its camera.
+TEST_F(ShotsTest, AStillWithAGpsFixAloneTakesTheZoneOfItsCardsStills) {
+  testing::ExifFields zoned, gpsOnly;
+  zoned.make = gpsOnly.make = "Google";
+  zoned.model = gpsOnly.model = "Pixel";
+  zoned.dateTimeOriginal = "2017:02:22 09:15:00";
+  zoned.offsetTimeOriginal = "+01:00";
+  gpsOnly.gpsTime = "2017:02:22 08:30:00";
+  for (const char* zone : {"Asia/Tokyo", "America/New_York"}) {
+    SCOPED_TRACE(zone);
+    const testing::ScopedTimeZone here(zone);
+    fs::remove_all(save());
+    Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, &zoned, 1));
+    Write("IMG_0002.JPG", testing::MakeJpeg(32, 32, &gpsOnly, 2));
+    Run();
+    EXPECT_EQ(Saved(),
+              (std::vector<std::string>{"2017-02-22_09-15-00.JPG", "2017-02-22_09-30-00.JPG"}));
+  }
+}
+
 }  // namespace
 }  // namespace lumidrop
