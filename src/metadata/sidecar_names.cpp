@@ -1,28 +1,15 @@
 #include "metadata/sidecar_names.h"
 
+#include "metadata/text_encoding.h"
+
 namespace lumidrop {
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z')
-      x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z')
-      y = static_cast<char>(y - 'a' + 'A');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
 
 // Whether extension (no dot) is one of the comma-separated list.
 bool Listed(std::string_view list, std::string_view extension) {
   while (!list.empty()) {
     const size_t comma = list.find(',');
-    if (EqualsIgnoringCase(list.substr(0, comma), extension))
+    if (EqualsIgnoringAsciiCase(list.substr(0, comma), extension))
       return true;
     if (comma == std::string_view::npos)
       break;
