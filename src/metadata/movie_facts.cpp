@@ -88,10 +88,11 @@ void ReadAppleKeys(const ByteSource& file, const Box& meta, std::string& creatio
 
 // The dates a movie writes besides its header, each as written (with or without its zone).
 struct MovieDates {
-  std::string apple;     // com.apple.quicktime.creationdate
-  std::string userDay;   // user data ©day
-  std::string xmp;       // XMP packet (user data XMP_ or the XMP uuid box)
-  std::string threeGpp;  // user data date (3GPP)
+  std::string apple;      // com.apple.quicktime.creationdate
+  std::string userDay;    // user data ©day
+  std::string xmp;        // XMP packet (user data XMP_ or the XMP uuid box)
+  std::string threeGpp;   // user data date (3GPP)
+  std::string cameraXml;  // a camera's own XML in the meta box (Sony's NonRealTimeMeta)
 };
 
 // A QuickTime user-data text: a length, a language, the text.
@@ -152,14 +153,28 @@ std::optional<std::int64_t> MovieHeaderTime(const ByteSource& file, const Box& m
   return static_cast<std::int64_t>(seconds - kSeconds1904To1970);
 }
 
+// A camera's XML of a movie (Sony writes <CreationDate value="2019-03-11T11:34:04+09:00"/>).
+std::optional<ZonedTime> CameraXmlTime(std::string_view xml) {
+  constexpr std::string_view kCreation = "<CreationDate value=\"";
+  const size_t at = xml.find(kCreation);
+  if (at == std::string_view::npos)
+    return std::nullopt;
+  const size_t from = at + kCreation.size();
+  const size_t end = xml.find('"', from);
+  if (end == std::string_view::npos || end - from > 64)
+    return std::nullopt;
+  return ParseZonedTime(xml.substr(from, end - from));
+}
+
 // The local time a movie's own dates give, in their order: Apple's creation date (its local
-// part); a user-data or XMP date that names its offset; a 3GPP date box that names one. A date
-// without a zone, or in UTC, says nothing of the place.
+// part); a user-data, XMP or camera XML date that names its offset; a 3GPP date box that names
+// one. A date without a zone, or in UTC, says nothing of the place.
 std::optional<ZonedTime> MovieLocalTime(const MovieDates& dates) {
   if (auto apple = ParseZonedTime(dates.apple); apple && !apple->utc)
     return apple;
   for (const std::optional<ZonedTime>& zoned :
-       {ParseZonedTime(dates.userDay), XmpCaptureTime(dates.xmp), ParseZonedTime(dates.threeGpp)})
+       {ParseZonedTime(dates.userDay), XmpCaptureTime(dates.xmp), CameraXmlTime(dates.cameraXml),
+        ParseZonedTime(dates.threeGpp)})
     if (zoned && zoned->offsetMinutes)
       return zoned;
   return std::nullopt;
@@ -197,9 +212,11 @@ CaptureFacts ReadIsoMediaFacts(const ByteSource& file) {
   ForEachBox(file, moov->content, moov->end, budget, [&](const Box& box) {
     if (box.type == "mvhd")
       header = MovieHeaderTime(file, box);
-    else if (box.type == "meta")
+    else if (box.type == "meta") {
       ReadAppleKeys(file, box, dates.apple, facts, budget);
-    else if (box.type == "udta")
+      if (const auto xml = FindChildBox(file, box, MetaChildrenSkip(file, box), "xml ", budget))
+        dates.cameraXml = XmpPacket(file, xml->content + 4, xml->end);  // a full box
+    } else if (box.type == "udta")
       ReadUserData(file, box, facts, dates, budget);
     return false;
   });

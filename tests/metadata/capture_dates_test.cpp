@@ -399,16 +399,17 @@ Bytes UserDataText(const std::string& type, const std::string& text) {
 
 // An MP4 as a phone or camera lays it out, the picture data left out: a file type box, a movie
 // box with its header (creation time 2020-11-20 14:04:02 UTC) and the given user data, then
-// the given top-level boxes.
-Bytes MovieWith(const Bytes& userData, const Bytes& topLevel = {}) {
+// the given top-level boxes (and the given boxes in the movie box).
+Bytes MovieWith(const Bytes& userData, const Bytes& topLevel = {}, const Bytes& inMovie = {}) {
   const std::uint32_t created = 2082844800u + 1605881042u;  // 1904 epoch
   Bytes mvhd(100, 0);
   mvhd[4] = std::uint8_t(created >> 24), mvhd[5] = std::uint8_t(created >> 16);
   mvhd[6] = std::uint8_t(created >> 8), mvhd[7] = std::uint8_t(created);
-  return Join({MovieBox("ftyp", TextBytes(std::string("isom\0\0\2\0isommp41", 16))),
-               MovieBox("moov", Join({MovieBox("mvhd", mvhd),
-                                      userData.empty() ? Bytes() : MovieBox("udta", userData)})),
-               topLevel, MovieBox("mdat", {})});
+  return Join(
+      {MovieBox("ftyp", TextBytes(std::string("isom\0\0\2\0isommp41", 16))),
+       MovieBox("moov", Join({MovieBox("mvhd", mvhd),
+                              userData.empty() ? Bytes() : MovieBox("udta", userData), inMovie})),
+       topLevel, MovieBox("mdat", {})});
 }
 
 TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
@@ -433,6 +434,16 @@ TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
                                             TextBytes("<x><exif:DateTimeOriginal>2020-11-20T15:04-"
                                                       "07:00</exif:DateTimeOriginal></x>")}))),
        "2020-11-20 15:04:00", "2020-11-20 15:04:00"},
+      {"a camera's XML in the meta box",
+       MovieWith({}, {},
+                 MovieBox("meta", Join({{0, 0, 0, 0},
+                                        MovieBox("hdlr", Bytes(24, 0)),
+                                        MovieBox("xml ", Join({{0, 0, 0, 0},
+                                                               TextBytes("<NonRealTimeMeta>"
+                                                                         "<CreationDate value=\""
+                                                                         "2020-11-20T15:04:02+01:00"
+                                                                         "\"/>")}))}))),
+       "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
       {"a 3GPP date box",
        MovieWith(MovieBox("date", Join({{0, 0, 0, 0}, TextBytes("2020-11-20T15:04:02+01:00")}))),
        "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
