@@ -4,6 +4,7 @@
 #include "formats/tiff_structure.h"
 #include "formats/tiff_tags.h"
 #include "metadata/exif_reader.h"
+#include "metadata/xmp_dates.h"
 #include "metadata/zoned_time.h"
 
 namespace lumidrop {
@@ -43,6 +44,35 @@ std::optional<std::int64_t> GpsTime(const TiffStructure& tiff, std::uint32_t gps
   if (!day || !secondOfDay)
     return std::nullopt;
   return SecondsSinceEpoch(*day) + *secondOfDay;
+}
+
+// A picture without an EXIF date whose XMP packet (an APP1 segment of its own) has one: its
+// local time as written, or, written in UTC ("Z"), a UTC time the run may place in a zone.
+void WithXmpDate(const ByteSource& file, CaptureFacts& facts) {
+  constexpr std::string_view kXmpMark("http://ns.adobe.com/xap/1.0/\0", 29);
+  std::string packet;
+  WalkJpegSegments(file, [&](const JpegSegment& segment) {
+    if (segment.marker != 0xE1 || segment.length < 2 + kXmpMark.size())
+      return false;
+    const ByteReader bytes(file, ByteOrder::kBig);
+    if (!bytes.Matches(segment.at + 4, kXmpMark))
+      return false;
+    const size_t size = segment.length - 2 - kXmpMark.size();
+    packet = bytes.Text(segment.at + 4 + kXmpMark.size(), size, size);
+    return true;
+  });
+  const auto zoned = XmpCaptureTime(packet);
+  if (!zoned)
+    return;
+  if (zoned->utc) {
+    facts.utcSeconds = SecondsSinceEpoch(zoned->time);
+    facts.time = LocalPictureTime(static_cast<std::time_t>(*facts.utcSeconds));
+    facts.timeSource = facts.time ? TimeSource::kUtc : TimeSource::kNone;
+  } else {
+    facts.time = zoned->time;
+    facts.offsetMinutes = zoned->offsetMinutes;
+    facts.timeSource = TimeSource::kExif;
+  }
 }
 
 }  // namespace
@@ -111,10 +141,13 @@ CaptureFacts ReadTiffFacts(const ByteSource& file, std::uint64_t tiffStart, std:
 
 CaptureFacts ReadJpegExifFacts(const ByteSource& file) {
   const auto blocks = FindExifBlocks(file, true);
-  if (blocks.empty())
-    return {};
-  return ReadTiffFacts(file, blocks.front().tiffStart,
-                       blocks.front().tiffStart + blocks.front().tiffSize);
+  CaptureFacts facts;
+  if (!blocks.empty())
+    facts = ReadTiffFacts(file, blocks.front().tiffStart,
+                          blocks.front().tiffStart + blocks.front().tiffSize);
+  if (!facts.time)
+    WithXmpDate(file, facts);
+  return facts;
 }
 
 std::uint64_t SkipExifMark(const ByteSource& file, std::uint64_t at, std::uint64_t end) {

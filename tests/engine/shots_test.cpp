@@ -340,8 +340,21 @@ TEST_F(ShotsTest, AMovieWithAUtcTimeTakesTheZoneOfItsCardsStills) {
   }
 }
 
-// A still that holds only a GPS fix (no shooting date) is a UTC time like a movie header's: in
-// the zone of the card's other stills of its camera.
+// A JPEG with an XMP packet of its own (APP1 after SOI) and no EXIF.
+Bytes JpegWithXmp(const std::string& packet) {
+  Bytes jpeg = testing::MakeJpeg(32, 32, nullptr, 5);
+  const std::string mark("http://ns.adobe.com/xap/1.0/\0", 29);
+  const size_t length = 2 + mark.size() + packet.size();
+  Bytes segment = {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length)};
+  segment.insert(segment.end(), mark.begin(), mark.end());
+  segment.insert(segment.end(), packet.begin(), packet.end());
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  return jpeg;
+}
+
+// A still that holds only a GPS fix or an XMP date in UTC (no EXIF shooting date) is a UTC time
+// like a movie header's: in the zone of the card's other stills of its camera. An XMP date
+// with its offset is a local time as it stands.
 TEST_F(ShotsTest, AStillWithAGpsFixAloneTakesTheZoneOfItsCardsStills) {
   testing::ExifFields zoned, gpsOnly;
   zoned.make = gpsOnly.make = "Google";
@@ -352,12 +365,26 @@ TEST_F(ShotsTest, AStillWithAGpsFixAloneTakesTheZoneOfItsCardsStills) {
   for (const char* zone : {"Asia/Tokyo", "America/New_York"}) {
     SCOPED_TRACE(zone);
     const testing::ScopedTimeZone here(zone);
+    fs::remove_all(source());
     fs::remove_all(save());
+    fs::create_directories(source());
     Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, &zoned, 1));
     Write("IMG_0002.JPG", testing::MakeJpeg(32, 32, &gpsOnly, 2));
+    Write("IMG_0003.JPG", JpegWithXmp("<x:xmpmeta><rdf:Description xmp:CreateDate="
+                                      "\"2017-02-22T07:45:00Z\"/></x:xmpmeta>"));
     Run();
     EXPECT_EQ(Saved(),
-              (std::vector<std::string>{"2017-02-22_09-15-00.JPG", "2017-02-22_09-30-00.JPG"}));
+              (std::vector<std::string>{"2017-02-22_08-45-00.JPG", "2017-02-22_09-15-00.JPG",
+                                        "2017-02-22_09-30-00.JPG"}));
+    // Alone on its card: as it stands.
+    fs::remove_all(source());
+    fs::remove_all(save());
+    fs::create_directories(source());
+    Write("IMG_0004.JPG", JpegWithXmp("<x:xmpmeta><rdf:Description><photoshop:DateCreated>"
+                                      "2017-02-22T10:00:00+01:00</photoshop:DateCreated>"
+                                      "</rdf:Description></x:xmpmeta>"));
+    Run();
+    EXPECT_EQ(Saved(), (std::vector<std::string>{"2017-02-22_10-00-00.JPG"}));
   }
 }
 
