@@ -272,6 +272,19 @@ TEST_F(ShotsTest, SidecarsTravelWithTheirShot) {
   EXPECT_EQ(Saved(), expected) << "imported again: every sidecar found with its shot";
 }
 
+// The minimum size leaves behind files that stand alone, never a shot's sidecar: an XMP of a
+// few bytes travels with its RAW, one without a picture stays.
+TEST_F(ShotsTest, AShotsSidecarTravelsHoweverSmall) {
+  job.Params.Exts = kDefaultExts;
+  job.Params.MinFileSize = 2;  // kilobytes; the RAW has 3
+  Write("IMG_0001.CR2", RawFile("2020:01:02 03:04:05"));
+  Write("IMG_0001.XMP", Bytes{'<', 'x', '/', '>'});
+  Write("NOTES.XMP", Bytes{'<', 'x', '/', '>'});
+  Run();
+  EXPECT_EQ(Saved(),
+            (std::vector<std::string>{"2020-01-02_03-04-05.CR2", "2020-01-02_03-04-05.XMP"}));
+}
+
 // A movie that writes only its header's UTC time is named in the zone of the card's stills of
 // its camera nearest in time (their EXIF offset, or their GPS fix against their local time),
 // whatever this machine's zone; without such a still, in this machine's zone as before.
