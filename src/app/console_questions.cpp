@@ -1,5 +1,7 @@
 #include "app/console_questions.h"
 
+#include "metadata/sorting_name_resolution.h"
+
 #include "metadata/display_text.h"
 #include "settings/forbidden_chars.h"
 
@@ -32,19 +34,22 @@ std::string ConsoleQuestions::AskSortName(NewNameKind kind, const std::string& s
   // The card's file name and the picture's text, never raw on the terminal.
   const std::string shownPath = EscapedForDisplay(sourcePath);
   const std::string shownName = EscapedForDisplay(exifName);
+  // Proposed as it would be stored, as the tray's question proposes it.
+  const std::string proposal = StorableSortName(exifName);
+  const std::string shownProposal = EscapedForDisplay(proposal);
   std::fprintf(out_, "%s\n  ファイル名: %s\n  %s: %s\n", texts.dialogCaption, shownPath.c_str(),
                texts.exifLabel, shownName.c_str());
   for (;;) {
-    std::fprintf(out_, "  %s [%s]: ", texts.sortLabel, shownName.c_str());
+    std::fprintf(out_, "  %s [%s]: ", texts.sortLabel, shownProposal.c_str());
     std::fflush(out_);
     std::string answer;
     if (!ReadLine(answer)) {
       std::fputc('\n', out_);
-      return exifName;  // end of input keeps the proposal, as closing the question does
+      return proposal;  // end of input keeps the proposal, as closing the question does
     }
     if (answer.empty())
-      return exifName;
-    if (HasNoForbiddenChars(ForbiddenFileFormatChars, answer) && !HasControlChars(answer))
+      return proposal;
+    if (IsStorableSortName(answer))
       return answer;
     std::fprintf(out_, "エラー: %s\n", kNameFieldMessage);
   }

@@ -1,5 +1,7 @@
 #include "dialogs/new_sorting_name_dialog.h"
 
+#include "metadata/sorting_name_resolution.h"
+
 #include "dialogs/dialog_services.h"
 #include "settings/forbidden_chars.h"
 #include "ui_new_sorting_name_dialog.h"
@@ -35,7 +37,7 @@ void NewSortingNameDialog::showEvent(QShowEvent* event) {
 
 void NewSortingNameDialog::accept() {
   const std::string answer = ui_->sortName->text().toStdString();
-  if (!HasNoForbiddenChars(ForbiddenFileFormatChars, answer) || HasControlChars(answer)) {
+  if (!IsStorableSortName(answer)) {
     // The refused text is not taken: closing the dialog afterwards keeps the proposal.
     ShowErrorBox(this, QString::fromUtf8(kNameFieldMessage));
     return;

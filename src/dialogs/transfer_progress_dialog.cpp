@@ -1,5 +1,7 @@
 #include "dialogs/transfer_progress_dialog.h"
 
+#include "metadata/sorting_name_resolution.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -216,7 +218,8 @@ std::string TransferProgressDialog::AskSortName(NewNameKind kind, const std::str
     dialog.SortLabel = texts.sortLabel;
     dialog.FilePath = sourcePath;
     dialog.ExifName = exifName;
-    dialog.SortName = exifName;
+    // Proposed as it would be stored: never a name the question itself refuses.
+    dialog.SortName = StorableSortName(exifName);
     dialog.exec();
     answer = dialog.SortName;
   });

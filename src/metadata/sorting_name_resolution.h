@@ -13,6 +13,11 @@ namespace lumidrop {
 // (\ / : , ; * ? " < > |) and control characters become "_". Names that come from a picture
 // without being asked (no terminal) go through it too, so no picture can plant an entry.
 std::string StorableSortName(std::string name);
+// Whether a typed sorting name is taken as it is (nothing in it StorableSortName would change):
+// the one rule of the tray's question and the importer's.
+inline bool IsStorableSortName(const std::string& name) {
+  return StorableSortName(name) == name;
+}
 
 // Replaces info.Maker and then info.Camera by their sorting names from the database. A name
 // the database does not hold is announced, asked for, appended and added at once to the file

@@ -51,6 +51,16 @@ TEST(ConsoleQuestions, EmptyAnswerOrEndOfInputKeepsTheProposal) {
   EXPECT_FALSE(questions.ConfirmDeletion());
 }
 
+// A picture's name that the question refuses (a comma) is proposed as it would be stored, as the
+// tray's question proposes it: an empty answer takes it.
+TEST(ConsoleQuestions, ARefusedNameIsProposedAsItWouldBeStored) {
+  Terminal terminal("\n");
+  ConsoleQuestions questions(terminal.in.get(), terminal.out.get(), true);
+  EXPECT_EQ(questions.AskSortName(NewNameKind::kMaker, "/a", "Minolta Co., Ltd."),
+            "Minolta Co._ Ltd.");
+  EXPECT_NE(terminal.Output().find("[Minolta Co._ Ltd.]: "), std::string::npos);
+}
+
 TEST(ConsoleQuestions, DeletionNeedsAYes) {
   for (const auto& [input, yes] : std::vector<std::pair<std::string, bool>>{
            {"y\n", true}, {"はい\n", true}, {"n\n", false}, {"\n", false}}) {

@@ -136,6 +136,27 @@ class TransferProgressDialogTest : public QObject {
     QVERIFY(fs::exists(Save() + "/ソニー/2006/2006-01-02_03-04-11.JPG"));
     QVERIFY(fs::exists(dir_->path() / "MakerAndCameraDB.txt"));
   }
+
+  // A maker's name that the question's own check refuses (a comma) is proposed as it would be
+  // stored: Enter takes it at once, and the picture is filed under it.
+  void aRefusedNameIsProposedAsItWouldBeStored() {
+    Pictures(1, "Minolta Co., Ltd.");
+    TransferProgressDialog dialog;
+    QStringList proposals;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      auto* question = qobject_cast<NewSortingNameDialog*>(window);
+      if (!question || !question->isVisible())
+        return;
+      auto* field = question->findChild<QLineEdit*>("sortName");
+      proposals << field->text();
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+    dialog.SetTransferParams(Params());
+    QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kDone);
+    QCOMPARE(proposals.first(), QString("Minolta Co._ Ltd."));
+    QCOMPARE(answerer.boxes.size(), 2);  // the two notices, no error box
+    QVERIFY(fs::exists(Save() + "/Minolta Co._ Ltd."));
+  }
 };
 
 }  // namespace lumidrop
