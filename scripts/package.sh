@@ -32,6 +32,15 @@ done
 unpacked="$(mktemp -d)"
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
+# Built hardened: PIE, stack protector, fortified calls, read-only relocations bound now.
+# (Control-flow protection is compiled in, but Debian 12's C start files carry no IBT/SHSTK
+# note, so no program linked here can show it: not asked for.)
+for program in usr/bin/lumidrop usr/bin/lumidrop-import usr/libexec/lumidrop/lumidrop-still-reader; do
+  hardening-check --nocfprotection "$unpacked/$program" >/dev/null || {
+    hardening-check --nocfprotection "$unpacked/$program" >&2
+    fail "$program is not built hardened"
+  }
+done
 desktop-file-validate "$unpacked/usr/share/applications/lumidrop.desktop" \
   "$unpacked/usr/share/lumidrop/lumidrop-autostart.desktop"
 appstreamcli validate --no-net "$unpacked/usr/share/metainfo/jp.quillet.Lumidrop.metainfo.xml" >/dev/null
