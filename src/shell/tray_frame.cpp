@@ -53,17 +53,12 @@ TrayFrame::TrayFrame(TrayApp& app)
   // xfce4-panel, GNOME's AppIndicator extension) shows Lumidrop's own menu, exported with the
   // item, and an XEmbed tray shows it on right-click. It is filled anew each time it opens, and
   // while the shell is busy (a transfer, the settings) its commands wait. A left click opens
-  // the same menu.
+  // the same menu. It is filled when what it shows changes, not when it opens: a host may read
+  // it without announcing that it opens it (xfce4-panel asks for the layout alone).
   contextMenu_ = std::make_unique<QMenu>();
+  RefreshContextMenu();
   connect(contextMenu_.get(), &QMenu::aboutToShow, this, [this] {
-    contextMenu_->clear();
-    FillTrayMenu(*contextMenu_);
-    const bool idle = app_.State.Ready == 1;
-    for (QAction* action : contextMenu_->actions()) {
-      action->setEnabled(idle);
-      if (QMenu* sub = action->menu())
-        for (QAction* choice : sub->actions()) choice->setEnabled(idle);
-    }
+    RefreshContextMenu();
     contextMenuOpened_.start();
   });
   connect(contextMenu_.get(), &QMenu::triggered, this, [this](QAction* action) {
@@ -119,6 +114,7 @@ void TrayFrame::UpdateTrayIcon() {
     tray_.show();
     iconAdded_ = true;
   }
+  RefreshContextMenu();
   const bool trayHost = TrayAvailable();
   if (trayHost && windowInUse_) {
     // A host appeared: the icon takes over.
@@ -180,6 +176,24 @@ void TrayFrame::BringToFront(const QString& activationToken) {
 void TrayFrame::RemoveTrayIcon() {
   tray_.hide();
   iconAdded_ = false;
+}
+
+void TrayFrame::RefreshContextMenu() {
+  const AppSettings& s = app_.Settings;
+  const bool idle = app_.State.Ready == 1;
+  std::vector<int> shows = {s.ShowConfirm, s.ShowResult,     s.WatchDrive, s.OnlyDCF,
+                            s.DirTransfer, s.ChangeFilename, s.AutoRotate, idle ? 1 : 0};
+  if (shows == contextMenuShows_ && !contextMenu_->actions().isEmpty())
+    return;
+  contextMenuShows_ = std::move(shows);
+  contextMenu_->clear();
+  FillTrayMenu(*contextMenu_);
+  // While the shell is busy (a transfer, the settings) its commands wait.
+  for (QAction* action : contextMenu_->actions()) {
+    action->setEnabled(idle);
+    if (QMenu* sub = action->menu())
+      for (QAction* choice : sub->actions()) choice->setEnabled(idle);
+  }
 }
 
 std::unique_ptr<QMenu> TrayFrame::BuildTrayMenu() const {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/single_instance.h"
 
@@ -50,6 +51,10 @@ class TrayFrame : public QObject {
   // The menu with the check marks of the settings as they are now.
   std::unique_ptr<QMenu> BuildTrayMenu() const;
   void FillTrayMenu(QMenu& into) const;
+  // Fills the icon's menu anew when what it shows (the settings it checks, whether the shell is
+  // free) has changed since: complete before any host asks for it, and never rebuilt under a
+  // host that holds its items.
+  void RefreshContextMenu();
   // The menu attached to the icon (exported to StatusNotifierItem hosts).
   QMenu* ContextMenu() { return contextMenu_.get(); }
 
@@ -70,6 +75,7 @@ class TrayFrame : public QObject {
   bool startMinimised_ = false;
   std::unique_ptr<QMenu> contextMenu_;  // before tray_: the icon lets go of it first
   QElapsedTimer contextMenuOpened_;
+  std::vector<int> contextMenuShows_;  // the state the menu was last filled for
   QSystemTrayIcon tray_;
   QTimer iconTimer_;
   QTimer watchTimer_;

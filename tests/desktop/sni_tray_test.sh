@@ -2,7 +2,8 @@
 # Lumidrop under a StatusNotifierItem host (as KDE Plasma, xfce4-panel and GNOME's AppIndicator
 # extension are): on a private session bus a watcher takes its item, reads the menu the item
 # exports (Lumidrop's own, first "Lumidropについて", last "終了"), and counts the item's icon and
-# tooltip signals over ten idle seconds: none.
+# tooltip signals over ten idle seconds: none. A second host reads the menu's layout without
+# announcing that it opens it, as xfce4-panel does: the menu is complete already.
 # Usage: sni_tray_test.sh LUMIDROP-BINARY SNI-WATCHER-BINARY   (exit 77: skipped)
 set -euo pipefail
 lumidrop="$1" watcher="$2"
@@ -30,24 +31,31 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/Quillet" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 printf '[General]\nShowSplash=0\nWatchDrive=1\n' >"$XDG_CONFIG_HOME/Quillet/Lumidrop.conf"
 
 # The watcher first, then Lumidrop on the same bus; the watcher's report decides (the watcher
-# is a test tool: its own leaks at exit are not looked for).
-dbus-run-session -- bash -c '
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$1" 60 10 >"$3/watcher.out" 2>&1 &
-  watcher_pid=$!
-  for _ in $(seq 100); do grep -q "watcher ready" "$3/watcher.out" 2>/dev/null && break; sleep 0.1; done
-  "$2" >"$3/lumidrop.log" 2>&1 &
-  lumidrop_pid=$!
-  wait "$watcher_pid"; status=$?
-  kill -TERM "$lumidrop_pid" 2>/dev/null
-  for _ in $(seq 100); do kill -0 "$lumidrop_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$lumidrop_pid" 2>/dev/null
-  wait "$lumidrop_pid" 2>/dev/null
-  exit $status' _ "$watcher" "$lumidrop" "$work" || {
-  echo "FAILED: the watcher took no item" >&2; cat "$work/watcher.out" "$work/lumidrop.log" >&2; exit 1; }
+# is a test tool: its own leaks at exit are not looked for). Twice: a host that announces that
+# it opens the menu, and one that reads its layout alone (xfce4-panel).
+run_host() {
+  local mode="$1" count="$2"
+  rm -rf "$XDG_RUNTIME_DIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+  dbus-run-session -- bash -c '
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$1" 60 "$5" $4 >"$3/watcher.out" 2>&1 &
+    watcher_pid=$!
+    for _ in $(seq 100); do grep -q "watcher ready" "$3/watcher.out" 2>/dev/null && break; sleep 0.1; done
+    "$2" >"$3/lumidrop.log" 2>&1 &
+    lumidrop_pid=$!
+    wait "$watcher_pid"; status=$?
+    kill -TERM "$lumidrop_pid" 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$lumidrop_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$lumidrop_pid" 2>/dev/null
+    wait "$lumidrop_pid" 2>/dev/null
+    exit $status' _ "$watcher" "$lumidrop" "$work" "$mode" "$count" || {
+    echo "FAILED: the watcher took no item ($mode)" >&2; cat "$work/watcher.out" "$work/lumidrop.log" >&2; exit 1; }
+  cat "$work/watcher.out"
+  grep -q '^menu: Lumidropについて | .* | 終了$' "$work/watcher.out" ||
+    { echo "FAILED: the item does not export Lumidrop's menu ($mode)" >&2; cat "$work/lumidrop.log" >&2; exit 1; }
+}
 
-cat "$work/watcher.out"
-grep -q '^menu: Lumidropについて | .* | 終了$' "$work/watcher.out" ||
-  { echo "FAILED: the item does not export Lumidrop's menu" >&2; cat "$work/lumidrop.log" >&2; exit 1; }
+run_host announce 10
 grep -q '^signals: 0$' "$work/watcher.out" ||
   { echo "FAILED: icon or tooltip sent again while idle" >&2; exit 1; }
-echo "1 passed, 0 failed"
+run_host layout-only 1
+echo "2 passed, 0 failed"

@@ -3,7 +3,7 @@
 // passed (start-up settles), it reads the menu the last registered item exports, then counts
 // that item's icon and tooltip signals while it idles.
 // Prints "menu: <labels>" and "signals: <count>"; exit 1 when no item came.
-// Usage: sni_watcher SECONDS-TO-WAIT-FOR-AN-ITEM SECONDS-TO-COUNT
+// Usage: sni_watcher SECONDS-TO-WAIT-FOR-AN-ITEM SECONDS-TO-COUNT [layout-only]
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int waitSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
   const int countSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  // Hosts differ: some announce that they open the menu (AboutToShow) before they read it,
+  // others (xfce4-panel) read its layout alone.
+  const bool announce = argc <= 3 || std::strcmp(argv[3], "layout-only") != 0;
   QDBusConnection bus = QDBusConnection::sessionBus();
   Watcher watcher;
   if (!bus.registerObject("/StatusNotifierWatcher", &watcher,
@@ -135,10 +139,12 @@ int main(int argc, char** argv) {
       }
       const QString menu =
           reply.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
-      QDBusMessage show =
-          QDBusMessage::createMethodCall(service, menu, "com.canonical.dbusmenu", "AboutToShow");
-      show << 0;
-      bus.asyncCall(show, 2000);
+      if (announce) {
+        QDBusMessage show =
+            QDBusMessage::createMethodCall(service, menu, "com.canonical.dbusmenu", "AboutToShow");
+        show << 0;
+        bus.asyncCall(show, 2000);
+      }
       QDBusMessage getLayout =
           QDBusMessage::createMethodCall(service, menu, "com.canonical.dbusmenu", "GetLayout");
       getLayout << 0 << -1 << QStringList();
