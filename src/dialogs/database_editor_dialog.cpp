@@ -82,23 +82,37 @@ void DatabaseEditorDialog::TakeInFileChanges() {
     for (const MakerCameraEntry& entry : table) {
       if (FindSortName(before, entry.ExifName) || FindSortName(window, entry.ExifName))
         continue;
-      edited = WithMakerCameraDbEntry(edited, maker, entry);
+      const std::string with = WithMakerCameraDbEntry(edited, maker, entry);
+      InsertAtItsPlace(edited, with);
+      edited = with;
+      (maker ? arrived_.Makers : arrived_.Cameras).push_back(entry);
       added = true;
     }
   }
   loaded_ = std::move(onDisk);
-  if (added) {
-    // Keeps the place the user is at and the undo history of the edits.
-    QTextCursor cursor(ui_->textField->document());
-    const int position = ui_->textField->textCursor().position();
-    cursor.select(QTextCursor::Document);
-    const QString merged = QString::fromStdString(edited);
-    cursor.insertText(merged);
-    QTextCursor back = ui_->textField->textCursor();
-    back.setPosition(std::min(position, static_cast<int>(merged.size())));
-    ui_->textField->setTextCursor(back);
+  if (added)
     ui_->textField->document()->setModified(true);
-  }
+}
+
+void DatabaseEditorDialog::InsertAtItsPlace(const std::string& before, const std::string& after) {
+  // The entry's line is put in where it belongs as an edit of its own: the user's place, their
+  // text and their undo history stay as they are (an undo of their last typing is not an undo
+  // of the import).
+  const QString was = QString::fromStdString(before), will = QString::fromStdString(after);
+  qsizetype head = 0;
+  while (head < was.size() && head < will.size() && was[head] == will[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < was.size() - head && tail < will.size() - head &&
+         was[was.size() - 1 - tail] == will[will.size() - 1 - tail])
+    ++tail;
+  QTextCursor cursor(ui_->textField->document());
+  const QTextCursor user = ui_->textField->textCursor();
+  cursor.beginEditBlock();
+  cursor.setPosition(static_cast<int>(head));
+  cursor.setPosition(static_cast<int>(was.size() - tail), QTextCursor::KeepAnchor);
+  cursor.insertText(will.mid(head, will.size() - tail - head));
+  cursor.endEditBlock();
+  ui_->textField->setTextCursor(user);
 }
 
 DatabaseEditorDialog::~DatabaseEditorDialog() = default;
@@ -109,6 +123,7 @@ void DatabaseEditorDialog::Load() {
       QString::fromStdString(text ? *text : FormatMakerCameraDb(MakerCameraDb{})));
   ui_->textField->document()->setModified(false);
   loaded_ = MakerCameraDb{};
+  arrived_ = MakerCameraDb{};
   if (text)
     ParseMakerCameraDb(*text, loaded_);
   shownText_ = ui_->textField->toPlainText().toStdString();
@@ -118,9 +133,21 @@ void DatabaseEditorDialog::Load() {
 bool DatabaseEditorDialog::Save() {
   // What an import added since the window last looked is kept in what is written.
   TakeInFileChanges();
-  const std::string text = ui_->textField->toPlainText().toStdString();
+  std::string text = ui_->textField->toPlainText().toStdString();
   MakerCameraDb db;
   ParseMakerCameraDb(text, db);
+  // An entry an import added and an undo took out of the window is saved all the same: the
+  // window shows what is written.
+  for (const bool maker : {true, false}) {
+    for (const MakerCameraEntry& entry : maker ? arrived_.Makers : arrived_.Cameras) {
+      if (FindSortName(maker ? db.Makers : db.Cameras, entry.ExifName))
+        continue;
+      const std::string with = WithMakerCameraDbEntry(text, maker, entry);
+      InsertAtItsPlace(text, with);
+      text = with;
+      (maker ? db.Makers : db.Cameras).push_back(entry);
+    }
+  }
   for (const auto* table : {&db.Makers, &db.Cameras}) {
     for (const MakerCameraEntry& entry : *table) {
       if (!IsAcceptedSortName(entry.SortName)) {
@@ -136,7 +163,8 @@ bool DatabaseEditorDialog::Save() {
   }
   ui_->textField->document()->setModified(false);
   loaded_ = db;
-  shownText_ = text;
+  arrived_ = MakerCameraDb{};
+  shownText_ = ui_->textField->toPlainText().toStdString();
   return true;
 }
 

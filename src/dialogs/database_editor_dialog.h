@@ -48,6 +48,10 @@ class DatabaseEditorDialog : public QDialog {
   std::string path_;
   MakerCameraDb loaded_;   // the entries the file held when the window last read it
   std::string shownText_;  // the text the window last read or wrote: no edits while it shows it
+  // The entries imports added while the window had edits in hand: saved even where an undo
+  // took them out of the window.
+  MakerCameraDb arrived_;
+  void InsertAtItsPlace(const std::string& before, const std::string& after);
   QFileSystemWatcher watcher_;
 };
 

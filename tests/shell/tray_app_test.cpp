@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "dialogs/confirm_dialogs.h"
@@ -382,15 +383,28 @@ class TrayAppTest : public QObject {
     QVERIFY(AddMakerCameraDbEntry(path, true, withNikon.Makers.back(), withNikon).written);
     QTRY_VERIFY(field->toPlainText().contains("NIKON CORPORATION"));
     QVERIFY(!field->document()->isModified());
-    // With edits in hand, what an import adds joins them, and saving keeps both.
-    field->setPlainText(field->toPlainText().replace("\t\"Canon\"", "\t\"キヤノン\""));
-    field->document()->setModified(true);
+    // With edits in hand, what an import adds joins them at its place, as an edit of its own:
+    // an undo takes out only that entry, a redo brings it back, and saving keeps it even when
+    // an undo has taken it out of the window.
+    const int canon = field->toPlainText().indexOf("\t\"Canon\"");
+    QVERIFY(canon > 0);
+    QTextCursor typing(field->document());
+    typing.setPosition(canon);
+    typing.setPosition(canon + 8, QTextCursor::KeepAnchor);
+    typing.insertText("\t\"キヤノン\"");
     MakerCameraDb withSony = withNikon;
     withSony.Cameras.push_back({"DSC-RX100", "RX100"});
     QVERIFY(AddMakerCameraDbEntry(path, false, withSony.Cameras.back(), withSony).written);
     QTRY_VERIFY(field->toPlainText().contains("DSC-RX100"));
     QVERIFY(field->toPlainText().contains("キヤノン"));
+    field->undo();
+    QVERIFY(!field->toPlainText().contains("DSC-RX100"));
+    QVERIFY(field->toPlainText().contains("キヤノン"));
+    field->redo();
+    QVERIFY(field->toPlainText().contains("DSC-RX100"));
+    field->undo();
     QVERIFY(editor->Save());
+    QVERIFY(field->toPlainText().contains("DSC-RX100"));
     MakerCameraDb saved;
     QCOMPARE(LoadMakerCameraDb(path, saved), DbLoad::kLoaded);
     QCOMPARE(FindSortName(saved.Makers, "Canon").value_or(""), std::string("キヤノン"));
