@@ -1,5 +1,7 @@
 #include "shell/tray_frame.h"
 
+#include "shell/tray_host_watch.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -45,7 +47,9 @@ class DoubleClickGuard : public QObject {
 }  // namespace
 
 TrayFrame::TrayFrame(TrayApp& app)
-    : TrayAvailable([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), app_(app) {
+    : TrayAvailable([this] { return trayHost_->Available(); }),
+      app_(app),
+      trayHost_(std::make_unique<TrayHostWatch>()) {
   iconTimer_.setInterval(1000);
   connect(&iconTimer_, &QTimer::timeout, this, &TrayFrame::UpdateTrayIcon);
   connect(&watchTimer_, &QTimer::timeout, &app_, &TrayApp::CheckDrives);

@@ -15,6 +15,8 @@ class QMenu;
 
 namespace lumidrop {
 
+class TrayHostWatch;
+
 class TrayApp;
 class CommandWindow;
 
@@ -68,6 +70,7 @@ class TrayFrame : public QObject {
   void ShowCommandWindow();
 
   TrayApp& app_;
+  std::unique_ptr<TrayHostWatch> trayHost_;
   SingleInstanceLock lock_;
   SingleInstanceLock::Outcome lockOutcome_ = SingleInstanceLock::Outcome::kFirst;
   std::unique_ptr<CommandWindow> window_;

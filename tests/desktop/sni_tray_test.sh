@@ -2,7 +2,7 @@
 # Lumidrop under a StatusNotifierItem host (as KDE Plasma, xfce4-panel and GNOME's AppIndicator
 # extension are): on a private session bus a watcher takes its item, reads the menu the item
 # exports (Lumidrop's own, first "Lumidropについて", last "終了"), and counts the item's icon and
-# tooltip signals over ten idle seconds: none. A second host reads the menu's layout without
+# tooltip signals and the new session-bus connections over twenty idle seconds: none. A second host reads the menu's layout without
 # announcing that it opens it, as xfce4-panel does: the menu is complete already.
 # Usage: sni_tray_test.sh LUMIDROP-BINARY SNI-WATCHER-BINARY   (exit 77: skipped)
 set -euo pipefail
@@ -54,8 +54,10 @@ run_host() {
     { echo "FAILED: the item does not export Lumidrop's menu ($mode)" >&2; cat "$work/lumidrop.log" >&2; exit 1; }
 }
 
-run_host announce 10
+run_host announce 20
 grep -q '^signals: 0$' "$work/watcher.out" ||
   { echo "FAILED: icon or tooltip sent again while idle" >&2; exit 1; }
+grep -q '^connections: 0$' "$work/watcher.out" ||
+  { echo "FAILED: new session-bus connections while idle" >&2; exit 1; }
 run_host layout-only 1
 echo "2 passed, 0 failed"

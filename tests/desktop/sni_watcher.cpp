@@ -2,7 +2,8 @@
 // GNOME's AppIndicator extension run one: once an item has registered and two seconds have
 // passed (start-up settles), it reads the menu the last registered item exports, then counts
 // that item's icon and tooltip signals while it idles.
-// Prints "menu: <labels>" and "signals: <count>"; exit 1 when no item came.
+// Prints "menu: <labels>", "signals: <count>" and "connections: <new bus connections>"; exit 1
+// when no item came.
 // Usage: sni_watcher SECONDS-TO-WAIT-FOR-AN-ITEM SECONDS-TO-COUNT [layout-only]
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -50,8 +51,14 @@ class SignalCounter : public QObject {
   Q_OBJECT
  public:
   int count = 0;
+  int connections = 0;
  public slots:
   void Count() { ++count; }
+  // A name that appears with no owner before it, unique (":1.42"): a new bus connection.
+  void NameOwnerChanged(const QString& name, const QString& oldOwner, const QString&) {
+    if (name.startsWith(':') && oldOwner.isEmpty())
+      ++connections;
+  }
 };
 
 // The labels of a dbusmenu layout's top items: (id, properties, children).
@@ -118,8 +125,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (const char* signal : {"NewIcon", "NewToolTip", "NewTitle"})
       bus.connect(service, path, "org.kde.StatusNotifierItem", signal, &counter, SLOT(Count()));
+    bus.connect("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "NameOwnerChanged", &counter, SLOT(NameOwnerChanged(QString, QString, QString)));
     QTimer::singleShot(countSeconds * 1000, [&] {
       std::printf("signals: %d\n", counter.count);
+      std::printf("connections: %d\n", counter.connections);
       app.exit(0);
     });
   };
