@@ -64,7 +64,7 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
     }
   }
   if (facts && job.Ledger.Zones)
-    job.Ledger.Zones->PlaceInStillsZone(*facts);
+    job.Ledger.Zones->PlaceInStillsZone(*facts, p.SourceDir);
   if (facts && shot && shot->naming.time) {
     // Named as its shot is; turned (a JPEG) by its own orientation.
     facts->time = shot->naming.time;

@@ -32,41 +32,41 @@ std::optional<int> StillZoneOffset(const CaptureFacts& facts) {
 StillsZones::StillsZones(std::string root, std::string exts, std::string saveDir)
     : root_(std::move(root)), exts_(std::move(exts)), saveDir_(std::move(saveDir)) {}
 
-void StillsZones::Read() {
-  read_ = true;
+void StillsZones::Read(const std::string& start, bool whole) {
   const std::optional<FileId> saveFolder = saveDir_.empty() ? std::nullopt : IdentityOf(saveDir_);
-  std::vector<std::string> folders = {root_};
-  int filesRead = 0;
-  while (!folders.empty() && filesRead < kMaxFilesRead) {
+  std::vector<std::string> folders = {start};
+  while (!folders.empty() && filesRead_ < kMaxFilesRead) {
     const std::string folder = std::move(folders.back());
     folders.pop_back();
+    const bool readBefore = !foldersRead_.insert(folder).second;
     FolderListing listing(folder);
-    for (FolderListing::Entry entry; listing.Next(entry) && filesRead < kMaxFilesRead;) {
+    for (FolderListing::Entry entry; listing.Next(entry) && filesRead_ < kMaxFilesRead;) {
       const std::string path = JoinPath(folder, entry.name);
       if (entry.isFolder) {
-        if (entry.name[0] != '.' && (!saveFolder || IdentityOf(path) != saveFolder))
+        if (whole && entry.name[0] != '.' && (!saveFolder || IdentityOf(path) != saveFolder))
           folders.push_back(path);
         continue;
       }
-      if (entry.isLink || IsSidecarName(entry.name) || !MatchesTransferExtension(exts_, entry.name))
+      if (readBefore || entry.isLink || IsSidecarName(entry.name) ||
+          !MatchesTransferExtension(exts_, entry.name))
         continue;
       UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
       struct stat status;
       if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         continue;
-      ++filesRead;
+      ++filesRead_;
       const CaptureFacts facts = ReadStillZoneFacts(fd.get(), status);
       if (const auto offset = StillZoneOffset(facts))
         stills_.push_back({facts.maker, facts.model,
                            SecondsSinceEpoch(*facts.time) - std::int64_t{*offset} * 60, *offset});
     }
   }
+  if (whole && start == root_)
+    wholeCardRead_ = true;
 }
 
-std::optional<int> StillsZones::OffsetNear(const std::string& maker, const std::string& model,
-                                           std::int64_t utcSeconds) {
-  if (!read_)
-    Read();
+std::optional<int> StillsZones::Nearest(const std::string& maker, const std::string& model,
+                                        std::int64_t utcSeconds, std::int64_t within) const {
   const bool named = !maker.empty() || !model.empty();
   if (!named) {
     // A movie that names no camera takes the zone only of a card of one camera.
@@ -75,7 +75,7 @@ std::optional<int> StillsZones::OffsetNear(const std::string& maker, const std::
         return std::nullopt;
   }
   const Still* nearest = nullptr;
-  std::int64_t nearestDistance = kNearEnough + 1;
+  std::int64_t nearestDistance = within + 1;
   for (const Still& still : stills_) {
     if (named && (still.maker != maker || still.model != model))
       continue;
@@ -88,10 +88,24 @@ std::optional<int> StillsZones::OffsetNear(const std::string& maker, const std::
   return nearest ? std::optional(nearest->offset) : std::nullopt;
 }
 
-void StillsZones::PlaceInStillsZone(CaptureFacts& facts) {
+std::optional<int> StillsZones::OffsetNear(const std::string& maker, const std::string& model,
+                                           std::int64_t utcSeconds, const std::string& folder) {
+  const bool named = !maker.empty() || !model.empty();
+  if (named && !wholeCardRead_) {
+    // A still of the same session in the file's own folder settles it without the rest.
+    Read(folder, false);
+    if (const auto offset = Nearest(maker, model, utcSeconds, kSameSession))
+      return offset;
+  }
+  if (!wholeCardRead_)
+    Read(root_, true);
+  return Nearest(maker, model, utcSeconds, kNearEnough);
+}
+
+void StillsZones::PlaceInStillsZone(CaptureFacts& facts, const std::string& folder) {
   if (facts.timeSource != TimeSource::kUtc || !facts.utcSeconds)
     return;
-  if (const auto offset = OffsetNear(facts.maker, facts.model, *facts.utcSeconds)) {
+  if (const auto offset = OffsetNear(facts.maker, facts.model, *facts.utcSeconds, folder)) {
     facts.time = LocalTimeAt(*facts.utcSeconds, *offset);
     facts.offsetMinutes = offset;
     facts.timeSource = TimeSource::kStillsZone;

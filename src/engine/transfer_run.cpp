@@ -177,7 +177,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       if (created) {
         it->second.naming = ChooseShotNaming(members);
         if (job.Ledger.Zones)
-          job.Ledger.Zones->PlaceInStillsZone(it->second.naming);
+          job.Ledger.Zones->PlaceInStillsZone(it->second.naming, params.SourceDir);
       }
       shot = &it->second;
     }

@@ -353,6 +353,62 @@ TEST_F(ShotsTest, AMovieWithAUtcTimeTakesTheZoneOfItsCardsStills) {
   }
 }
 
+// An MP4 whose header says 2017-02-22 08:20:28 UTC and whose user data names its camera.
+Bytes MovieOfCamera(const std::string& maker, const std::string& model) {
+  const auto box = [](const std::string& type, const Bytes& content) {
+    const std::uint32_t size = static_cast<std::uint32_t>(8 + content.size());
+    Bytes b = {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8),
+               std::uint8_t(size)};
+    b.insert(b.end(), type.begin(), type.end());
+    b.insert(b.end(), content.begin(), content.end());
+    return b;
+  };
+  const auto text = [&](const std::string& type, const std::string& value) {
+    Bytes content = {std::uint8_t(value.size() >> 8), std::uint8_t(value.size()), 0x15, 0xC7};
+    content.insert(content.end(), value.begin(), value.end());
+    return box(type, content);
+  };
+  const std::uint32_t created = 2082844800u + 1487751628u;
+  Bytes mvhd(100, 0);
+  mvhd[4] = std::uint8_t(created >> 24), mvhd[5] = std::uint8_t(created >> 16);
+  mvhd[6] = std::uint8_t(created >> 8), mvhd[7] = std::uint8_t(created);
+  Bytes udta = text("\xA9mak", maker);
+  const Bytes mod = text("\xA9mod", model);
+  udta.insert(udta.end(), mod.begin(), mod.end());
+  Bytes moov = box("mvhd", mvhd);
+  const Bytes user = box("udta", udta);
+  moov.insert(moov.end(), user.begin(), user.end());
+  Bytes file = box("ftyp", Bytes{'i', 's', 'o', 'm', 0, 0, 2, 0, 'i', 's', 'o', 'm'});
+  const Bytes movie = box("moov", moov);
+  file.insert(file.end(), movie.begin(), movie.end());
+  const Bytes mdat = box("mdat", {});
+  file.insert(file.end(), mdat.begin(), mdat.end());
+  return file;
+}
+
+// A movie that names its camera looks first at the stills of its own folder; where none of them
+// is of the same session, the nearest still of the card decides.
+TEST_F(ShotsTest, AMovieLooksBeyondItsFolderWhenItsOwnStillsAreOfAnotherSession) {
+  const testing::ScopedTimeZone here("Asia/Tokyo");
+  testing::ExifFields early, near;
+  early.make = near.make = "Google";
+  early.model = near.model = "Pixel";
+  early.dateTimeOriginal = "2017:02:20 10:00:00";
+  early.offsetTimeOriginal = "+09:00";
+  near.dateTimeOriginal = "2017:02:22 03:10:00";
+  near.offsetTimeOriginal = "-05:00";
+  Write("IMG_0001.JPG", testing::MakeJpeg(32, 32, &early, 1));
+  Write("VID_0002.MP4", MovieOfCamera("Google", "Pixel"));
+  const std::string other = dir.str() + "/card/DCIM/101CANON";
+  fs::create_directories(other);
+  testing::WriteBytes(other + "/IMG_0003.JPG", testing::MakeJpeg(32, 32, &near, 3));
+  job.Params.SourceDir = dir.str() + "/card/DCIM";
+  job.Params.Exts = "JPG,MP4";
+  Run();
+  const auto saved = Saved();
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "2017-02-22_03-20-28.MP4"), saved.end());
+}
+
 // A JPEG with an XMP packet of its own (APP1 after SOI) and no EXIF.
 Bytes JpegWithXmp(const std::string& packet) {
   Bytes jpeg = testing::MakeJpeg(32, 32, nullptr, 5);
