@@ -200,8 +200,9 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
       continue;
     }
     if (!verdicts.WholeShotMayGo(path)) {
+      // Not a failure of its own: the file that holds the shot back has its own line (and
+      // counts where it failed); one skipped by choice or left below the size fails nothing.
       job.Log.Append("同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした.");
-      ++job.Progress.KeptUnverifiedCount;
       continue;
     }
     if (::unlink(path.c_str()) == 0) {

@@ -259,7 +259,7 @@ TEST_F(SourceDeletionTest, AShotLeavesTheCardWholeOrNotAtAll) {
                 "ファイルの削除  " + folder + "IMG_0002.JPG", keptForShot,
                 "ファイルの削除  " + folder + "IMG_0002.JPG.xmp", keptForShot,
                 "ファイルの削除  " + folder + "IMG_0003.JPG", "ファイルを削除しました."}));
-  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 3);
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 1);  // the RAW; its shot's others fail nothing
   for (const char* name : {"IMG_0002.CR2", "IMG_0002.JPG", "IMG_0002.JPG.xmp"})
     EXPECT_TRUE(fs::exists(folder + name)) << name;
   for (const char* name : {"IMG_0001.JPG", "IMG_0001.XMP", "IMG_0003.JPG"})
@@ -303,6 +303,27 @@ TEST_F(SourceDeletionTest, ReadOnlyAndPulledCardsCountEveryFailedDeletion) {
   // Asked before each source is looked at: the three still to go when it went are gone.
   EXPECT_EQ(job.Progress.KeptUnverifiedCount, 0);
   EXPECT_EQ(job.Progress.DeletionFailedCount, 3);
+}
+
+// A shot one of whose files was skipped by choice (always skip, its name taken) stays whole on
+// the card, with a line for the file that was copied, and nothing counts as failed.
+TEST_F(SourceDeletionTest, AShotWithAFileSkippedByChoiceStaysWithoutAFailure) {
+  job.Params.Exts = "JPG,XMP";
+  job.Params.OverWrite = 1;
+  Picture("100CANON/IMG_0005.JPG", 5);
+  testing::WriteText(card() + "/100CANON/IMG_0005.XMP", "<x:xmpmeta/>");
+  fs::create_directories(dir.str() + "/save/2006");
+  testing::WriteText(dir.str() + "/save/2006/2006-01-02_03-04-05.JPG", "another picture");
+  Run();
+  ASSERT_EQ(job.Progress.TransferredCount, 1);
+  ASSERT_EQ(job.Progress.SkippedCount, 1);
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 0);
+  EXPECT_EQ(job.Log.Lines().back(),
+            "同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした.");
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 0);
+  EXPECT_EQ(job.Progress.DeletionFailedCount, 0);
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0005.JPG"));
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0005.XMP"));
 }
 
 }  // namespace
