@@ -1,8 +1,7 @@
 #include "app/console_questions.h"
 
-#include "metadata/sorting_name_resolution.h"
-
 #include "metadata/display_text.h"
+#include "metadata/sorting_name_resolution.h"
 #include "settings/forbidden_chars.h"
 
 namespace lumidrop {

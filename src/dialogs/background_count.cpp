@@ -17,7 +17,8 @@ int CountTargetFilesServingEvents(const std::string& folder, const std::string& 
     count = CountTargetFiles(folder, exts, saveDir);
     done.store(true);
     // Wakes the window thread's wait at once, not at its next look.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   });
   ServeEventsUntil([&done] { return done.load(); });
   counter.join();

@@ -1,8 +1,7 @@
 #include "dialogs/new_sorting_name_dialog.h"
 
-#include "metadata/sorting_name_resolution.h"
-
 #include "dialogs/dialog_services.h"
+#include "metadata/sorting_name_resolution.h"
 #include "settings/forbidden_chars.h"
 #include "ui_new_sorting_name_dialog.h"
 

@@ -1,9 +1,8 @@
 #include "dialogs/settings_pages.h"
 
-#include "engine/transfer_filter.h"
-
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
+#include "engine/transfer_filter.h"
 #include "platform/desktop_services.h"
 #include "settings/app_settings.h"
 #include "settings/product_info.h"

@@ -1,7 +1,5 @@
 #include "dialogs/transfer_progress_dialog.h"
 
-#include "metadata/sorting_name_resolution.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,6 +13,7 @@
 #include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
+#include "metadata/sorting_name_resolution.h"
 #include "settings/shell_state.h"
 #include "ui_transfer_progress_dialog.h"
 

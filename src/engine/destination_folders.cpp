@@ -1,10 +1,9 @@
 #include "engine/destination_folders.h"
 
-#include "metadata/sidecar_names.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "metadata/sidecar_names.h"
 #include "platform/disk_read_back.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"

@@ -1,12 +1,11 @@
 #include "engine/file_plan.h"
 
-#include "engine/time_shift.h"
-
 #include <fcntl.h>
 
 #include <algorithm>
 
 #include "engine/destination_folders.h"
+#include "engine/time_shift.h"
 #include "engine/transfer_filter.h"
 #include "metadata/path_safe_name.h"
 #include "platform/unique_fd.h"

@@ -1,7 +1,5 @@
 #include "shell/tray_frame.h"
 
-#include "shell/tray_host_watch.h"
-
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -15,6 +13,7 @@
 #include "shell/command_window.h"
 #include "shell/tray_app.h"
 #include "shell/tray_commands.h"
+#include "shell/tray_host_watch.h"
 
 namespace lumidrop {
 namespace {
