@@ -243,14 +243,16 @@ CaptureFacts ReadStillZoneFacts(int fd, const struct stat& status) {
   ReadExifHead(fd, head);
   const FileKind kind = KindOfFile(head);
   // The kinds whose writers note a zone (EXIF 2.31 offsets, GPS times): a camera's or a phone's
-  // JPEG, HEIF and TIFF-based RAW. The rarer stills would cost the walled-off library's time.
-  if (kind != FileKind::kJpeg && kind != FileKind::kHeif && kind != FileKind::kCr3 &&
-      !(kind == FileKind::kTiff))
+  // JPEG, HEIF, CR3 and TIFF-based RAW. TIFF is read by its own walker alone: the library's
+  // date, which its reader would ask for, notes no zone.
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  CaptureFacts facts;
+  if (kind == FileKind::kTiff)
+    facts = ReadTiffFacts(ByteSource(fd, size), 0, size);
+  else if (kind == FileKind::kJpeg || kind == FileKind::kHeif || kind == FileKind::kCr3)
+    facts = ReadStructureFacts(fd, size, head);
+  else
     return {};
-  const ByteSource file(fd, static_cast<std::uint64_t>(status.st_size));
-  CaptureFacts facts = kind == FileKind::kJpeg   ? ReadJpegExifFacts(file)
-                       : kind == FileKind::kTiff ? ReadTiffFacts(file, 0, file.size())
-                                                 : ReadStructureFacts(fd, file.size(), head);
   facts.kind = kind;
   return facts;
 }

@@ -12,6 +12,7 @@
 #include "settings/app_settings.h"
 #include "support/recording_transfer_ui.h"
 #include "support/scoped_time_zone.h"
+#include "support/test_movies.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -355,35 +356,9 @@ TEST_F(ShotsTest, AMovieWithAUtcTimeTakesTheZoneOfItsCardsStills) {
 
 // An MP4 whose header says 2017-02-22 08:20:28 UTC and whose user data names its camera.
 Bytes MovieOfCamera(const std::string& maker, const std::string& model) {
-  const auto box = [](const std::string& type, const Bytes& content) {
-    const std::uint32_t size = static_cast<std::uint32_t>(8 + content.size());
-    Bytes b = {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8),
-               std::uint8_t(size)};
-    b.insert(b.end(), type.begin(), type.end());
-    b.insert(b.end(), content.begin(), content.end());
-    return b;
-  };
-  const auto text = [&](const std::string& type, const std::string& value) {
-    Bytes content = {std::uint8_t(value.size() >> 8), std::uint8_t(value.size()), 0x15, 0xC7};
-    content.insert(content.end(), value.begin(), value.end());
-    return box(type, content);
-  };
-  const std::uint32_t created = 2082844800u + 1487751628u;
-  Bytes mvhd(100, 0);
-  mvhd[4] = std::uint8_t(created >> 24), mvhd[5] = std::uint8_t(created >> 16);
-  mvhd[6] = std::uint8_t(created >> 8), mvhd[7] = std::uint8_t(created);
-  Bytes udta = text("\xA9mak", maker);
-  const Bytes mod = text("\xA9mod", model);
-  udta.insert(udta.end(), mod.begin(), mod.end());
-  Bytes moov = box("mvhd", mvhd);
-  const Bytes user = box("udta", udta);
-  moov.insert(moov.end(), user.begin(), user.end());
-  Bytes file = box("ftyp", Bytes{'i', 's', 'o', 'm', 0, 0, 2, 0, 'i', 's', 'o', 'm'});
-  const Bytes movie = box("moov", moov);
-  file.insert(file.end(), movie.begin(), movie.end());
-  const Bytes mdat = box("mdat", {});
-  file.insert(file.end(), mdat.begin(), mdat.end());
-  return file;
+  return testing::MovieWith(1487751628u,
+                            testing::JoinBytes({testing::UserDataText("\xA9mak", maker),
+                                                testing::UserDataText("\xA9mod", model)}));
 }
 
 // A movie that names its camera looks first at the stills of its own folder; where none of them

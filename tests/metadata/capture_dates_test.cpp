@@ -14,6 +14,7 @@
 #include "metadata/library_facts.h"
 #include "metadata/zoned_time.h"
 #include "support/scoped_time_zone.h"
+#include "support/test_movies.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -370,46 +371,15 @@ TEST(CaptureDates, TheLibraryReaderSurvivesDamagedFiles) {
   EXPECT_GT(inputs.size(), 10u);
 }
 
-// A box: size, type, content.
-Bytes MovieBox(const std::string& type, const Bytes& content) {
-  const std::uint32_t size = static_cast<std::uint32_t>(8 + content.size());
-  Bytes b = {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8),
-             std::uint8_t(size)};
-  b.insert(b.end(), type.begin(), type.end());
-  b.insert(b.end(), content.begin(), content.end());
-  return b;
-}
+using testing::JoinBytes;
+using testing::MovieBox;
+using testing::TextBytes;
+using testing::UserDataText;
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Bytes TextBytes(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
-
-// A QuickTime user-data text: length, language, text.
-Bytes UserDataText(const std::string& type, const std::string& text) {
-  return MovieBox(type,
-                  Join({{std::uint8_t(text.size() >> 8), std::uint8_t(text.size()), 0x15, 0xC7},
-                        TextBytes(text)}));
-}
-
-// An MP4 as a phone or camera lays it out, the picture data left out: a file type box, a movie
-// box with its header (creation time 2020-11-20 14:04:02 UTC) and the given user data, then
-// the given top-level boxes (and the given boxes in the movie box).
+// A movie created 2020-11-20 14:04:02 UTC with the given user data, top-level boxes and boxes
+// in its movie box.
 Bytes MovieWith(const Bytes& userData, const Bytes& topLevel = {}, const Bytes& inMovie = {}) {
-  const std::uint32_t created = 2082844800u + 1605881042u;  // 1904 epoch
-  Bytes mvhd(100, 0);
-  mvhd[4] = std::uint8_t(created >> 24), mvhd[5] = std::uint8_t(created >> 16);
-  mvhd[6] = std::uint8_t(created >> 8), mvhd[7] = std::uint8_t(created);
-  return Join(
-      {MovieBox("ftyp", TextBytes(std::string("isom\0\0\2\0isommp41", 16))),
-       MovieBox("moov", Join({MovieBox("mvhd", mvhd),
-                              userData.empty() ? Bytes() : MovieBox("udta", userData), inMovie})),
-       topLevel, MovieBox("mdat", {})});
+  return testing::MovieWith(1605881042u, userData, topLevel, inMovie);
 }
 
 TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
@@ -430,22 +400,26 @@ TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
                                             "+01:00\" xmp:ModifyDate=\"2021-01-01T00:00:00Z\"/>"))),
        "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
       {"XMP in the uuid box of an MP4, as an element without seconds",
-       MovieWith({}, MovieBox("uuid", Join({TextBytes(xmpUuid),
-                                            TextBytes("<x><exif:DateTimeOriginal>2020-11-20T15:04-"
-                                                      "07:00</exif:DateTimeOriginal></x>")}))),
+       MovieWith({},
+                 MovieBox("uuid", JoinBytes({TextBytes(xmpUuid),
+                                             TextBytes("<x><exif:DateTimeOriginal>2020-11-20T15:04-"
+                                                       "07:00</exif:DateTimeOriginal></x>")}))),
        "2020-11-20 15:04:00", "2020-11-20 15:04:00"},
       {"a camera's XML in the meta box",
-       MovieWith({}, {},
-                 MovieBox("meta", Join({{0, 0, 0, 0},
-                                        MovieBox("hdlr", Bytes(24, 0)),
-                                        MovieBox("xml ", Join({{0, 0, 0, 0},
-                                                               TextBytes("<NonRealTimeMeta>"
-                                                                         "<CreationDate value=\""
-                                                                         "2020-11-20T15:04:02+01:00"
-                                                                         "\"/>")}))}))),
+       MovieWith(
+           {}, {},
+           MovieBox("meta",
+                    JoinBytes({{0, 0, 0, 0},
+                               MovieBox("hdlr", Bytes(24, 0)),
+                               MovieBox("xml ", JoinBytes({{0, 0, 0, 0},
+                                                           TextBytes("<NonRealTimeMeta>"
+                                                                     "<CreationDate value=\""
+                                                                     "2020-11-20T15:04:02+01:00"
+                                                                     "\"/>")}))}))),
        "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
       {"a 3GPP date box",
-       MovieWith(MovieBox("date", Join({{0, 0, 0, 0}, TextBytes("2020-11-20T15:04:02+01:00")}))),
+       MovieWith(
+           MovieBox("date", JoinBytes({{0, 0, 0, 0}, TextBytes("2020-11-20T15:04:02+01:00")}))),
        "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
       // A date in UTC, or without its zone, says nothing of the place: the header's UTC time
       // in this machine's zone.
