@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/camera_source.h"
 #include "app/console_questions.h"
 #include "app/console_transfer_ui.h"
 #include "app/import_options.h"
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
     std::fputs(ImportUsage().c_str(), stdout);
     return kExitOk;
   }
-  if (!CanListFolder(options->source)) {
+  if (!options->cameraPort && !CanListFolder(options->source)) {
     std::fprintf(stderr, "lumidrop-import: 転送元フォルダを読めません: %s\n",
                  options->source.c_str());
     return kExitUsage;
@@ -100,10 +102,22 @@ int main(int argc, char** argv) {
 
   g_job = &job;
   InstallInterruptHandler();
+  // A camera's files are read into a folder of their own first; the run walks that folder.
+  std::optional<CameraSource> camera;
+  if (options->cameraPort) {
+    camera.emplace(stderr, ::isatty(STDERR_FILENO) == 1);
+    if (!camera->Prepare(*options->cameraPort, options->cameraModel.value_or(""), job.Params.Exts,
+                         [] { return g_interrupted != 0; }))
+      return kExitRunFailed;
+    if (g_interrupted)
+      return kExitCancelled;
+    job.Params.SourceDir = camera->Folder();
+    job.RemoveSource = [&camera](const std::string& path) { return camera->Remove(path); };
+  }
   const int total = CountTargetFiles(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
   if (total == 0) {
     std::fputs("指定されたフォルダには転送対象のファイルが存在しませんでした.\n", stderr);
-    return kExitOk;
+    return camera && camera->HadProblems() ? kExitRunFailed : kExitOk;
   }
 
   // The maker and camera database is the user's one, shared with the tray program, wherever
@@ -127,7 +141,9 @@ int main(int argc, char** argv) {
   job.RecordSafeToDelete = fileDelete == 2 || (fileDelete == 1 && ::isatty(STDIN_FILENO) == 1);
   // The log is printed as it grows and not kept: memory stays flat however many files.
   job.Log.SetKeepLines(false);
-  job.Log.SetObserver([&ui](const std::string& line) { ui.PrintLogLine(line); });
+  job.Log.SetObserver([&ui, &camera](const std::string& line) {
+    ui.PrintLogLine(camera ? camera->Shown(line) : line);
+  });
   if (!dbNotice.empty())
     std::fprintf(stderr, "lumidrop-import: %s\n", dbNotice.c_str());
   RunTransfer(job);
@@ -136,6 +152,9 @@ int main(int argc, char** argv) {
   if (g_interrupted)
     return kExitCancelled;
   if (job.Progress.RunFailed)
+    return kExitRunFailed;
+  // A camera that was not read to the end keeps all its files.
+  if (camera && !camera->ReadCompletely())
     return kExitRunFailed;
   // Sources go only after a run that ended without error and without cancel.
   if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion())) {
@@ -148,5 +167,5 @@ int main(int argc, char** argv) {
     if (job.Progress.KeptUnverifiedCount > 0 || job.Progress.DeletionFailedCount > 0)
       return kExitRunFailed;
   }
-  return kExitOk;
+  return camera && camera->HadProblems() ? kExitRunFailed : kExitOk;
 }

@@ -33,6 +33,8 @@ const std::map<std::string, OptionRule>& OptionTable() {
        {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.filenameFormat = t; }}},
       {"--exts", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.exts = t; }}},
       {"--db", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.database = t; }}},
+      {"--camera", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraPort = t; }}},
+      {"--camera-model", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraModel = t; }}},
       {"--sort", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
       {"--rename", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
       {"--rotate", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.autoRotate = n; }}},
@@ -108,7 +110,15 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
     }
     rule->second.set(options, *value, number);
   }
-  if (!sourceSeen) {
+  if (sourceSeen && options.cameraPort) {
+    error = "転送元フォルダと --camera は同時に指定できません.";
+    return std::nullopt;
+  }
+  if (options.cameraModel && !options.cameraPort) {
+    error = "--camera-model は --camera と一緒に指定してください.";
+    return std::nullopt;
+  }
+  if (!sourceSeen && !options.cameraPort) {
     error = "転送元フォルダを指定してください.";
     return std::nullopt;
   }
@@ -142,8 +152,10 @@ void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) 
 
 std::string ImportUsage() {
   return "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
-         "転送元フォルダ以下の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ転送します."
-         "\n"
+         "       lumidrop-import [オプション] --camera ポート [--camera-model 機種]\n"
+         "転送元フォルダ (またはカメラ) "
+         "の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ"
+         "転送します.\n"
          "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
          "  --save-dir DIR          保存フォルダ\n"
          "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"
@@ -163,6 +175,12 @@ std::string ImportUsage() {
          "  --time-shift [+|-]HH:MM[:SS]\n"
          "                          カメラの時計のずれを補正する: 名前に使う撮影日時を\n"
          "                          この転送だけずらす (例: -1:00 は 1 時間戻す)\n"
+         "  --camera PORT           USB などでつないだカメラ・スマートフォンから転送する "
+         "(libgphoto2).\n"
+         "                          PORT: usb:BUS,DEV, ptpip:HOST, disk:/フォルダ, または auto\n"
+         "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
+         "                          gphoto2 --auto-detect で表示されます\n"
+         "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
          "  --db FILE               メーカー・機種情報データベースのファイル\n"
          "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
          "  -h, --help              この説明を表示する\n"

@@ -18,6 +18,8 @@ struct ImportOptions {
   std::optional<int> fileDelete;
   std::optional<std::int64_t> timeShiftSeconds;  // --time-shift, for this import only
   std::optional<std::string> database;           // the maker and camera database file
+  std::optional<std::string> cameraPort;         // --camera: read from a camera, not a folder
+  std::optional<std::string> cameraModel;        // --camera-model: its libgphoto2 driver
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.

@@ -205,7 +205,8 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
       job.Log.Append("同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした.");
       continue;
     }
-    if (::unlink(path.c_str()) == 0) {
+    const bool removed = job.RemoveSource ? job.RemoveSource(path) : ::unlink(path.c_str()) == 0;
+    if (removed) {
       job.Log.Append("ファイルを削除しました.");
       ++count;
     } else {

@@ -117,6 +117,9 @@ struct TransferJob {
   // Asked before each source is deleted: true stops the deletion after the file in hand (a
   // termination signal, Ctrl-C). Unset never stops.
   std::function<bool()> StopRequested;
+  // Deletes one source file whose copy was verified (a camera's file goes through the camera);
+  // unset: the file is unlinked. True when it is gone.
+  std::function<bool(const std::string& path)> RemoveSource;
 
   // Threads that read and turn later pictures while the run commits earlier ones in walk
   // order; 0 runs one file at a time. The same names, log, counters and outcome either way.
