@@ -317,4 +317,10 @@ std::error_code CameraDevice::Delete(const CameraFileEntry& file) {
                                      handles_->context.get()));
 }
 
+std::error_code CameraDevice::Refresh() {
+  // Closing the connection drops the library's cache; the next call opens it again.
+  gp_camera_exit(handles_->camera, handles_->context.get());
+  return Check(gp_camera_init(handles_->camera, handles_->context.get()));
+}
+
 }  // namespace lumidrop

@@ -62,6 +62,9 @@ class CameraDevice {
   std::error_code Describe(const std::string& folder, const std::string& name,
                            CameraFileEntry& now);
   std::error_code Delete(const CameraFileEntry& file);
+  // Forgets what the camera said so far (libgphoto2 keeps listings and file facts): the next
+  // question reaches the camera.
+  std::error_code Refresh();
 
  private:
   struct Handles;

@@ -182,7 +182,13 @@ std::error_code CameraMirror::RemoveFromCamera(const std::string& path) {
   if (::lstat(path.c_str(), &copy) != 0)
     return LastError();
   // The file on the camera must still be the one that was read: another with the same name
-  // (taken since, or the card changed) is not ours to delete.
+  // (taken since, or the card changed) is not ours to delete. Asked of the camera itself, not
+  // of what it said when the files were listed.
+  if (!refreshed_) {
+    if (std::error_code error = camera_.Refresh())
+      return error;
+    refreshed_ = true;
+  }
   CameraFileEntry now;
   if (std::error_code error = camera_.Describe(file->folder, file->name, now))
     return error;
