@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 
@@ -20,6 +24,21 @@ namespace {
 
 // Deeper than any camera's folder tree; a device that claims more (a loop) is cut off here.
 constexpr int kMaxFolderDepth = 32;
+
+// libgphoto2's port drivers each keep a small allocation made while their list is loaded, once
+// per load and never freed: the leak checker of the sanitized builds is told to pass over it.
+class LibraryOwnAllocations {
+ public:
+#if defined(__SANITIZE_ADDRESS__)
+  LibraryOwnAllocations() { __lsan_disable(); }
+  ~LibraryOwnAllocations() { __lsan_enable(); }
+#else
+  LibraryOwnAllocations() {}
+  ~LibraryOwnAllocations() {}
+#endif
+  LibraryOwnAllocations(const LibraryOwnAllocations&) = delete;
+  LibraryOwnAllocations& operator=(const LibraryOwnAllocations&) = delete;
+};
 
 class GphotoCategory final : public std::error_category {
  public:
@@ -127,8 +146,11 @@ std::vector<DetectedCamera> DetectCameras() {
   std::vector<DetectedCamera> cameras;
   ContextPtr context(gp_context_new());
   ListPtr list = NewList();
-  if (!context || !list || gp_camera_autodetect(list.get(), context.get()) < GP_OK)
-    return cameras;
+  {
+    LibraryOwnAllocations libraryOwn;
+    if (!context || !list || gp_camera_autodetect(list.get(), context.get()) < GP_OK)
+      return cameras;
+  }
   for (auto& [model, port] : Entries(list.get()))
     cameras.push_back({std::move(model), std::move(port)});
   return cameras;
@@ -197,9 +219,12 @@ std::unique_ptr<CameraDevice> CameraDevice::Open(const std::string& port, const 
     error = MakeCameraError(GP_ERROR_NO_MEMORY);
     return nullptr;
   }
-  if ((error = Check(gp_abilities_list_load(abilitiesList.get(), handles->context.get()))) ||
-      (error = Check(gp_port_info_list_load(ports.get()))))
-    return nullptr;
+  {
+    LibraryOwnAllocations libraryOwn;
+    if ((error = Check(gp_abilities_list_load(abilitiesList.get(), handles->context.get()))) ||
+        (error = Check(gp_port_info_list_load(ports.get()))))
+      return nullptr;
+  }
 
   const int modelIndex = gp_abilities_list_lookup_model(abilitiesList.get(), modelName.c_str());
   if (modelIndex < GP_OK) {
