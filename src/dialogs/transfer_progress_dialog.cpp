@@ -114,7 +114,7 @@ void TransferProgressDialog::RefreshProgress() {
                                                    label->width()));
     label->setToolTip(QString::fromStdString(text));
   };
-  elided(ui_->sourceLabel, source);
+  elided(ui_->sourceLabel, ShownSource ? ShownSource(source) : source);
   elided(ui_->destLabel, dest);
 }
 

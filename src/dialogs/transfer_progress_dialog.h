@@ -39,6 +39,8 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   int DeleteSourceFiles(const std::string& folder);
 
   TransferJob& Job() { return job_; }
+  // How a source path is shown (a camera's files are read into a folder first); unset: as is.
+  std::function<std::string(const std::string&)> ShownSource;
   // Shows the job's progress and labels now (the timer does it every 100 ms).
   void RefreshProgress();
 

@@ -30,8 +30,12 @@ constexpr int kMaxFolderDepth = 32;
 class LibraryOwnAllocations {
  public:
 #if defined(__SANITIZE_ADDRESS__)
-  LibraryOwnAllocations() { __lsan_disable(); }
-  ~LibraryOwnAllocations() { __lsan_enable(); }
+  LibraryOwnAllocations() {
+    __lsan_disable();
+  }
+  ~LibraryOwnAllocations() {
+    __lsan_enable();
+  }
 #else
   LibraryOwnAllocations() {}
   ~LibraryOwnAllocations() {}

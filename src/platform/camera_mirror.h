@@ -60,7 +60,7 @@ class CameraMirror {
   std::string parent_;
   std::string folder_;
   std::unordered_map<std::string, CameraFileEntry> byPath_;
-  bool refreshed_ = false;  // the camera's facts asked anew since the reading
+  bool refreshed_ = false;                     // the camera's facts asked anew since the reading
   std::unordered_set<std::string> heldShots_;  // "folder/stem" of the shots of unread files
 };
 

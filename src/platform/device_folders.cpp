@@ -98,6 +98,25 @@ std::string DeviceDisplayName(const std::string& deviceFolderName) {
   return name.empty() ? deviceFolderName : name;
 }
 
+bool DeviceFolderIsUsbDevice(const std::string& deviceFolderName, const std::string& serial,
+                             const std::string& product) {
+  std::string id = deviceFolderName;
+  if (const size_t equals = id.find('='); equals != std::string::npos)
+    id = id.substr(equals + 1);
+  id = DecodeEscapes(id);
+  // gvfs names a device by udev's vendor_model_serial, blanks as underscores.
+  const auto underscored = [](std::string text) {
+    for (char& c : text)
+      if (c == ' ')
+        c = '_';
+    return text;
+  };
+  if (serial.size() >= 4)
+    return id.size() >= serial.size() &&
+           id.compare(id.size() - serial.size(), serial.size(), underscored(serial)) == 0;
+  return !product.empty() && id.find(underscored(product)) != std::string::npos;
+}
+
 // One listing running on a thread of its own; it outlives the caller when it blocks.
 struct DeviceFolders::Job {
   std::mutex mutex;
@@ -163,6 +182,7 @@ DeviceListing DeviceFolders::List() {
     jobs_.erase(root);  // listed afresh at every poll
   }
 
+  listing.deviceFolders = devices;
   std::vector<std::pair<std::string, std::shared_ptr<Job>>> deviceJobs;
   for (const std::string& device : devices) {
     deviceJobs.emplace_back(

@@ -25,7 +25,13 @@ struct DeviceListing {
   bool rootAnswered = false;                   // the gvfs folder itself could be listed in time
   std::vector<DeviceStorage> storages;         // of every device that answered in time
   std::vector<std::string> unansweredDevices;  // device folders still being listed
+  std::vector<std::string> deviceFolders;      // every device folder, answered or not
 };
+
+// Whether a device folder of gvfs ("gphoto2:host=Canon_Inc._Canon_EOS_600D_0123456789") is the
+// USB device with this serial number, or without one, this product name.
+bool DeviceFolderIsUsbDevice(const std::string& deviceFolderName, const std::string& serial,
+                             const std::string& product);
 
 // The name a user knows a device by, from the id in its folder name: escapes decoded,
 // underscores to blanks, a maker's company name before the product dropped ("Canon Inc. "),

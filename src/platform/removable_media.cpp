@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/usb_devices.h"
+
 namespace lumidrop {
 namespace {
 
@@ -63,6 +65,30 @@ LinuxMediaSource::LinuxMediaSource(std::string mountInfoPath, std::string sysfsR
 
 DeviceListing LinuxMediaSource::ListDevices() {
   return devices_.List();
+}
+
+std::vector<MediaSource::CableCamera> LinuxMediaSource::ListCameras(const DeviceListing& gvfs) {
+  const std::string signature = UsbDeviceSignature(sysfsRoot_);
+  if (signature != usbSignature_) {
+    usbSignature_ = signature;
+    usbCameras_.clear();
+    // Only cameras on a cable: a disk: port is a mounted card, which the drive poll offers.
+    for (DetectedCamera& camera : DetectCameras())
+      if (camera.port.rfind("usb:", 0) == 0)
+        usbCameras_.push_back(std::move(camera));
+  }
+  std::vector<CableCamera> cameras;
+  for (const DetectedCamera& camera : usbCameras_) {
+    CableCamera found{camera, false};
+    if (const auto device = UsbDeviceOfPort(sysfsRoot_, camera.port)) {
+      for (const std::string& folder : gvfs.deviceFolders)
+        found.shownByGvfs =
+            found.shownByGvfs || DeviceFolderIsUsbDevice(fs::path(folder).filename().string(),
+                                                         device->serial, device->product);
+    }
+    cameras.push_back(std::move(found));
+  }
+  return cameras;
 }
 
 std::vector<MountedVolume> LinuxMediaSource::ParseMountInfo(const std::string& text) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/camera_device.h"
 #include "platform/device_folders.h"
 
 namespace lumidrop {
@@ -28,6 +30,16 @@ class MediaSource {
   virtual std::string VolumeName(const MountedVolume& volume) = 0;
   // The storages of cameras and phones on a cable, listed with a time bound.
   virtual DeviceListing ListDevices() { return {}; }
+  // The cameras and phones on a USB cable that libgphoto2 finds, each with whether gvfs shows
+  // it already (one of the listing's device folders).
+  struct CableCamera {
+    DetectedCamera camera;
+    bool shownByGvfs = false;
+  };
+  virtual std::vector<CableCamera> ListCameras(const DeviceListing& gvfs) {
+    (void)gvfs;
+    return {};
+  }
 };
 
 // The mount table of /proc/self/mountinfo and the devices of sysfs. A filesystem is removable
@@ -46,6 +58,8 @@ class LinuxMediaSource : public MediaSource {
   std::uint64_t TotalBytes(const std::string& path) override;
   std::string VolumeName(const MountedVolume& volume) override;
   DeviceListing ListDevices() override;
+  // Asks libgphoto2 only when the devices on the USB buses changed since the last look.
+  std::vector<CableCamera> ListCameras(const DeviceListing& gvfs) override;
 
   // Parses the text of a mountinfo file (without classifying the devices).
   static std::vector<MountedVolume> ParseMountInfo(const std::string& text);
@@ -63,6 +77,8 @@ class LinuxMediaSource : public MediaSource {
   std::string labelFolder_;
   std::string swapsPath_;
   DeviceFolders devices_;
+  std::optional<std::string> usbSignature_;  // of the last look at the USB buses
+  std::vector<DetectedCamera> usbCameras_;   // what libgphoto2 found then
 };
 
 }  // namespace lumidrop

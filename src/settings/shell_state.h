@@ -20,7 +20,11 @@ struct ShellState {
   int WatchTimerSet = 0;
   // Keyed by mount point; std::map keeps the poll in sorted order of mount points.
   std::map<std::string, DriveState> DriveTable;
+  // Cameras on a cable found by libgphoto2, by port: the polls that have seen it, or
+  // kCameraOffered once it was offered (or was there at start, or gvfs shows it).
+  std::map<std::string, int> CameraTable;
 };
+inline constexpr int kCameraOffered = -1;
 
 // The folder that was current when the program started, with a separator appended.
 const std::string& StartFolder();

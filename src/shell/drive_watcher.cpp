@@ -28,11 +28,11 @@ std::string StorageSource(const DeviceStorage& storage, const AppSettings& app) 
 
 // Brings the table's device storages in line with a listing, offering what is new. Storages of
 // devices that did not answer in time keep their state until they do.
-void CheckDeviceStorages(ShellState& state, const AppSettings* app, MediaSource& media,
-                         const OfferMedium* offer) {
-  const DeviceListing devices = media.ListDevices();
+DeviceListing CheckDeviceStorages(ShellState& state, const AppSettings* app, MediaSource& media,
+                                  const OfferMedium* offer) {
+  DeviceListing devices = media.ListDevices();
   if (!devices.rootAnswered)
-    return;
+    return devices;
   std::set<std::string> listed;
   for (const DeviceStorage& storage : devices.storages) {
     listed.insert(storage.path);
@@ -52,6 +52,30 @@ void CheckDeviceStorages(ShellState& state, const AppSettings* app, MediaSource&
   for (auto& [path, entry] : state.DriveTable)
     if (entry.DriveType == kDeviceStorage && !listed.count(path) && !waiting(path))
       entry = DriveState{kDeviceStorage, 0};  // unplugged: offered again when it is back
+  return devices;
+}
+
+// Brings the camera table in line with what libgphoto2 finds; without offer (at start) every
+// camera counts as offered.
+void CheckCameras(ShellState& state, const DeviceListing& gvfs, MediaSource& media,
+                  const OfferCamera* offer) {
+  if (!gvfs.rootAnswered)
+    return;  // gvfs may be taking a device: asked again at the next poll
+  std::set<std::string> present;
+  for (const MediaSource::CableCamera& found : media.ListCameras(gvfs)) {
+    present.insert(found.camera.port);
+    int& polls = state.CameraTable[found.camera.port];
+    if (!offer || found.shownByGvfs) {
+      polls = kCameraOffered;
+      continue;
+    }
+    if (polls != kCameraOffered && ++polls >= 2) {
+      polls = kCameraOffered;
+      (*offer)(found.camera);
+    }
+  }
+  for (auto it = state.CameraTable.begin(); it != state.CameraTable.end();)
+    it = present.count(it->first) ? std::next(it) : state.CameraTable.erase(it);
 }
 
 }  // namespace
@@ -66,11 +90,12 @@ void TakeDriveSnapshot(ShellState& state, MediaSource& media) {
       entry.TotalBytes = media.TotalBytes(RootPath(volume));
     state.DriveTable[volume.mountPoint] = entry;
   }
-  CheckDeviceStorages(state, nullptr, media, nullptr);
+  state.CameraTable.clear();
+  CheckCameras(state, CheckDeviceStorages(state, nullptr, media, nullptr), media, nullptr);
 }
 
 void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
-                 const OfferMedium& offer) {
+                 const OfferMedium& offer, const OfferCamera& offerCamera) {
   if (app.WatchDrive != 1 || state.DriveCheckBusy != 0 || state.Ready != 1)
     return;
   state.Ready = 0;
@@ -96,7 +121,9 @@ void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
     }
     state.DriveTable[mountPoint] = now;
   }
-  CheckDeviceStorages(state, &app, media, &offer);
+  const DeviceListing devices = CheckDeviceStorages(state, &app, media, &offer);
+  if (offerCamera)
+    CheckCameras(state, devices, media, &offerCamera);
 
   state.DriveCheckBusy = 0;
   state.Ready = 1;

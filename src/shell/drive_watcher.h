@@ -18,12 +18,17 @@ void TakeDriveSnapshot(ShellState& state, MediaSource& media);
 using OfferMedium =
     std::function<void(const std::string& sourceDir, const std::string& volumeName)>;
 
+// Starts the transfer sequence for a camera or phone on a cable that libgphoto2 reaches.
+using OfferCamera = std::function<void(const DetectedCamera& camera)>;
+
 // One poll: every removable filesystem (in sorted order of mount points) whose size, of its
 // root or with OnlyDCF of its "DCIM/" folder, is nonzero now where the last look saw 0 is
 // offered, once per insertion; then every storage of a camera or phone on a cable, once per
-// connection (with OnlyDCF only a storage with a DCIM folder, and that folder). Skipped while
-// watching is off, a poll runs or the shell is busy.
+// connection (with OnlyDCF only a storage with a DCIM folder, and that folder); then every
+// camera on a cable that gvfs does not show, once per connection, when a second poll still
+// finds it (gvfs, where it runs, takes its devices within that time, and the two never fight
+// over one device). Skipped while watching is off, a poll runs or the shell is busy.
 void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
-                 const OfferMedium& offer);
+                 const OfferMedium& offer, const OfferCamera& offerCamera = {});
 
 }  // namespace lumidrop

@@ -43,9 +43,11 @@ void OpenOrRun(const std::string& path) {
 }  // namespace
 
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
-                         const std::string& sourceDir, int mode, const std::string& headline) {
+                         const std::string& givenSourceDir, int mode, const std::string& headline,
+                         ReadInSource* readIn) {
   TransferProgressDialog progress;
-  const int count = CountTargetFilesServingEvents(sourceDir, app.Exts, app.SaveDir);
+  const int count = readIn ? readIn->Count()
+                           : CountTargetFilesServingEvents(givenSourceDir, app.Exts, app.SaveDir);
   if (count == 0)
     return false;
 
@@ -69,25 +71,43 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     return true;
   const AppSettings& values = extended.Settings;
 
+  std::string sourceDir = givenSourceDir;
+  if (readIn) {
+    sourceDir = readIn->ReadIn();
+    if (sourceDir.empty() || TerminationRequested())
+      return true;
+    progress.Job().RemoveSource = [readIn](const std::string& path) {
+      return readIn->Remove(path);
+    };
+    progress.ShownSource = [readIn](const std::string& path) { return readIn->Shown(path); };
+  }
   TransferParams params = TransferParamsFrom(values, sourceDir);
   params.TimeShiftSeconds = extended.TimeShiftSeconds;  // this transfer's, never stored
   ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
   progress.SetTransferParams(params);
   const int outcome = progress.RunProgressDialog();
   TransferResult result;
-  progress.CopyTransferResult(result);
+  const auto copyResult = [&] {
+    progress.CopyTransferResult(result);
+    if (readIn)
+      for (std::string& line : result.Log) line = readIn->Shown(line);
+  };
+  copyResult();
   // Ended by a termination signal: nothing is deleted, shown or started after the run.
   if (TerminationRequested())
     return true;
 
   if (outcome == TransferProgressDialog::kDone) {
-    const bool deleteSources = values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion());
+    // A camera that was not read to the end keeps every file.
+    const bool mayDelete = !readIn || readIn->ReadCompletely();
+    const bool deleteSources =
+        mayDelete && (values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion()));
     if (TerminationRequested())
       return true;
     if (deleteSources) {
       progress.Job().StopRequested = TerminationRequested;
       progress.DeleteSourceFiles(sourceDir);
-      progress.CopyTransferResult(result);
+      copyResult();
       if (progress.Job().Progress.KeptUnverifiedCount > 0 ||
           progress.Job().Progress.DeletionFailedCount > 0)
         ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");

@@ -7,11 +7,31 @@
 
 namespace lumidrop {
 
+// A source that becomes a folder only once the user has said yes: a camera, whose files are
+// then read into a folder of their own.
+class ReadInSource {
+ public:
+  virtual ~ReadInSource() = default;
+  // The target files it holds.
+  virtual int Count() const = 0;
+  // Reads the files in, with a window of its own; the folder to walk, or empty when nothing was
+  // read (the reason was shown).
+  virtual std::string ReadIn() = 0;
+  // Every file was read: the sources may be deleted once verified.
+  virtual bool ReadCompletely() const = 0;
+  // Deletes the source of a path of the folder.
+  virtual bool Remove(const std::string& path) = 0;
+  // A text with the folder's paths shown as the source's own.
+  virtual std::string Shown(const std::string& text) const = 0;
+};
+
 // One source folder the whole way: count, confirmation (mode 0 none, 1 simple, 2 extended),
 // transfer behind the progress window, outcome message or deletion, the log window and the
 // after-transfer action. Reads the settings, never changes them. False only when the folder
-// holds no target file (then nothing was shown).
+// holds no target file (then nothing was shown). With readIn, sourceDir is unused: the files are
+// read in after the confirmation, and deleted through it.
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
-                         const std::string& sourceDir, int mode, const std::string& headline);
+                         const std::string& sourceDir, int mode, const std::string& headline,
+                         ReadInSource* readIn = nullptr);
 
 }  // namespace lumidrop

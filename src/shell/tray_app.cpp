@@ -14,6 +14,7 @@
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
 #include "settings/settings_io.h"
+#include "shell/camera_sequence.h"
 #include "shell/drive_watcher.h"
 #include "shell/transfer_sequence.h"
 #include "shell/tray_commands.h"
@@ -114,9 +115,14 @@ void TrayApp::CheckDrives() {
     return;
   const BusyScope busy(busy_);
   lumidrop::CheckDrives(
-      State, Settings, media_, [this](const std::string& sourceDir, const std::string& volumeName) {
+      State, Settings, media_,
+      [this](const std::string& sourceDir, const std::string& volumeName) {
         RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir, Settings.ShowConfirm,
                             DetectedCardHeadline(volumeName));
+      },
+      [this](const DetectedCamera& camera) {
+        RunCameraSequence(Settings, store_, kDetectedCardCaption, camera, Settings.ShowConfirm,
+                          DetectedCardHeadline(camera.model));
       });
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/device_folders.h"
+#include "platform/usb_devices.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -32,6 +33,12 @@ class FakeMedia : public MediaSource {
     return it == sizes.end() ? 0 : it->second;
   }
   std::string VolumeName(const MountedVolume& v) override { return "label of " + v.mountPoint; }
+  DeviceListing ListDevices() override {
+    DeviceListing listing;
+    listing.rootAnswered = true;
+    return listing;
+  }
+  std::vector<CableCamera> ListCameras(const DeviceListing&) override { return cameras; }
 
   void Insert(const std::string& mount, bool withDcim = true) {
     mounts[mount] = true;
@@ -48,6 +55,7 @@ class FakeMedia : public MediaSource {
   std::map<std::string, bool> mounts{{"/", false}, {"/home", false}};
   std::map<std::string, std::uint64_t> sizes{{"/", 1u << 30}, {"/home", 1u << 30}};
   int sizeQueries = 0;
+  std::vector<CableCamera> cameras;
 };
 
 class DriveWatcherTest : public ::testing::Test {
@@ -82,6 +90,33 @@ TEST_F(DriveWatcherTest, CardPresentAtStartIsOfferedOnlyAfterReinsertion) {
   EXPECT_TRUE(Poll().empty()) << "once per insertion";
   EXPECT_EQ(state.Ready, 1);
   EXPECT_EQ(state.DriveCheckBusy, 0);
+}
+
+TEST_F(DriveWatcherTest, ACameraOnACableIsOfferedOnItsSecondPollOncePerConnection) {
+  const MediaSource::CableCamera eos{{"Canon EOS 600D", "usb:001,005"}, false};
+  media.cameras = {eos};
+  TakeDriveSnapshot(state, media);
+  std::vector<std::string> offered;
+  const auto poll = [&] {
+    CheckDrives(
+        state, app, media, [](const std::string&, const std::string&) {},
+        [&](const DetectedCamera& camera) { offered.push_back(camera.model + " " + camera.port); });
+  };
+  poll();
+  poll();
+  EXPECT_TRUE(offered.empty()) << "there at start";
+  media.cameras.clear();
+  poll();
+  media.cameras = {eos, {{"Nikon DSC D750", "usb:001,006"}, true}};  // gvfs shows the Nikon
+  poll();
+  EXPECT_TRUE(offered.empty()) << "gvfs may still take it";
+  poll();
+  poll();
+  EXPECT_EQ(offered, std::vector<std::string>{"Canon EOS 600D usb:001,005"});
+  media.cameras.back().shownByGvfs = false;  // gvfs let go: its folder was offered already
+  poll();
+  poll();
+  EXPECT_EQ(offered.size(), 1u);
 }
 
 TEST_F(DriveWatcherTest, TwoCardsInOnePollAreOfferedInOrderOfMountPoints) {
@@ -238,6 +273,52 @@ TEST_F(DeviceWatcherTest, ADeviceThatDoesNotAnswerHoldsNothingBack) {
   }
   EXPECT_EQ(offered, std::vector<std::string>{
                          "mtp:host=Busy_Phone_0123456789AB/Internal storage/DCIM/ (Busy Phone)"});
+}
+
+TEST(DeviceFolderIsUsbDevice, ByItsSerialNumberElseByItsProductName) {
+  const struct {
+    const char* folder;
+    const char* serial;
+    const char* product;
+    bool same;
+  } cases[] = {
+      {"gphoto2:host=Canon_Inc._Canon_EOS_600D_0123456789", "0123456789", "Canon EOS 600D", true},
+      {"gphoto2:host=Canon_Inc._Canon_EOS_600D_0123456789", "9876543210", "Canon EOS 600D", false},
+      {"mtp:host=Google_Pixel_7_28061FDH2004NK", "28061FDH2004NK", "Pixel 7", true},
+      {"mtp:host=Apple%2C_Inc._iPhone_00008101", "00008101", "iPhone", true},
+      {"gphoto2:host=Nikon_Corp._D750", "", "D750", true},
+      {"gphoto2:host=Nikon_Corp._D750", "", "D7500", false},
+      {"gphoto2:host=Nikon_Corp._D750", "", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DeviceFolderIsUsbDevice(c.folder, c.serial, c.product), c.same) << c.folder;
+}
+
+TEST(UsbDevices, APortIsFoundInSysfsAndAChangeOfDevicesIsSeen) {
+  testing::TempDir sys;
+  const auto device = [&](const std::string& name, int bus, int address, const char* serial) {
+    const fs::path folder = sys.path() / "bus/usb/devices" / name;
+    fs::create_directories(folder);
+    testing::WriteText(folder / "busnum", std::to_string(bus) + "\n");
+    testing::WriteText(folder / "devnum", std::to_string(address) + "\n");
+    testing::WriteText(folder / "product", "Canon Digital Camera\n");
+    if (serial)
+      testing::WriteText(folder / "serial", std::string(serial) + "\n");
+  };
+  device("usb1", 1, 1, "0000:00:14.0");
+  fs::create_directories(sys.path() / "bus/usb/devices/1-2:1.0");  // an interface
+  const std::string before = UsbDeviceSignature(sys.str());
+  EXPECT_EQ(before, "1,1;");
+  device("1-2", 1, 5, "C0FFEE1234");
+  EXPECT_NE(UsbDeviceSignature(sys.str()), before);
+
+  const auto found = UsbDeviceOfPort(sys.str(), "usb:001,005");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->serial, "C0FFEE1234");
+  EXPECT_EQ(found->product, "Canon Digital Camera");
+  EXPECT_FALSE(UsbDeviceOfPort(sys.str(), "usb:001,006"));
+  EXPECT_FALSE(UsbDeviceOfPort(sys.str(), "ptpip:192.168.1.2"));
+  EXPECT_FALSE(UsbDeviceOfPort(sys.str(), "usb:"));
 }
 
 TEST(DeviceDisplayName, ReadableNamesFromTheIds) {
