@@ -3,6 +3,7 @@
 //     (pictures of 2.8 MB and of 1.3 MB, each against cp -a)
 //   lumidrop-bench rotate  IMPORTER WORKDIR [pictures=200] [rounds=3]
 //   lumidrop-bench delete  IMPORTER WORKDIR [pictures=300] [rounds=3]
+//   lumidrop-bench camera  IMPORTER WORKDIR [pictures=300] [rounds=3]
 //   lumidrop-bench mixed   IMPORTER WORKDIR [files=1000] [rounds=3] SAMPLES...
 #include <fcntl.h>
 #include <spawn.h>
@@ -239,6 +240,36 @@ int BenchDelete(const std::string& importer, const fs::path& work, int pictures,
   return 0;
 }
 
+// A camera reached through libgphoto2 (its "Directory Browse" driver on a disk: port over the
+// card's folder) against the same card imported as a folder; each run after a sync. The driver
+// adds a copy into the importer's own folder first: a real camera's speed is its USB link.
+int BenchCamera(const std::string& importer, const fs::path& work, int pictures, int rounds) {
+  const fs::path card = CameraCard(work, pictures, 3008, 2000);
+  ::setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
+  Fresh(work / "out");
+  Run({"cp", "-a", (card / "DCIM").string(), (work / "out/warm").string()});
+  std::vector<double> folderTimes, cameraTimes;
+  for (int round = 0; round < rounds; ++round) {
+    Fresh(work / "out");
+    Run({"sync"});
+    folderTimes.push_back(
+        Run(ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string()))
+            .seconds);
+    Fresh(work / "out");
+    Run({"sync"});
+    auto args = ImportArgs(importer, "--camera", (work / "out/import").string());
+    args.push_back("disk:" + card.string());
+    cameraTimes.push_back(Run(args).seconds);
+  }
+  fs::remove_all(work / "out");
+  const double folder = Median(folderTimes), camera = Median(cameraTimes);
+  std::printf(
+      "import of %d pictures through libgphoto2 (disk: port): %.2f s, as a folder: %.2f s, "
+      "ratio %.2f\n",
+      pictures, camera, folder, camera / folder);
+  return 0;
+}
+
 // A card of what phones and cameras write today (JPEG, HEIC, WebP, TIFF-based RAW, MOV, MP4,
 // 3GP), made of copies of the sample files given under names of their own: the import against
 // cp -a, and the reading of every file's capture date in this process.
@@ -293,7 +324,7 @@ int BenchMixed(const std::string& importer, const fs::path& work, int files, int
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: %s import|rotate|delete IMPORTER WORKDIR [count] [rounds] [small]\n",
+                 "usage: %s import|rotate|delete|camera|mixed IMPORTER WORKDIR [count] [rounds] [small]\n",
                  argv[0]);
     return 2;
   }
@@ -316,6 +347,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "delete")
     return BenchDelete(importer, work, argc > 4 ? std::atoi(argv[4]) : 300, rounds);
+  if (mode == "camera")
+    return BenchCamera(importer, work, argc > 4 ? std::atoi(argv[4]) : 300, rounds);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

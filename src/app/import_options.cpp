@@ -179,7 +179,7 @@ std::string ImportUsage() {
          "(libgphoto2).\n"
          "                          PORT: usb:BUS,DEV, ptpip:HOST, disk:/フォルダ, または auto\n"
          "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
-         "                          gphoto2 --auto-detect で表示されます\n"
+         "                          gphoto2 コマンドの自動検出 (auto-detect) で表示されます\n"
          "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
          "  --db FILE               メーカー・機種情報データベースのファイル\n"
          "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
