@@ -19,7 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillet <lumidrop@quillet.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link (Qt 6 widgets and network, QtSvg, libturbojpeg, libjpeg,
-# libexiv2 in the helper lumidrop-still-reader, libc) are found by dpkg-shlibdeps; what is loaded at run time (the window system plugins, the font,
+# libexiv2 in the helper lumidrop-still-reader, libgphoto2, libc) are found by dpkg-shlibdeps;
+# what is loaded at run time (the window system plugins, the font,
 # Qt's Japanese texts) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic, qt6-translations-l10n")

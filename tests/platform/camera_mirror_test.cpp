@@ -123,6 +123,18 @@ TEST_F(CameraMirrorTest, ACameraThatStopsAnsweringEndsTheReading) {
   EXPECT_EQ(progressCalls, 0);
 }
 
+TEST_F(CameraMirrorTest, ACameraGoneBeforeItsFilesAreDeletedKeepsThemAndTheirCopies) {
+  auto camera = Open();
+  CameraMirror mirror(*camera, (dir / "cache").string());
+  ASSERT_FALSE(mirror.Create());
+  ASSERT_EQ(mirror.Fill(List(*camera), nullptr).copied, 5);
+  fs::rename(dir / "card", dir / "unplugged");
+  const std::string copy = mirror.Folder() + "/DCIM/100TEST/IMG_0002.JPG";
+  EXPECT_TRUE(mirror.RemoveFromCamera(copy));
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_TRUE(fs::exists(dir / "unplugged/DCIM/100TEST/IMG_0002.JPG"));
+}
+
 TEST(CameraNames, OnlyOnePathComponentIsSafe) {
   for (const char* name : {"IMG_0001.JPG", "100CANON", ".hidden", "写真.jpg"})
     EXPECT_TRUE(IsSafeCameraName(name)) << name;
