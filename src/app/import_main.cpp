@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   job.SortingNames = &sortingNames;
   // Only a deletion that can happen needs the sources remembered (without a terminal the
   // question cannot be asked, and nothing is deleted).
+  job.WriteCertificate = true;
   job.RecordSafeToDelete = fileDelete == 2 || (fileDelete == 1 && ::isatty(STDIN_FILENO) == 1);
   // The log is printed as it grows and not kept: memory stays flat however many files.
   job.Log.SetKeepLines(false);

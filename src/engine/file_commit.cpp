@@ -2,6 +2,7 @@
 
 #include "engine/jpeg_rotation.h"
 #include "platform/file_ops.h"
+#include "platform/sha256.h"
 
 namespace lumidrop {
 namespace {
@@ -24,6 +25,8 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
   TransferParams compareMode = p;
   compareMode.OverWrite = 2;
   const TransferParams* mode = &p;
+  // The bytes written are digested on their way for the run's certificate.
+  Sha256* hash = job.Ledger.Certificate ? job.Ledger.CommitHash.get() : nullptr;
   for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
     Settlement settled =
         SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
@@ -43,7 +46,7 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
       RotationOutcome rotation = RotationOutcome::kFailed;
       if (prepared)
         rotation = WriteTransformResult(prepared->turned, prepared->fd.get(), prepared->status,
-                                        destPath, wantId, &digest, replace);
+                                        destPath, wantId, &digest, replace, hash);
       nameTaken = rotation == RotationOutcome::kNameTaken;
       result.nameRefused = rotation == RotationOutcome::kNameRefused;
       result.written =
@@ -56,8 +59,8 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
     } else if (plan.names) {
       const std::error_code ec =
           plan.prefetched
-              ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId, replace)
-              : CopyFileReplacing(path, destPath, wantId, replace);
+              ? CopyFileReplacing(ahead->fd.get(), ahead->status, destPath, wantId, replace, hash)
+              : CopyFileReplacing(path, destPath, wantId, replace, hash);
       nameTaken = ec == std::errc::file_exists;
       result.nameRefused = IsNameRefused(ec, destPath);
       result.written = !ec;
@@ -66,6 +69,8 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
       break;
     mode = &compareMode;
   }
+  if (hash && result.written)
+    job.Ledger.Certificate->Add(result.destPath, hash->HexValue());
 
   return result;
 }

@@ -19,6 +19,7 @@
 #include "formats/jpeg_segments.h"
 #include "platform/content_digest.h"
 #include "platform/file_ops.h"
+#include "platform/sha256.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -118,7 +119,11 @@ TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool o
 // over destPath.
 std::error_code WriteBeside(const std::string& destPath, const std::vector<unsigned char>& bytes,
                             const struct stat& source, FileId* written, std::uint64_t* digest,
-                            bool replace) {
+                            bool replace, Sha256* hash) {
+  if (hash) {
+    hash->Reset();
+    hash->Add(bytes.data(), bytes.size());
+  }
   if (digest) {
     ContentDigest content;
     content.Add(bytes.data(), bytes.size());
@@ -255,7 +260,8 @@ RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sour
 
 RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
-                                     FileId* written, std::uint64_t* digest, bool replace) {
+                                     FileId* written, std::uint64_t* digest, bool replace,
+                                     Sha256* hash) {
   const auto outcome = [&destPath](std::error_code ec, RotationOutcome done) {
     if (ec == std::errc::file_exists)
       return RotationOutcome::kNameTaken;
@@ -265,12 +271,12 @@ RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
   };
   switch (result.status) {
     case JpegTransform::kTransformed:
-      return outcome(WriteBeside(destPath, result.jpeg, st, written, digest, replace),
+      return outcome(WriteBeside(destPath, result.jpeg, st, written, digest, replace, hash),
                      RotationOutcome::kTurned);
     case JpegTransform::kNotTurned:
       // Nothing half-turned is ever written: the picture goes as it is, and its orientation
       // tag still tells every viewer how to show it.
-      return outcome(CopyFileReplacing(sourceFd, st, destPath, written, replace),
+      return outcome(CopyFileReplacing(sourceFd, st, destPath, written, replace, hash),
                      RotationOutcome::kCopiedUnchanged);
     case JpegTransform::kFailed:
       break;

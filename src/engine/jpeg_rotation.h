@@ -13,6 +13,8 @@
 
 namespace lumidrop {
 
+class Sha256;
+
 // The lossless transformation (TJXOP_*) that turns a picture of the given EXIF orientation
 // upright: 2 mirror left-right, 3 turn 180, 4 mirror top-bottom, 5 transpose, 6 turn 90
 // clockwise, 7 transverse, 8 turn 270; 1 and anything else none (the picture is still
@@ -85,7 +87,7 @@ enum class RotationOutcome {
 RotationOutcome WriteTransformResult(const JpegTransform& result, int sourceFd,
                                      const struct stat& st, const std::string& destPath,
                                      FileId* written = nullptr, std::uint64_t* digest = nullptr,
-                                     bool replace = true);
+                                     bool replace = true, Sha256* hash = nullptr);
 
 // Writes the source JPEG turned upright (TransformJpeg) to destPath with the source's
 // permission bits and access and write times; a picture that cannot be turned perfectly is

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/import_certificate.h"
 #include "engine/stills_zones.h"
 #include "engine/transfer_log.h"
 #include "engine/transfer_params.h"
@@ -22,6 +23,7 @@
 #include "metadata/sorting_names.h"
 #include "platform/disk_read_back.h"
 #include "platform/file_identity.h"
+#include "platform/sha256.h"
 
 namespace lumidrop {
 
@@ -111,6 +113,10 @@ struct TransferJob {
     std::optional<std::uint64_t> sourceDigest;
   };
   bool RecordSafeToDelete = true;
+  // Whether the run writes the certificate of its files into the save folder, and where it
+  // went (empty when it wrote none).
+  bool WriteCertificate = false;
+  std::string CertificatePath;
 
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;
@@ -147,6 +153,9 @@ struct TransferJob {
     std::optional<FileId> SaveFolderId;
     std::unordered_map<std::string, bool> ReadyFolders;
     CodecPool* Pool = nullptr;  // the run's codec threads, while it runs
+    // The certificate of the files this run writes, and the digest of the copy in hand.
+    std::unique_ptr<ImportCertificate> Certificate;
+    std::unique_ptr<Sha256> CommitHash;
     unsigned PoolThreads = 0;
   };
   RunLedger Ledger;

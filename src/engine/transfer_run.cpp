@@ -208,6 +208,12 @@ RunOutcome RunTransfer(TransferJob& job) {
   job.Ledger.SaveFolderId = IdentityOf(job.Params.SaveDir);
   job.Ledger.Zones =
       std::make_shared<StillsZones>(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
+  job.CertificatePath.clear();
+  if (job.WriteCertificate) {
+    job.Ledger.Certificate =
+        std::make_unique<ImportCertificate>(job.Params.SaveDir, std::time(nullptr));
+    job.Ledger.CommitHash = std::make_unique<Sha256>();
+  }
   // The codec threads of this run; without any, each file is read when the run reaches it.
   std::optional<CodecPool> pool;
   if (job.CodecThreads > 0)
@@ -223,6 +229,13 @@ RunOutcome RunTransfer(TransferJob& job) {
           : 0;
   job.Ledger.Pool = nullptr;
   pool.reset();  // drops work not started, finishes what is in hand
+  if (job.Ledger.Certificate) {
+    std::error_code error;
+    job.CertificatePath = job.Ledger.Certificate->Finish(job.Ledger.RenamedCopies, error);
+    if (error)
+      job.Log.Append("チェックサムファイルを書き込めませんでした. (" + error.message() + ")");
+    job.Ledger.Certificate.reset();
+  }
   const std::string total = std::to_string(job.Progress.TotalCount.load());
   job.Log.Append(total + " 中 " + std::to_string(job.Progress.TransferredCount.load()) +
                  " のファイルを転送しました.");

@@ -1,5 +1,7 @@
 #include "platform/file_ops.h"
 
+#include "platform/sha256.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -59,16 +61,18 @@ std::error_code WriteAll(int fd, const void* bytes, size_t size) {
 
 namespace {
 
-std::error_code CopyByReadWrite(int in, int out) {
-  // Small at first: after a kernel copy this read only finds the end of the file, and a
+std::error_code CopyByReadWrite(int in, int out, Sha256* hash, size_t firstBlock) {
+  // Small at first after a kernel copy: this read then only finds the end of the file, and a
   // megabyte cleared for every file costs more than the rest of the run's own work.
-  std::vector<char> buffer(4096);
+  std::vector<char> buffer(firstBlock);
   for (;;) {
     const ssize_t got = ReadBlock(in, buffer.data(), buffer.size());
     if (got < 0)
       return LastError();
     if (got == 0)
       return {};
+    if (hash)
+      hash->Add(buffer.data(), static_cast<size_t>(got));
     if (auto ec = WriteAll(out, buffer.data(), static_cast<size_t>(got)))
       return ec;
     if (buffer.size() < (1u << 20))
@@ -77,8 +81,10 @@ std::error_code CopyByReadWrite(int in, int out) {
 }
 
 // Moves the bytes in the kernel where it can (copy_file_range, then sendfile), else through
-// a buffer.
-std::error_code CopyContents(int in, int out, std::uint64_t size) {
+// a buffer; through a buffer when their digest is wanted.
+std::error_code CopyContents(int in, int out, std::uint64_t size, Sha256* hash) {
+  if (hash)
+    return CopyByReadWrite(in, out, hash, 1u << 20);
   std::uint64_t copied = 0;
   bool kernelCopy = true;
   while (kernelCopy && copied < size) {
@@ -112,7 +118,7 @@ std::error_code CopyContents(int in, int out, std::uint64_t size) {
   }
   // Whatever is left (a filesystem without kernel copy, or a file that grew) goes through a
   // buffer from the current offsets.
-  return CopyByReadWrite(in, out);
+  return CopyByReadWrite(in, out, nullptr, 4096);
 }
 
 }  // namespace
@@ -231,7 +237,7 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
 }
 
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
-                                  FileId* written, bool replace) {
+                                  FileId* written, bool replace, Sha256* hash) {
   // A source is never reached through a link.
   UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!in)
@@ -239,11 +245,11 @@ std::error_code CopyFileReplacing(const std::string& source, const std::string& 
   struct stat st;
   if (::fstat(in.get(), &st) != 0)
     return LastError();
-  return CopyFileReplacing(in.get(), st, dest, written, replace);
+  return CopyFileReplacing(in.get(), st, dest, written, replace, hash);
 }
 
 std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std::string& dest,
-                                  FileId* written, bool replace) {
+                                  FileId* written, bool replace, Sha256* hash) {
   if (S_ISDIR(st.st_mode))
     return std::make_error_code(std::errc::is_a_directory);
   ::posix_fadvise(sourceFd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -253,7 +259,10 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std
   if (auto ec = CreateTemporaryBeside(dest, tempPath, rawFd))
     return ec;
   UniqueFd out(rawFd);
-  std::error_code ec = CopyContents(sourceFd, out.get(), static_cast<std::uint64_t>(st.st_size));
+  if (hash)
+    hash->Reset();
+  std::error_code ec =
+      CopyContents(sourceFd, out.get(), static_cast<std::uint64_t>(st.st_size), hash);
   if (!ec)
     ec = CopyFileAttributes(st, out.get());
   if (!ec && written) {

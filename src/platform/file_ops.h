@@ -11,6 +11,8 @@
 
 namespace lumidrop {
 
+class Sha256;
+
 // What a directory lookup of an exact path finds.
 enum class PathKind { kNone, kFile, kFolder };
 PathKind LookUpPath(const std::string& path);
@@ -22,13 +24,16 @@ PathKind LookUpPath(const std::string& path);
 // written, when given, receives the identity of the new file.
 // With replace false the copy never replaces a name that exists when it is committed (another
 // import may have written it since the name was chosen): the error is then file_exists and
-// nothing is left behind.
+// nothing is left behind. hash, when given, receives the bytes written (the copy then goes
+// through a buffer rather than the kernel).
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
-                                  FileId* written = nullptr, bool replace = true);
+                                  FileId* written = nullptr, bool replace = true,
+                                  Sha256* hash = nullptr);
 // The same from a source already open, not read from yet (its offset at the start; pread does
 // not move it), whose status is known.
 std::error_code CopyFileReplacing(int sourceFd, const struct stat& status, const std::string& dest,
-                                  FileId* written = nullptr, bool replace = true);
+                                  FileId* written = nullptr, bool replace = true,
+                                  Sha256* hash = nullptr);
 
 // Whether an error in writing dest says that its filesystem refuses the name (too long, or
 // characters it cannot store, as FAT and exFAT refuse ':' and bytes that are no UTF-8; exFAT

@@ -85,6 +85,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   params.TimeShiftSeconds = extended.TimeShiftSeconds;  // this transfer's, never stored
   ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
   progress.SetTransferParams(params);
+  progress.Job().WriteCertificate = true;
   const int outcome = progress.RunProgressDialog();
   TransferResult result;
   const auto copyResult = [&] {

@@ -47,12 +47,16 @@ class CameraImportTest : public ::testing::Test {
     fs::create_directories(fs::path(card() + "/" + relative).parent_path());
     testing::WriteBytes(card() + "/" + relative, testing::MakeJpeg(320, 240, &f, seed));
   }
-  // Every file under a folder, by its path there, with its bytes.
+  // Every file under a folder, by its path there, with its bytes; the certificates of the
+  // imports left out.
   static std::map<std::string, std::vector<std::uint8_t>> Tree(const std::string& root) {
     std::map<std::string, std::vector<std::uint8_t>> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.is_regular_file())
-        tree[fs::relative(entry.path(), root).string()] = testing::ReadBytes(entry.path());
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+      if (it->path().filename() == ".lumidrop")
+        it.disable_recursion_pending();
+      else if (it->is_regular_file())
+        tree[fs::relative(it->path(), root).string()] = testing::ReadBytes(it->path());
+    }
     return tree;
   }
 

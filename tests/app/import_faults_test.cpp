@@ -35,12 +35,15 @@ class ImportFaultsTest : public ::testing::Test {
                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     return testing::RunProcess(args, Env(), dir.str());
   }
-  // Every regular file below a folder, relative to it.
+  // Every regular file below a folder, relative to it, but the certificates of the imports.
   static std::vector<std::string> FilesUnder(const std::string& folder) {
     std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-      if (entry.is_regular_file())
-        files.push_back(fs::relative(entry.path(), folder).string());
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+      if (it->path().filename() == ".lumidrop")
+        it.disable_recursion_pending();
+      else if (it->is_regular_file())
+        files.push_back(fs::relative(it->path(), folder).string());
+    }
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -268,7 +271,7 @@ TEST_F(ImportFaultsTest, CopiesAndFoldersFollowTheUmaskNeverTheCardsBits) {
     EXPECT_EQ(st.st_mode & 07777, entry.is_directory() ? 0700u : 0600u) << entry.path();
     files += entry.is_regular_file();
   }
-  EXPECT_EQ(files, 2);
+  EXPECT_EQ(files, 3);  // two pictures and the import's certificate
 }
 
 // A maker name of 300 bytes (100 Japanese characters) in the folder and the file name: both
