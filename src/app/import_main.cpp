@@ -14,6 +14,7 @@
 #include "app/console_questions.h"
 #include "app/console_transfer_ui.h"
 #include "app/import_options.h"
+#include "app/verify_command.h"
 #include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     std::fputs(ImportUsage().c_str(), stdout);
     return kExitOk;
   }
+  if (options->verifyDir)
+    return RunVerifyCommand(*options->verifyDir, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
   if (!options->cameraPort && !CanListFolder(options->source)) {
     std::fprintf(stderr, "lumidrop-import: 転送元フォルダを読めません: %s\n",
                  options->source.c_str());

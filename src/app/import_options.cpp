@@ -34,6 +34,7 @@ const std::map<std::string, OptionRule>& OptionTable() {
       {"--exts", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.exts = t; }}},
       {"--db", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.database = t; }}},
       {"--camera", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraPort = t; }}},
+      {"--verify", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.verifyDir = t; }}},
       {"--camera-model", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraModel = t; }}},
       {"--sort", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
       {"--rename", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
@@ -110,6 +111,13 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
     }
     rule->second.set(options, *value, number);
   }
+  if (options.verifyDir) {
+    if (sourceSeen || options.cameraPort) {
+      error = "--verify は転送元と同時に指定できません.";
+      return std::nullopt;
+    }
+    return options;
+  }
   if (sourceSeen && options.cameraPort) {
     error = "転送元フォルダと --camera は同時に指定できません.";
     return std::nullopt;
@@ -153,6 +161,7 @@ void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) 
 std::string ImportUsage() {
   return "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
          "       lumidrop-import [オプション] --camera ポート [--camera-model 機種]\n"
+         "       lumidrop-import --verify 保存フォルダ\n"
          "転送元フォルダ (またはカメラ) "
          "の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ"
          "転送します.\n"
@@ -181,6 +190,11 @@ std::string ImportUsage() {
          "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
          "                          gphoto2 コマンドの自動検出 (auto-detect) で表示されます\n"
          "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
+         "  --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 "
+         "(転送ごとの\n"
+         "                          SHA-256) で, "
+         "取り込んだファイルが見つかり内容が変わっていないか\n"
+         "                          検査する. すべて一致すれば終了コード 0\n"
          "  --db FILE               メーカー・機種情報データベースのファイル\n"
          "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
          "  -h, --help              この説明を表示する\n"

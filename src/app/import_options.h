@@ -20,6 +20,7 @@ struct ImportOptions {
   std::optional<std::string> database;           // the maker and camera database file
   std::optional<std::string> cameraPort;         // --camera: read from a camera, not a folder
   std::optional<std::string> cameraModel;        // --camera-model: its libgphoto2 driver
+  std::optional<std::string> verifyDir;          // --verify: check a save folder, import nothing
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.
