@@ -10,6 +10,7 @@
 #include "dialogs/settings_sheet.h"
 #include "dialogs/splash_window.h"
 #include "dialogs/transfer_progress_dialog.h"
+#include "dialogs/verify_dialog.h"
 #include "metadata/maker_camera_db.h"
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
@@ -184,6 +185,8 @@ void TrayApp::RunCommand(int command) {
       return;
     case kCmdImport:
       return ImportFromFolder();
+    case kCmdVerifyImports:
+      return VerifyImports();
     case kCmdEditDatabase:
       EditDatabase();
       return;
@@ -224,6 +227,15 @@ void TrayApp::OpenSettingsSheet(int firstPage) {
                     Settings.Exts);
   SaveSettings(store_, Settings);
   RestartWatchTimer();
+}
+
+void TrayApp::VerifyImports() {
+  if (State.Ready != 1)
+    return;
+  State.Ready = 0;
+  VerifyDialog dialog(Settings.SaveDir);
+  dialog.exec();
+  State.Ready = 1;
 }
 
 void TrayApp::ImportFromFolder() {

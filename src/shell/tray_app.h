@@ -36,6 +36,8 @@ class TrayApp : public QObject {
   void RunCommand(int command);
   void OpenSettingsSheet(int firstPage);
   void ImportFromFolder();
+  // Checks the files the imports wrote into the save folder against their certificates.
+  void VerifyImports();
   // Opens the maker and camera database in Lumidrop's own editor window.
   void EditDatabase();
   DatabaseEditorDialog* DatabaseEditor() { return databaseEditor_; }

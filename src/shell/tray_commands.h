@@ -2,11 +2,13 @@
 
 namespace lumidrop {
 
-// The commands of the tray menu, numbered as the menu resource numbers them.
+// The commands of the tray menu, numbered as the menu resource numbers them (the check of the
+// imported files has a number of its own).
 enum TrayCommand {
   kCmdAbout = 32774,
   kCmdEditDatabase = 32786,
   kCmdImport = 32777,
+  kCmdVerifyImports = 32810,
   kCmdConfirmNone = 32804,
   kCmdConfirmSimple = 32805,
   kCmdConfirmExtended = 32806,

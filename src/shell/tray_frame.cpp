@@ -221,6 +221,7 @@ void TrayFrame::FillTrayMenu(QMenu& into) const {
   item(menu, "メーカー・カメラ機種情報データベースの編集", kCmdEditDatabase);
   menu->addSeparator();
   item(menu, "任意フォルダからの取り込み", kCmdImport);
+  item(menu, "取り込んだファイルの検査", kCmdVerifyImports);
   menu->addSeparator();
   QMenu* confirm =
       menu->addMenu(QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"));

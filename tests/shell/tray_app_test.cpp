@@ -106,7 +106,7 @@ class TrayAppTest : public QObject {
         QCOMPARE(button->isChecked(), item->isChecked());
       }
     }
-    QCOMPARE(commands, 15);
+    QCOMPARE(commands, 16);
 
     // A click carries out the command, stores the settings and moves the marks.
     const int autoRotate = app_->Settings.AutoRotate;
@@ -120,8 +120,8 @@ class TrayAppTest : public QObject {
     QVERIFY(!window->ButtonOf(kCmdConfirmSimple)->isChecked());
     // Tab into the group of choices lands on the chosen one.
     window->activateWindow();
-    window->ButtonOf(kCmdImport)->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->ButtonOf(kCmdImport), Qt::Key_Tab);
+    window->ButtonOf(kCmdVerifyImports)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->ButtonOf(kCmdVerifyImports), Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdConfirmExtended));
     QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdShowResult));
