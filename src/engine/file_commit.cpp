@@ -25,8 +25,19 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
   TransferParams compareMode = p;
   compareMode.OverWrite = 2;
   const TransferParams* mode = &p;
-  // The bytes written are digested on their way for the run's certificate.
-  Sha256* hash = job.Ledger.Certificate ? job.Ledger.CommitHash.get() : nullptr;
+  // The bytes written go into the run's certificate with their digest: made ahead on a codec
+  // thread where it could be, else here as they are written.
+  ImportCertificate* certificate = job.Ledger.Certificate.get();
+  const std::string* sourceDigest = nullptr;
+  const std::string* turnedDigest = nullptr;
+  if (certificate && turn && prepared && !prepared->sourceSha256.empty() &&
+      (prepared->turned.status != JpegTransform::kTransformed || !prepared->turnedSha256.empty())) {
+    sourceDigest = &prepared->sourceSha256;
+    turnedDigest = &prepared->turnedSha256;
+  } else if (certificate && !turn && plan.prefetched && !ahead->sourceSha256.empty()) {
+    sourceDigest = &ahead->sourceSha256;
+  }
+  Sha256* hash = certificate && !sourceDigest ? job.Ledger.CommitHash.get() : nullptr;
   for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
     Settlement settled =
         SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
@@ -69,8 +80,14 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
       break;
     mode = &compareMode;
   }
-  if (hash && result.written)
-    job.Ledger.Certificate->Add(result.destPath, hash->HexValue());
+  if (certificate && result.written) {
+    if (hash)
+      certificate->Add(result.destPath, hash->HexValue());
+    else if (turn && !result.notTurned)
+      certificate->Add(result.destPath, *turnedDigest);
+    else
+      certificate->Add(result.destPath, *sourceDigest);
+  }
 
   return result;
 }

@@ -94,8 +94,9 @@ void FolderWalk::Fill() {
       if (entry.prefetched->fd)
         entry.weight = WeighPrefetch(entry.prefetched->fd.get(), entry.status, autoRotate);
     }
-    entry.work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate] {
-      PrefetchFile(*file, path, status, autoRotate);
+    entry.work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate,
+                  digest = job_.WriteCertificate] {
+      PrefetchFile(*file, path, status, autoRotate, digest);
     };
   }
 }
@@ -113,9 +114,9 @@ void FolderWalk::StartWithinBudget() {
 void FolderWalk::Start(AheadEntry& entry, bool here) {
   entry.started = true;
   inFlight_ += entry.weight;
-  // Only pictures to turn are worth a codec thread; a head of 10 KiB is read faster here
-  // than handed over.
-  if (!here && job_.Ledger.Pool && params_.AutoRotate == 1)
+  // Only pictures to turn and files to digest are worth a codec thread; a head of 10 KiB is
+  // read faster here than handed over.
+  if (!here && job_.Ledger.Pool && (params_.AutoRotate == 1 || job_.WriteCertificate))
     entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();
   else
     entry.work();

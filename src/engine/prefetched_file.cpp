@@ -3,10 +3,41 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/sha256.h"
+
 namespace lumidrop {
 
+namespace {
+
+// The SHA-256 of an open file's bytes, read with pread (its offset stays at the start for the
+// copy); empty when it cannot be read to its size.
+std::string DigestOf(int fd, std::uint64_t size) {
+  Sha256 digest;
+  std::vector<unsigned char> buffer(256u << 10);
+  std::uint64_t at = 0;
+  while (at < size) {
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+    const size_t got = ReadAt(fd, buffer.data(), want, at);
+    if (got != want)
+      return {};
+    digest.Add(buffer.data(), got);
+    at += got;
+  }
+  // A file that grew is copied to its new end: not what was digested.
+  unsigned char beyond = 0;
+  if (ReadAt(fd, &beyond, 1, size) != 0)
+    return {};
+  return digest.HexValue();
+}
+
+}  // namespace
+
 void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
-                  bool autoRotate) {
+                  bool autoRotate, bool digest) {
   if (!file.fd)
     file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!file.fd)
@@ -14,11 +45,18 @@ void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct st
   file.status = status;
   file.facts = ReadCaptureFacts(file.fd.get(), status);
   const unsigned orientation = file.facts.orientation.value_or(1);
-  if (!autoRotate || !file.facts.time || !TurnsUpright(orientation))
-    return;
-  file.turned =
-      TransformJpegFile(orientation, file.fd.get(), static_cast<std::uint64_t>(status.st_size));
-  file.turnPrepared = true;
+  if (autoRotate && file.facts.time && TurnsUpright(orientation)) {
+    file.turned =
+        TransformJpegFile(orientation, file.fd.get(), static_cast<std::uint64_t>(status.st_size));
+    file.turnPrepared = true;
+    if (digest && file.turned.status == JpegTransform::kTransformed) {
+      Sha256 turned;
+      turned.Add(file.turned.jpeg.data(), file.turned.jpeg.size());
+      file.turnedSha256 = turned.HexValue();
+    }
+  }
+  if (digest && S_ISREG(status.st_mode))
+    file.sourceSha256 = DigestOf(file.fd.get(), static_cast<std::uint64_t>(status.st_size));
 }
 
 std::uint64_t WeighPrefetch(int fd, const struct stat& status, bool autoRotate) {

@@ -20,6 +20,9 @@ struct PrefetchedFile {
   CaptureFacts facts;
   bool turnPrepared = false;  // a picture to turn: read whole and transformed
   JpegTransform turned;
+  // For the certificate of the run: the SHA-256 of the source's bytes as read ahead, and of
+  // its turned picture; empty when not asked for or not read.
+  std::string sourceSha256, turnedSha256;
 };
 
 // Whether a picture of this orientation is turned when auto-rotation is on.
@@ -34,8 +37,10 @@ inline constexpr std::uint64_t kReadAheadBudget = kTurnMemoryBudget;
 std::uint64_t WeighPrefetch(int fd, const struct stat& status, bool autoRotate);
 
 // Opens the file (unless file.fd is open already) and reads what naming needs; with auto-rotation
-// on, a picture to turn is read whole and transformed as well.
+// on, a picture to turn is read whole and transformed as well; with digest, the file's bytes
+// (and those of its turned picture) are digested here, on the codec thread, so that the copy
+// goes on in the kernel: the source is still read from its card only once.
 void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
-                  bool autoRotate);
+                  bool autoRotate, bool digest = false);
 
 }  // namespace lumidrop

@@ -66,6 +66,14 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
                             Shot* shot, const std::vector<std::string>& shotFiles) {
   const FilePlan plan = PlanFile(job, p, path, name, st, ahead, shot);
   const bool prefetched = plan.prefetched;
+  // What was digested ahead holds only for the bytes the file still has (rewritten in place
+  // since: digested again as it is copied).
+  if (prefetched &&
+      (ahead->status.st_size != st.st_size || ahead->status.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+       ahead->status.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
+    ahead->sourceSha256.clear();
+    ahead->turnedSha256.clear();
+  }
   const std::optional<DestinationNames>& names = plan.names;
   const std::string& destFolder = plan.destFolder;
   bool destInsideSource = false;
