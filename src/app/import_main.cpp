@@ -15,10 +15,12 @@
 #include "app/console_transfer_ui.h"
 #include "app/import_options.h"
 #include "app/verify_command.h"
+#include "engine/import_ledger.h"
 #include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "metadata/sorting_name_resolution.h"
+#include "platform/card_identity.h"
 #include "platform/database_location.h"
 #include "platform/qt_settings_store.h"
 #include "settings/settings_io.h"
@@ -68,6 +70,33 @@ bool CanListFolder(const std::string& folder) {
   return true;
 }
 
+// The user's ledger of imports; nothing, with a line on standard error, when it cannot be used
+// (the import then goes on without it).
+std::unique_ptr<lumidrop::ImportLedger> OpenLedger() {
+  const std::string path = lumidrop::UserImportLedgerPath();
+  std::string problem;
+  auto ledger = lumidrop::ImportLedger::Open(path, problem);
+  if (!ledger)
+    std::fprintf(stderr, "lumidrop-import: 取り込みの記録を使えません (%s): %s\n", path.c_str(),
+                 problem.c_str());
+  return ledger;
+}
+
+int ForgetCard(const std::string& folder) {
+  const auto ledger = OpenLedger();
+  if (!ledger)
+    return kExitRunFailed;
+  const lumidrop::CardIdentity card = lumidrop::IdentifyCard(folder);
+  const int forgotten = ledger->Forget(card.id);
+  if (forgotten < 0) {
+    std::fprintf(stderr, "lumidrop-import: 取り込みの記録を書き込めません: %s\n",
+                 ledger->LastError().c_str());
+    return kExitRunFailed;
+  }
+  std::printf("取り込みの記録から %d 件を消しました (%s).\n", forgotten, card.id.c_str());
+  return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +114,8 @@ int main(int argc, char** argv) {
   }
   if (options->verifyDir)
     return RunVerifyCommand(*options->verifyDir, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+  if (options->forgetCard)
+    return ForgetCard(*options->forgetCard);
   if (!options->cameraPort && !CanListFolder(options->source)) {
     std::fprintf(stderr, "lumidrop-import: 転送元フォルダを読めません: %s\n",
                  options->source.c_str());
@@ -134,6 +165,14 @@ int main(int argc, char** argv) {
   DatabaseSortingNames sortingNames(job.MakerCameraDb, dbPath, questions,
                                     [&job](const std::string& line) { job.Log.Append(line); });
   const int fileDelete = options->fileDelete.value_or(app.FileDelete);
+  // The ledger of imports; a camera has no card identity that lasts, and is not recorded.
+  std::unique_ptr<ImportLedger> ledger;
+  if (!camera) {
+    ledger = OpenLedger();
+    job.Imports = ledger.get();
+    job.Card = IdentifyCard(job.Params.SourceDir);
+    job.NewOnly = options->newOnly.value_or(0) == 1 && ledger;
+  }
 
   job.ResetForRun();
   job.Progress.TotalCount = total;

@@ -35,6 +35,8 @@ const std::map<std::string, OptionRule>& OptionTable() {
       {"--db", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.database = t; }}},
       {"--camera", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraPort = t; }}},
       {"--verify", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.verifyDir = t; }}},
+      {"--forget-card", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.forgetCard = t; }}},
+      {"--new-only", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.newOnly = n; }}},
       {"--camera-model", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraModel = t; }}},
       {"--sort", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
       {"--rename", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.changeFilename = n; }}},
@@ -111,9 +113,10 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
     }
     rule->second.set(options, *value, number);
   }
-  if (options.verifyDir) {
-    if (sourceSeen || options.cameraPort) {
-      error = "--verify は転送元と同時に指定できません.";
+  if (options.verifyDir || options.forgetCard) {
+    if (sourceSeen || options.cameraPort || (options.verifyDir && options.forgetCard)) {
+      error = std::string(options.verifyDir ? "--verify" : "--forget-card") +
+              " は転送元や他の操作と同時に指定できません.";
       return std::nullopt;
     }
     return options;
@@ -162,6 +165,7 @@ std::string ImportUsage() {
   return "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
          "       lumidrop-import [オプション] --camera ポート [--camera-model 機種]\n"
          "       lumidrop-import --verify 保存フォルダ\n"
+         "       lumidrop-import --forget-card 転送元フォルダ\n"
          "転送元フォルダ (またはカメラ) "
          "の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ"
          "転送します.\n"
@@ -190,6 +194,10 @@ std::string ImportUsage() {
          "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
          "                          gphoto2 コマンドの自動検出 (auto-detect) で表示されます\n"
          "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
+         "  --new-only 0|1          1: 取り込みの記録にある, "
+         "同じカードの同じ大きさ・日時のファイルは\n"
+         "                          転送しない (保存先で移動・削除したファイルも戻さない)\n"
+         "  --forget-card DIR       転送はせず, DIR のカードの取り込みの記録を消す\n"
          "  --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 "
          "(転送ごとの\n"
          "                          SHA-256) で, "

@@ -21,6 +21,8 @@ struct ImportOptions {
   std::optional<std::string> cameraPort;         // --camera: read from a camera, not a folder
   std::optional<std::string> cameraModel;        // --camera-model: its libgphoto2 driver
   std::optional<std::string> verifyDir;          // --verify: check a save folder, import nothing
+  std::optional<std::string> forgetCard;         // --forget-card: drop a card from the ledger
+  std::optional<int> newOnly;                    // --new-only: skip files the ledger holds
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.

@@ -82,11 +82,12 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
   }
   if (certificate && result.written) {
     if (hash)
-      certificate->Add(result.destPath, hash->HexValue());
+      result.sha256 = hash->HexValue();
     else if (turn && !result.notTurned)
-      certificate->Add(result.destPath, *turnedDigest);
+      result.sha256 = *turnedDigest;
     else
-      certificate->Add(result.destPath, *sourceDigest);
+      result.sha256 = *sourceDigest;
+    certificate->Add(result.destPath, result.sha256);
   }
 
   return result;

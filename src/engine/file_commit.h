@@ -24,6 +24,7 @@ struct CommitResult {
   bool nameRefused = false;                // the save disk refused the name
   FileId writtenId;                        // the new file's identity, where it was asked for
   std::optional<std::uint64_t> writtenDigest, sourceDigest;  // of a turned picture
+  std::string sha256;  // of the bytes written, where the run keeps a certificate
 };
 
 // The commit step: settles the collision of the planned name (settle step) and writes the copy

@@ -1,5 +1,7 @@
 #include "engine/source_deletion.h"
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +206,12 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
       // counts where it failed); one skipped by choice or left below the size fails nothing.
       job.Log.Append("同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした.");
       continue;
+    }
+    // Its copy read back equal: the ledger notes when.
+    if (job.Imports) {
+      const TransferJob::SourceMark& mark = job.Ledger.SafeToDelete.at(path).mark;
+      job.Imports->MarkVerified(job.Card.id, CardRelativePath(job.Card, path), mark.size,
+                                mark.writeTimeNs, std::time(nullptr));
     }
     const bool removed = job.RemoveSource ? job.RemoveSource(path) : ::unlink(path.c_str()) == 0;
     if (removed) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/import_certificate.h"
+#include "engine/import_ledger.h"
 #include "engine/stills_zones.h"
 #include "engine/transfer_log.h"
 #include "engine/transfer_params.h"
@@ -117,6 +118,12 @@ struct TransferJob {
   // went (empty when it wrote none).
   bool WriteCertificate = false;
   std::string CertificatePath;
+  // The ledger of imports, where the program opened one: each committed copy gets its row
+  // (with the certificate's digest), and with NewOnly a card file it holds as imported, same
+  // size and time, is skipped. Card tells which card the run reads.
+  ImportLedger* Imports = nullptr;
+  CardIdentity Card;
+  bool NewOnly = false;
 
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;

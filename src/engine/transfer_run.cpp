@@ -1,5 +1,7 @@
 #include "engine/transfer_run.h"
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -60,6 +62,39 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
 
 enum class FolderOutcome { kDone, kFailed };
 
+// The ledger's row of a committed copy. A ledger that cannot take it (a full disk, a lock held
+// too long) is left for the rest of the run, with a log line: the copies go on.
+void RecordInLedger(TransferJob& job, const std::string& path, const TransferJob::SourceMark& mark,
+                    const CommitResult& committed) {
+  ImportLedger::Row row;
+  row.card = job.Card.id;
+  row.cardPath = CardRelativePath(job.Card, path);
+  row.size = mark.size;
+  row.modifiedNs = mark.writeTimeNs;
+  row.sha256 = committed.sha256;
+  row.savePath = committed.destPath;
+  row.committedAt = std::time(nullptr);
+  if (!job.Imports->Record(row)) {
+    job.Log.Append("取り込みの記録を書き込めませんでした. (" + job.Imports->LastError() + ")");
+    job.Imports = nullptr;
+  }
+}
+
+// With NewOnly: whether the ledger holds this card file as imported with its size and time
+// (and, where its bytes were digested ahead, the same digest).
+bool ImportedBefore(TransferJob& job, const std::string& path, const struct stat& st,
+                    const PrefetchedFile* ahead) {
+  if (!job.NewOnly || !job.Imports)
+    return false;
+  const auto recorded = job.Imports->Imported(
+      job.Card.id, CardRelativePath(job.Card, path), static_cast<std::uint64_t>(st.st_size),
+      st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec);
+  if (!recorded)
+    return false;
+  return recorded->empty() || !ahead || ahead->sourceSha256.empty() ||
+         *recorded == ahead->sourceSha256;
+}
+
 // Handles one target file from naming to copy. kFolderFailed ends the folder's walk at once.
 FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
                             const std::string& name, const struct stat& st, PrefetchedFile* ahead,
@@ -110,6 +145,8 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   const bool remember = destInsideSource || job.RecordSafeToDelete;
   const CommitResult committed =
       CommitFile(job, p, path, sourceId, plan, destPath, ahead, prepared, turn, shot, remember);
+  if (job.Imports && committed.written)
+    RecordInLedger(job, path, mark, committed);
   return RecordFile(job, path, plan, mark, turn, remember, prepared, committed);
 }
 
@@ -173,6 +210,13 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       const bool shotSidecar = members.size() > 1 && IsSidecarName(entry.name);
       if (!shotSidecar &&
           IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
+        ++job.Progress.ProcessedCount;
+        continue;
+      }
+      // Already imported from this card: skipped, and never deleted on the ledger's word.
+      if (job.NewOnly && ImportedBefore(job, entry.path, st, ahead.Prefetched(entry))) {
+        job.Log.Append("スキップ：取り込み済み  " + entry.path);
+        ++job.Progress.SkippedCount;
         ++job.Progress.ProcessedCount;
         continue;
       }

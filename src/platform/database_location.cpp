@@ -23,4 +23,9 @@ std::string UserMakerCameraDbPath() {
   return path.toStdString();
 }
 
+std::string UserImportLedgerPath() {
+  const std::string db = UserMakerCameraDbPath();
+  return db.substr(0, db.rfind('/') + 1) + "imports.sqlite";
+}
+
 }  // namespace lumidrop

@@ -10,4 +10,7 @@ namespace lumidrop {
 // the home folder is moved there once, when none is there yet.
 std::string UserMakerCameraDbPath();
 
+// The ledger of imports, "imports.sqlite" beside the maker and camera database.
+std::string UserImportLedgerPath();
+
 }  // namespace lumidrop

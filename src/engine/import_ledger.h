@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lumidrop {
+
+class SqliteDb;
+
+// The card a run reads: who it is across insertions, and the folder its paths are relative to.
+struct CardIdentity {
+  std::string id;    // "uuid:…", "label:…:size", or "path:…"
+  std::string root;  // the card's mount point, or the folder itself
+};
+
+// The ledger of imports: a row per file an import committed, by the card it came from and its
+// path there, size and time, with the SHA-256 of its bytes, where it went, when it was
+// committed and when its copy was read back equal. One SQLite file (WAL, a busy timeout: two
+// imports at once, tray and command line, wait for each other), created and migrated by its
+// user_version. Nothing throws: a ledger that cannot be used is not opened, and the import
+// goes on without it.
+class ImportLedger {
+ public:
+  static constexpr int kSchemaVersion = 1;
+
+  // Nothing when the file cannot be opened, is damaged or is of a newer version; problem says
+  // why.
+  static std::unique_ptr<ImportLedger> Open(const std::string& path, std::string& problem);
+  ~ImportLedger();
+  ImportLedger(const ImportLedger&) = delete;
+  ImportLedger& operator=(const ImportLedger&) = delete;
+
+  struct Row {
+    std::string card, cardPath;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::string sha256, savePath, backupPath;
+    std::int64_t committedAt = 0;
+  };
+  // False when the row could not be written (a full disk, a lock held too long).
+  bool Record(const Row& row);
+  // The digest recorded for this card file with this size and time; nothing when it was never
+  // imported as it is.
+  std::optional<std::string> Imported(const std::string& card, const std::string& cardPath,
+                                      std::uint64_t size, std::int64_t modifiedNs);
+  bool MarkVerified(const std::string& card, const std::string& cardPath, std::uint64_t size,
+                    std::int64_t modifiedNs, std::int64_t at);
+  // Forgets every row of a card; the number forgotten, -1 on an error.
+  int Forget(const std::string& card);
+  std::string LastError() const;
+
+ private:
+  explicit ImportLedger(std::unique_ptr<SqliteDb> db);
+  std::unique_ptr<SqliteDb> db_;
+};
+
+// The path of a card file relative to its card's root ("DCIM/100CANON/IMG_0001.JPG"), however
+// the file's path was given.
+std::string CardRelativePath(const CardIdentity& card, const std::string& path);
+
+}  // namespace lumidrop
