@@ -124,6 +124,8 @@ struct TransferJob {
   ImportLedger* Imports = nullptr;
   CardIdentity Card;
   bool NewOnly = false;
+  // Why the program could not open the ledger, for the run's log; empty when it could.
+  std::string ImportsProblem;
 
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;

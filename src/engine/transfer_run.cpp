@@ -274,6 +274,9 @@ RunOutcome RunTransfer(TransferJob& job) {
   job.Ledger.PoolThreads = job.CodecThreads;
   job.Log.Append("画像ファイルの転送を開始します.");
   job.Log.Append(std::to_string(job.Progress.TotalCount.load()) + " の転送対象ファイルがあります.");
+  if (!job.ImportsProblem.empty())
+    job.Log.Append("取り込みの記録を使えません. 記録なしで転送します. (" + job.ImportsProblem +
+                   ")");
   job.Progress.NameRefusedCount = 0;
   job.Progress.RunFailed =
       TransferFolder(job, job.Params) == FolderOutcome::kFailed || job.Progress.NameRefusedCount > 0

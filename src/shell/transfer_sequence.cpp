@@ -7,7 +7,10 @@
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/transfer_progress_dialog.h"
 #include "dialogs/transfer_result_dialog.h"
+#include "engine/import_ledger.h"
 #include "engine/transfer_filter.h"
+#include "platform/card_identity.h"
+#include "platform/database_location.h"
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
 #include "settings/settings_io.h"
@@ -86,6 +89,18 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
   progress.SetTransferParams(params);
   progress.Job().WriteCertificate = true;
+  // The ledger of imports, shared with lumidrop-import; a camera's files have no card identity
+  // that lasts.
+  std::unique_ptr<ImportLedger> ledger;
+  if (!readIn) {
+    const std::string path = UserImportLedgerPath();
+    std::string problem;
+    ledger = ImportLedger::Open(path, problem);
+    progress.Job().Imports = ledger.get();
+    progress.Job().Card = IdentifyCard(sourceDir);
+    if (!ledger)
+      progress.Job().ImportsProblem = path + ": " + problem;
+  }
   const int outcome = progress.RunProgressDialog();
   TransferResult result;
   const auto copyResult = [&] {

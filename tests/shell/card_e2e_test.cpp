@@ -147,6 +147,8 @@ class CardE2eTest : public QObject {
 int main(int argc, char** argv) {
   lumidrop::testing::TempDir runtime;
   ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+  // The ledger of imports and the user's database stay in the test's own folder.
+  ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
   QApplication app(argc, argv);
   lumidrop::SetUpJapaneseUi(app);
   lumidrop::CardE2eTest test;

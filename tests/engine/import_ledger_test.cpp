@@ -1,0 +1,81 @@
+#include "engine/import_ledger.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sqlite_db.h"
+#include "support/test_pictures.h"
+
+namespace lumidrop {
+namespace {
+
+ImportLedger::Row Row(const std::string& card, const std::string& path, std::uint64_t size) {
+  ImportLedger::Row row;
+  row.card = card;
+  row.cardPath = path;
+  row.size = size;
+  row.modifiedNs = 1'700'000'000'000'000'000;
+  row.sha256 = std::string(64, 'a');
+  row.savePath = "/save/" + path;
+  row.committedAt = 1'700'000'000;
+  return row;
+}
+
+TEST(ImportLedger, RemembersEachCardsFilesBySizeAndTimeAndForgetsACard) {
+  testing::TempDir dir;
+  const std::string path = (dir / "imports.sqlite").string();
+  std::string problem;
+  auto ledger = ImportLedger::Open(path, problem);
+  ASSERT_TRUE(ledger) << problem;
+  EXPECT_TRUE(ledger->Record(Row("uuid:1234-ABCD", "DCIM/100CANON/IMG_0001.JPG", 100)));
+  EXPECT_TRUE(ledger->Record(Row("uuid:1234-ABCD", "DCIM/100CANON/IMG_0002.JPG", 200)));
+  EXPECT_TRUE(ledger->Record(Row("uuid:9999-0000", "DCIM/100CANON/IMG_0001.JPG", 100)));
+  const std::int64_t when = 1'700'000'000'000'000'000;
+  EXPECT_EQ(ledger->Imported("uuid:1234-ABCD", "DCIM/100CANON/IMG_0001.JPG", 100, when),
+            std::string(64, 'a'));
+  EXPECT_FALSE(ledger->Imported("uuid:1234-ABCD", "DCIM/100CANON/IMG_0001.JPG", 101, when));
+  EXPECT_FALSE(ledger->Imported("uuid:1234-ABCD", "DCIM/100CANON/IMG_0001.JPG", 100, when + 1));
+  EXPECT_TRUE(ledger->MarkVerified("uuid:1234-ABCD", "DCIM/100CANON/IMG_0001.JPG", 100, when, 5));
+  EXPECT_EQ(ledger->Forget("uuid:1234-ABCD"), 2);
+  EXPECT_FALSE(ledger->Imported("uuid:1234-ABCD", "DCIM/100CANON/IMG_0002.JPG", 200, when));
+  EXPECT_TRUE(ledger->Imported("uuid:9999-0000", "DCIM/100CANON/IMG_0001.JPG", 100, when));
+  ledger.reset();
+  // Opened again: the same rows, the same schema, not created twice.
+  ledger = ImportLedger::Open(path, problem);
+  ASSERT_TRUE(ledger) << problem;
+  EXPECT_TRUE(ledger->Imported("uuid:9999-0000", "DCIM/100CANON/IMG_0001.JPG", 100, when));
+}
+
+TEST(ImportLedger, ADamagedOrNewerOrUnwritableFileIsRefusedWithAReason) {
+  testing::TempDir dir;
+  std::string problem;
+  testing::WriteText(dir / "damaged.sqlite", std::string(4096, 'x'));
+  EXPECT_FALSE(ImportLedger::Open((dir / "damaged.sqlite").string(), problem));
+  EXPECT_FALSE(problem.empty());
+
+  {
+    std::string error;
+    auto db = SqliteDb::Open((dir / "newer.sqlite").string(), error);
+    ASSERT_TRUE(db && db->Exec("PRAGMA user_version = 99", error)) << error;
+  }
+  problem.clear();
+  EXPECT_FALSE(ImportLedger::Open((dir / "newer.sqlite").string(), problem));
+  EXPECT_NE(problem.find("newer version"), std::string::npos) << problem;
+
+  testing::WriteText(dir / "a-file", "not a folder");
+  problem.clear();
+  EXPECT_FALSE(ImportLedger::Open((dir / "a-file/imports.sqlite").string(), problem));
+  EXPECT_FALSE(problem.empty());
+}
+
+TEST(CardRelativePath, PathsBelowTheCardsRootHoweverGiven) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "card/DCIM");
+  const CardIdentity card{"path:x", std::filesystem::canonical(dir / "card").string()};
+  EXPECT_EQ(CardRelativePath(card, (dir / "card/DCIM/IMG_0001.JPG").string()), "DCIM/IMG_0001.JPG");
+  EXPECT_EQ(CardRelativePath(card, (dir / "card/DCIM/../DCIM/IMG_0001.JPG").string()),
+            "DCIM/IMG_0001.JPG");
+  EXPECT_EQ(CardRelativePath(CardIdentity{"path:/", "/"}, "/x/y.JPG"), "x/y.JPG");
+}
+
+}  // namespace
+}  // namespace lumidrop
