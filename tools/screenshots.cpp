@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
                                        2,
                                        3,
                                        50,
+                                       0,
                                        "/home/ken/ピクチャ",
                                        "@Y年\\@Y年@M月\\@Y-@M-@D",
                                        "@Y-@M-@D_@h-@m-@s",

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     ledger = OpenLedger();
     job.Imports = ledger.get();
     job.Card = IdentifyCard(job.Params.SourceDir);
-    job.NewOnly = options->newOnly.value_or(0) == 1 && ledger;
+    job.NewOnly = options->newOnly.value_or(app.NewOnly) == 1 && ledger;
   }
 
   job.ResetForRun();

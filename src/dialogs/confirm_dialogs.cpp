@@ -69,6 +69,7 @@ ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
   exchange_.Choice(ui_->finalize, Settings.Finalize);
   exchange_.Text(ui_->exeFileName, Settings.ExeFileName);
   exchange_.Check(ui_->showResult, Settings.ShowResult);
+  exchange_.Check(ui_->newOnly, Settings.NewOnly);
   exchange_.Check(ui_->autoRotate, Settings.AutoRotate);
   for (QLineEdit* field : {ui_->timeShiftHours, ui_->timeShiftMinutes, ui_->timeShiftSeconds})
     field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));

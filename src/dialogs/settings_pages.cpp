@@ -77,6 +77,7 @@ TransferPage::TransferPage(AppSettings& values) : ui_(std::make_unique<Ui::Trans
   exchange_.Choice(ui_->finalize, values.Finalize);
   exchange_.Text(ui_->exeFileName, values.ExeFileName);
   exchange_.Check(ui_->showResult, values.ShowResult);
+  exchange_.Check(ui_->newOnly, values.NewOnly);
   exchange_.Check(ui_->autoRotate, values.AutoRotate);
   ConnectManual(this, ui_->manualButton);
   connect(ui_->browseProgram, &QPushButton::clicked, this,

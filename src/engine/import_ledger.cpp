@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/sqlite_db.h"
 
@@ -11,6 +13,7 @@ namespace lumidrop {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kOpenAttempts = 100;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS imported (
@@ -30,39 +33,63 @@ PRAGMA user_version = 1;
 
 }  // namespace
 
-std::unique_ptr<ImportLedger> ImportLedger::Open(const std::string& path, std::string& problem) {
-  std::unique_ptr<SqliteDb> db = SqliteDb::Open(path, problem);
-  if (!db)
-    return nullptr;
-  sqlite3_busy_timeout(db->Handle(), kBusyTimeoutMs);
+namespace {
+
+// Brings an open file to the current schema in WAL mode; false with problem set. busy tells
+// that another program held a lock past the busy timeout (two first starts at once).
+bool Prepare(SqliteDb& db, std::string& problem, bool& busy) {
+  const auto failed = [&db, &problem, &busy](std::string message) {
+    problem = std::move(message);
+    const int code = sqlite3_errcode(db.Handle()) & 0xff;
+    busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return false;
+  };
   int version = -1;
   {
-    SqliteStatement query(*db, "PRAGMA user_version");
+    SqliteStatement query(db, "PRAGMA user_version");
     if (query.Step())
       version = static_cast<int>(query.Number(0));
   }
-  if (version < 0) {
-    problem = db->LastError();  // not a database, or damaged
-    return nullptr;
-  }
-  if (version > kSchemaVersion) {
+  if (version < 0)
+    return failed(db.LastError());  // not a database, or damaged
+  if (version > ImportLedger::kSchemaVersion) {
+    busy = false;
     problem = "a newer version of Lumidrop wrote it (version " + std::to_string(version) + ")";
-    return nullptr;
+    return false;
   }
-  if (!db->Exec("PRAGMA journal_mode = WAL", problem))
-    return nullptr;
-  if (version < kSchemaVersion &&
-      !db->Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;", problem))
-    return nullptr;
+  std::string error;
+  if (!db.Exec("PRAGMA journal_mode = WAL", error))
+    return failed(error);
+  if (version < ImportLedger::kSchemaVersion &&
+      !db.Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;", error)) {
+    db.Exec("ROLLBACK", error);
+    return failed(error);
+  }
   // A damaged file can open and still fail here.
-  {
-    SqliteStatement check(*db, "SELECT count(*) FROM imported LIMIT 1");
-    if (!check.Step()) {
-      problem = db->LastError();
+  SqliteStatement check(db, "SELECT count(*) FROM imported LIMIT 1");
+  if (!check.Step())
+    return failed(db.LastError());
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ImportLedger> ImportLedger::Open(const std::string& path, std::string& problem) {
+  // A lock that the busy timeout does not wait for (changing the journal mode while another
+  // program does the same) is tried again for a while.
+  for (int attempt = 0;; ++attempt) {
+    std::unique_ptr<SqliteDb> db = SqliteDb::Open(path, problem);
+    if (!db)
       return nullptr;
-    }
+    sqlite3_busy_timeout(db->Handle(), kBusyTimeoutMs);
+    bool busy = false;
+    if (Prepare(*db, problem, busy))
+      return std::unique_ptr<ImportLedger>(new ImportLedger(std::move(db)));
+    if (!busy || attempt >= kOpenAttempts)
+      return nullptr;
+    db.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return std::unique_ptr<ImportLedger>(new ImportLedger(std::move(db)));
 }
 
 ImportLedger::ImportLedger(std::unique_ptr<SqliteDb> db) : db_(std::move(db)) {}

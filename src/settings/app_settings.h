@@ -4,7 +4,7 @@
 
 namespace lumidrop {
 
-// The eighteen user settings, each named after the value under which it is stored.
+// The user settings, each named after the value under which it is stored.
 struct AppSettings {
   int ChangeFilename = 0;
   int DirTransfer = 0;
@@ -19,6 +19,7 @@ struct AppSettings {
   int Figure = 0;
   int Finalize = 0;
   int MinFileSize = 0;
+  int NewOnly = 0;  // 1: files the ledger of imports holds for the card are skipped
   std::string SaveDir;
   std::string DirFormat;
   std::string FilenameFormat;

@@ -59,6 +59,7 @@ bool LoadSettings(SettingsStore& store, AppSettings& app) {
   app.Figure = ReadNumberOr(store, "Figure", 2);
   app.Finalize = ReadNumberOr(store, "Finalize", 0);
   app.MinFileSize = ReadNumberOr(store, "MinFileSize", 0);
+  app.NewOnly = ReadNumberOr(store, "NewOnly", 0);
   app.SaveDir = ReadTextOrEmpty(store, "SaveDir");
   app.DirFormat = ReadTextOrEmpty(store, "DirFormat");
   app.FilenameFormat = ReadTextOrEmpty(store, "FilenameFormat");
@@ -93,6 +94,7 @@ bool SaveSettings(SettingsStore& store, const AppSettings& app) {
   store.WriteNumber("Figure", app.Figure);
   store.WriteNumber("Finalize", app.Finalize);
   store.WriteNumber("MinFileSize", app.MinFileSize);
+  store.WriteNumber("NewOnly", app.NewOnly);
   store.WriteText("SaveDir", app.SaveDir);
   store.WriteText("DirFormat", app.DirFormat);
   store.WriteText("FilenameFormat", app.FilenameFormat);

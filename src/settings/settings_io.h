@@ -15,7 +15,7 @@ bool LoadSettings(SettingsStore& store, AppSettings& app);
 // the copy of its bytes; empty when the store was read as it was.
 std::string BrokenSettingsNotice(const SettingsStore& store);
 
-// Writes all eighteen fields; false when the store cannot be opened for writing or the
+// Writes every field; false when the store cannot be opened for writing or the
 // close fails.
 bool SaveSettings(SettingsStore& store, const AppSettings& app);
 

@@ -98,6 +98,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     ledger = ImportLedger::Open(path, problem);
     progress.Job().Imports = ledger.get();
     progress.Job().Card = IdentifyCard(sourceDir);
+    progress.Job().NewOnly = values.NewOnly == 1 && ledger;
     if (!ledger)
       progress.Job().ImportsProblem = path + ": " + problem;
   }

@@ -75,14 +75,16 @@ TEST_F(LedgerCliTest, TwoImportsAtOnceLeaveTheLedgerWhole) {
     Picture(Card("a"), s);
     Picture(Card("b"), s);
   }
-  int statuses[2] = {-1, -1};
+  testing::ProcessResult results[2];
   std::thread first([&] {
-    statuses[0] = Import({"--save-dir", save() + "/a", "--min-size", "0", Card("a")}).status;
+    results[0] = Import({"--save-dir", save() + "/a", "--min-size", "0", Card("a")});
   });
-  statuses[1] = Import({"--save-dir", save() + "/b", "--min-size", "0", Card("b")}).status;
+  results[1] = Import({"--save-dir", save() + "/b", "--min-size", "0", Card("b")});
   first.join();
-  EXPECT_EQ(statuses[0], 0);
-  EXPECT_EQ(statuses[1], 0);
+  for (const auto& result : results) {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "") << "both used the ledger";
+  }
   std::string error;
   auto db = SqliteDb::Open(LedgerPath(), error);
   ASSERT_TRUE(db) << error;

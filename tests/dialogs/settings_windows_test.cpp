@@ -36,6 +36,7 @@ AppSettings StoredSettings() {
       2,
       0,
       50,
+      0,
       "/home/ken/ピクチャ",
       "@Y年\\@Y年@M月\\@Y-@M-@D",
       "@Y-@M-@D_@h-@m-@s",

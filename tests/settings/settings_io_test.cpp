@@ -13,7 +13,7 @@ TEST(LoadSettings, FirstStartWritesAllDefaultsAndReadsThemBack) {
   AppSettings app;
   LoadSettings(store, app);
 
-  EXPECT_EQ(store.values_.size(), 18u);
+  EXPECT_EQ(store.values_.size(), 19u);
   for (int value : {app.ChangeFilename, app.DirTransfer, app.WatchDrive, app.OnlyDCF,
                     app.ShowSplash, app.ShowResult, app.AutoRotate, app.ShowConfirm})
     EXPECT_EQ(value, 1);
@@ -73,7 +73,7 @@ TEST(LoadSettings, UnwritableStoreEndsWithFallbacksNotFirstStartDefaults) {
 
 TEST(SaveSettings, RoundTripsEveryField) {
   MemorySettingsStore store;
-  AppSettings app{0, 1, 0, 1, 0, 2, 0, 1, 0, 2, 4, 3, 123, "/s", "a\\b", "c", "/bin/x", "MOV"};
+  AppSettings app{0, 1, 0, 1, 0, 2, 0, 1, 0, 2, 4, 3, 123, 1, "/s", "a\\b", "c", "/bin/x", "MOV"};
   EXPECT_TRUE(SaveSettings(store, app));
   AppSettings loaded;
   LoadSettings(store, loaded);
@@ -81,6 +81,7 @@ TEST(SaveSettings, RoundTripsEveryField) {
   EXPECT_EQ(loaded.Figure, 4);
   EXPECT_EQ(loaded.Finalize, 3);
   EXPECT_EQ(loaded.MinFileSize, 123);
+  EXPECT_EQ(loaded.NewOnly, 1);
   EXPECT_EQ(loaded.DirFormat, "a\\b");
   EXPECT_EQ(loaded.ExeFileName, "/bin/x");
   EXPECT_EQ(loaded.Exts, "MOV");
