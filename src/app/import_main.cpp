@@ -22,6 +22,7 @@
 #include "metadata/sorting_name_resolution.h"
 #include "platform/card_identity.h"
 #include "platform/database_location.h"
+#include "platform/forget_card.h"
 #include "platform/qt_settings_store.h"
 #include "settings/settings_io.h"
 #include "settings/shell_state.h"
@@ -83,17 +84,13 @@ std::unique_ptr<lumidrop::ImportLedger> OpenLedger() {
 }
 
 int ForgetCard(const std::string& folder) {
-  const auto ledger = OpenLedger();
-  if (!ledger)
-    return kExitRunFailed;
-  const lumidrop::CardIdentity card = lumidrop::IdentifyCard(folder);
-  const int forgotten = ledger->Forget(card.id);
+  std::string card, problem;
+  const int forgotten = lumidrop::ForgetCardInLedger(folder, card, problem);
   if (forgotten < 0) {
-    std::fprintf(stderr, "lumidrop-import: 取り込みの記録を書き込めません: %s\n",
-                 ledger->LastError().c_str());
+    std::fprintf(stderr, "lumidrop-import: 取り込みの記録を使えません: %s\n", problem.c_str());
     return kExitRunFailed;
   }
-  std::printf("取り込みの記録から %d 件を消しました (%s).\n", forgotten, card.id.c_str());
+  std::printf("取り込みの記録から %d 件を消しました (%s).\n", forgotten, card.c_str());
   return kExitOk;
 }
 

@@ -1,9 +1,13 @@
 #include "dialogs/settings_pages.h"
 
+#include <QMessageBox>
+
+
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
 #include "engine/transfer_filter.h"
 #include "platform/desktop_services.h"
+#include "platform/forget_card.h"
 #include "settings/app_settings.h"
 #include "settings/product_info.h"
 #include "ui_about_page.h"
@@ -82,6 +86,29 @@ TransferPage::TransferPage(AppSettings& values) : ui_(std::make_unique<Ui::Trans
   ConnectManual(this, ui_->manualButton);
   connect(ui_->browseProgram, &QPushButton::clicked, this,
           [this, &values] { ChooseProgram(this, exchange_, values.ExeFileName); });
+  ChooseCardFolder = [this] {
+    return BrowseForFolderPath(this,
+                               QStringLiteral("記録を消すカードのフォルダを選択してください."), {});
+  };
+  connect(ui_->forgetCard, &QPushButton::clicked, this, [this] {
+    const QString folder = ChooseCardFolder();
+    if (folder.isEmpty())
+      return;
+    std::string card, problem;
+    const int forgotten = ForgetCardInLedger(folder.toStdString(), card, problem);
+    if (forgotten < 0) {
+      ShowErrorBox(
+          this,
+          QStringLiteral("取り込みの記録を使えません.\n%1").arg(QString::fromStdString(problem)));
+      return;
+    }
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    QStringLiteral("取り込みの記録から %1 件を消しました.\n(%2)")
+                        .arg(forgotten)
+                        .arg(QString::fromStdString(card)),
+                    QMessageBox::Ok, this);
+    box.exec();
+  });
 }
 TransferPage::~TransferPage() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 #include <memory>
 
@@ -54,6 +56,9 @@ class TransferPage : public SettingPage {
  public:
   explicit TransferPage(AppSettings& values);
   ~TransferPage() override;
+
+  // The folder chooser of "カードの記録を消す..." (tests answer it themselves).
+  std::function<QString()> ChooseCardFolder;
 
  private:
   std::unique_ptr<Ui::TransferPage> ui_;

@@ -15,8 +15,13 @@
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/japanese_ui.h"
 #include "dialogs/number_spin_box.h"
+#include "dialogs/settings_pages.h"
 #include "dialogs/settings_sheet.h"
+#include "engine/import_ledger.h"
+#include "platform/card_identity.h"
+#include "platform/database_location.h"
 #include "support/modal_answerer.h"
+#include "support/test_pictures.h"
 
 namespace lumidrop {
 
@@ -226,6 +231,36 @@ class SettingsWindowsTest : public QObject {
     QCOMPARE(answerer.boxes, QStringList{kNameMessage});
     QCOMPARE(pagesSeen, QStringList{"ファイル名に関する設定"});
     QCOMPARE(sheet.Settings.SaveDir, StoredSettings().SaveDir);
+  }
+
+  void forgettingACardDropsItsRowsFromTheLedger() {
+    testing::TempDir dir;
+    ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+    const std::string card = (dir.path() / "card").string();
+    std::filesystem::create_directories(card);
+    const std::string cardId = IdentifyCard(card).id;
+    {
+      std::string problem;
+      auto ledger = ImportLedger::Open(UserImportLedgerPath(), problem);
+      QVERIFY2(ledger, problem.c_str());
+      for (const char* path : {"DCIM/IMG_0001.JPG", "DCIM/IMG_0002.JPG"})
+        QVERIFY(ledger->Record({cardId, path, 10, 1, "", "/save/x", "", 1}));
+      QVERIFY(ledger->Record({"uuid:other", "DCIM/IMG_0001.JPG", 10, 1, "", "/save/y", "", 1}));
+    }
+    AppSettings values = StoredSettings();
+    TransferPage page(values);
+    page.ChooseCardFolder = [&card] { return QString::fromStdString(card); };
+    page.show();
+    testing::ModalAnswerer answerer([](QWidget*) {});
+    page.findChild<QPushButton*>("forgetCard")->click();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes[0].contains("取り込みの記録から 2 件を消しました."),
+             qPrintable(answerer.boxes[0]));
+    std::string problem;
+    auto ledger = ImportLedger::Open(UserImportLedgerPath(), problem);
+    QVERIFY(!ledger->Imported(cardId, "DCIM/IMG_0001.JPG", 10, 1));
+    QVERIFY(ledger->Imported("uuid:other", "DCIM/IMG_0001.JPG", 10, 1));
+    ::unsetenv("XDG_DATA_HOME");
   }
 
   void aListKeptFromBeforeSidecarsIsOfferedThemNeverChangedUnasked() {
