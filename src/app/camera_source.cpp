@@ -1,7 +1,5 @@
 #include "app/camera_source.h"
 
-#include "engine/transfer_filter.h"
-
 namespace lumidrop {
 
 namespace {
@@ -9,14 +7,6 @@ namespace {
 std::string Megabytes(std::uint64_t bytes) {
   const std::uint64_t tenths = (bytes + 52428) / 104858;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
-}
-
-// Whether the walk takes a file of the camera: its extension is listed and no folder on its
-// path is hidden (the walk passes over folders whose names begin with a dot).
-bool ImportTakes(const CameraFileEntry& file, const std::string& exts) {
-  if (file.folder.find("/.") != std::string::npos)
-    return false;
-  return MatchesTransferExtension(exts, file.name);
 }
 
 }  // namespace
@@ -64,7 +54,7 @@ bool CameraSource::Prepare(const std::string& port, const std::string& model,
   }
   std::vector<CameraFileEntry> taken;
   for (CameraFileEntry& file : listed)
-    if (ImportTakes(file, exts))
+    if (ImportTakesCameraFile(file, exts, false))
       taken.push_back(std::move(file));
 
   const std::string parent = CameraMirrorParent();

@@ -9,19 +9,23 @@
 
 namespace lumidrop {
 
-int CountTargetFilesServingEvents(const std::string& folder, const std::string& exts,
-                                  const std::string& saveDir) {
+void RunServingEvents(const std::function<void()>& work) {
   std::atomic<bool> done{false};
-  int count = 0;
-  std::thread counter([&] {
-    count = CountTargetFiles(folder, exts, saveDir);
+  std::thread worker([&] {
+    work();
     done.store(true);
     // Wakes the window thread's wait at once, not at its next look.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   });
   ServeEventsUntil([&done] { return done.load(); });
-  counter.join();
+  worker.join();
+}
+
+int CountTargetFilesServingEvents(const std::string& folder, const std::string& exts,
+                                  const std::string& saveDir) {
+  int count = 0;
+  RunServingEvents([&] { count = CountTargetFiles(folder, exts, saveDir); });
   return count;
 }
 

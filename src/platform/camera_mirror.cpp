@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "engine/transfer_filter.h"
 #include "metadata/sidecar_names.h"
 #include "platform/unique_fd.h"
 
@@ -53,6 +54,12 @@ std::string ShotKey(const CameraFileEntry& file) {
 }
 
 }  // namespace
+
+bool ImportTakesCameraFile(const CameraFileEntry& file, const std::string& exts, bool onlyDcim) {
+  if (file.folder.find("/.") != std::string::npos || !MatchesTransferExtension(exts, file.name))
+    return false;
+  return !onlyDcim || (file.folder + "/").find("/DCIM/") != std::string::npos;
+}
 
 std::string CameraMirrorParent() {
   const char* cache = ::getenv("XDG_CACHE_HOME");

@@ -64,6 +64,11 @@ class CameraMirror {
   std::unordered_set<std::string> heldShots_;  // "folder/stem" of the shots of unread files
 };
 
+// Whether an import takes a camera's file: its extension is in exts, no folder on its path is
+// hidden (the walk passes over folders whose names begin with a dot), and with onlyDcim it lies
+// in a DCIM folder.
+bool ImportTakesCameraFile(const CameraFileEntry& file, const std::string& exts, bool onlyDcim);
+
 // Where mirrors are made: $XDG_CACHE_HOME/lumidrop (~/.cache/lumidrop). Mirrors left behind by
 // a program that ended without removing its own are removed.
 std::string CameraMirrorParent();

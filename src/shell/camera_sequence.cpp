@@ -1,36 +1,17 @@
 #include "shell/camera_sequence.h"
 
-#include <QCoreApplication>
 #include <QProgressDialog>
 #include <atomic>
 #include <memory>
-#include <thread>
 
+#include "dialogs/background_count.h"
 #include "dialogs/dialog_services.h"
-#include "engine/transfer_filter.h"
 #include "platform/camera_mirror.h"
 #include "platform/termination_signal.h"
 #include "shell/transfer_sequence.h"
 
 namespace lumidrop {
 namespace {
-
-// Runs work on a thread of its own while the window thread serves its events.
-void RunServingEvents(const std::function<void()>& work) {
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    work();
-    done.store(true);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
-  });
-  ServeEventsUntil([&done] { return done.load(); });
-  worker.join();
-}
-
-bool InDcimFolder(const CameraFileEntry& file) {
-  return (file.folder + "/").find("/DCIM/") != std::string::npos;
-}
 
 class CameraReadIn final : public ReadInSource {
  public:
@@ -42,8 +23,7 @@ class CameraReadIn final : public ReadInSource {
         error_ = camera_->ListFiles(listed_, unsafeNames);
     });
     for (const CameraFileEntry& file : listed_)
-      if (file.folder.find("/.") == std::string::npos &&
-          MatchesTransferExtension(app.Exts, file.name) && (app.OnlyDCF != 1 || InDcimFolder(file)))
+      if (ImportTakesCameraFile(file, app.Exts, app.OnlyDCF == 1))
         taken_.push_back(file);
   }
 
