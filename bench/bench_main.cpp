@@ -228,14 +228,19 @@ int BenchDelete(const std::string& importer, const fs::path& work, int pictures,
       auto args =
           ImportArgs(importer, (work / "out/card").string(), (work / "out/import").string());
       args.insert(args.end() - 1, {"--delete", mode});
-      (mode[0] == '0' ? keepTimes : deleteTimes).push_back(Run(args).seconds);
+      // Timed until the save disk holds everything: else the page cache hides the writes of
+      // the run without deletion, which the deletion must wait for.
+      Run({"sync", "-f", (work / "out").string()});
+      const double import = Run(args).seconds;
+      const double sync = Run({"sync", "-f", (work / "out").string()}).seconds;
+      (mode[0] == '0' ? keepTimes : deleteTimes).push_back(import + sync);
     }
   }
   fs::remove_all(work / "out");
   const double keep = Median(keepTimes), withDeletion = Median(deleteTimes);
   std::printf(
-      "import of %d pictures with deletion (every copy read back from the disk first): %.2f s, "
-      "without: %.2f s, ratio %.2f\n",
+      "import of %d pictures until synced, with deletion (every copy read back from the disk "
+      "first): %.2f s, without: %.2f s, ratio %.2f\n",
       pictures, withDeletion, keep, withDeletion / keep);
   return 0;
 }
@@ -323,9 +328,10 @@ int BenchMixed(const std::string& importer, const fs::path& work, int files, int
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: %s import|rotate|delete|camera|mixed IMPORTER WORKDIR [count] [rounds] [small]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s import|rotate|delete|camera|mixed IMPORTER WORKDIR [count] [rounds] [small]\n",
+        argv[0]);
     return 2;
   }
   const std::string mode = argv[1], importer = argv[2];

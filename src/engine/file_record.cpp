@@ -46,6 +46,8 @@ void NoteSafeToDelete(TransferJob& job, const std::string& path,
       path, TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest});
   if (added)
     job.Ledger.SafeToDeleteOrder.push_back(record->first);
+  if (job.Ledger.Verifier)
+    job.Ledger.Verifier->Submit({path, copyPath, copyId, writtenDigest, sourceDigest});
 }
 
 std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/copy_check.h"
 #include "engine/transfer_filter.h"
-#include "platform/content_digest.h"
 #include "platform/disk_read_back.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
@@ -38,20 +38,6 @@ std::set<dev_t> FlushDestinations(TransferJob& job) {
   return failed;
 }
 
-// The digest of an open file's bytes; nothing when it cannot be read.
-std::optional<std::uint64_t> DigestOf(int fd) {
-  ContentDigest digest;
-  std::vector<char> block(1 << 16);
-  for (;;) {
-    const ssize_t got = ReadBlock(fd, block.data(), block.size());
-    if (got < 0)
-      return std::nullopt;
-    if (got == 0)
-      return digest.Value();
-    digest.Add(block.data(), static_cast<size_t>(got));
-  }
-}
-
 // Where the copy is now: a later collision may have given it a numbered name.
 std::string CurrentCopyPath(const TransferJob& job, const TransferJob::CopyRecord& record) {
   std::string path = record.copyPath;
@@ -67,28 +53,24 @@ std::string CurrentCopyPath(const TransferJob& job, const TransferJob::CopyRecor
 }
 
 // Whether the copy, read back from the medium, holds the bytes of the source, and is another
-// file than the source.
+// file than the source: as the run's read-back found it, where neither file was written since,
+// else read back now.
 bool CopyReadsBackEqual(TransferJob& job, const std::string& source,
-                        const TransferJob::CopyRecord& record) {
+                        const TransferJob::CopyRecord& record, const struct stat& sourceStatus) {
   const std::string copyPath = CurrentCopyPath(job, record);
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!in)
-    return false;
-  DiskReadBack& readBack = job.ReadBack ? *job.ReadBack : SystemDiskReadBack();
-  UniqueFd copy;
-  if (readBack.OpenFromDisk(copyPath, copy))
-    return false;
-  const auto sourceId = IdentityOfFd(in.get());
-  const auto copyId = IdentityOfFd(copy.get());
-  if (!sourceId || !copyId || *sourceId == *copyId)
-    return false;
-  if (record.writtenDigest) {
-    // Turned upright: not the source's bytes; the source must still be what was turned.
-    return DigestOf(copy.get()) == record.writtenDigest &&
-           (!record.sourceDigest || DigestOf(in.get()) == record.sourceDigest);
+  if (job.Ledger.Verifier) {
+    struct stat copyStatus;
+    const auto ahead = job.Ledger.Verifier->Found(source, record.copyId);
+    if (ahead && ahead->equal && ahead->source == WriteMarkOf(sourceStatus) &&
+        ::stat(copyPath.c_str(), &copyStatus) == 0 && ahead->copy == WriteMarkOf(copyStatus) &&
+        IdentityOf(copyPath, copyStatus) == record.copyId)
+      return true;
   }
-  bool equal = false;
-  return !CompareContents(in.get(), copy.get(), equal) && equal;
+  DiskReadBack& readBack = job.ReadBack ? *job.ReadBack : SystemDiskReadBack();
+  return CheckCopy(readBack,
+                   {source, copyPath, record.copyId, record.writtenDigest, record.sourceDigest},
+                   false)
+      .equal;
 }
 
 // What the deletion finds of a source the run copied.
@@ -98,8 +80,8 @@ enum class SourceState {
   kGone,       // no longer there or no longer readable (a card pulled out): it cannot be deleted
 };
 
-SourceState StateOf(const std::string& path, const TransferJob::CopyRecord& record) {
-  struct stat st;
+SourceState StateOf(const std::string& path, const TransferJob::CopyRecord& record,
+                    struct stat& st) {
   if (::lstat(path.c_str(), &st) != 0)
     return SourceState::kGone;
   if (!S_ISREG(st.st_mode))
@@ -151,7 +133,8 @@ class DeletionVerdicts {
     if (remembered == job_.Ledger.SafeToDelete.end() || !IsBelow(path, folder_))
       return Verdict::kNotCopied;
     const TransferJob::CopyRecord& record = remembered->second;
-    switch (StateOf(path, record)) {
+    struct stat status;
+    switch (StateOf(path, record, status)) {
       case SourceState::kChanged:
         return Verdict::kChanged;
       case SourceState::kGone:
@@ -159,7 +142,7 @@ class DeletionVerdicts {
       case SourceState::kUnchanged:
         break;
     }
-    if (failedDisks_.count(record.copyId.device) || !CopyReadsBackEqual(job_, path, record))
+    if (failedDisks_.count(record.copyId.device) || !CopyReadsBackEqual(job_, path, record, status))
       return Verdict::kUnverified;
     return Verdict::kDelete;
   }
@@ -230,6 +213,9 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
 int DeleteSourceFiles(TransferJob& job, const std::string& folder) {
   job.Progress.DeletionStopped = 0;
   job.Progress.DeletionFailedCount = 0;
+  // What the run's read-back has in hand is finished first: the disks are flushed after it.
+  if (job.Ledger.Verifier)
+    job.Ledger.Verifier->Drain();
   const std::set<dev_t> failedDisks = FlushDestinations(job);
   return DeleteInCopyOrder(job, folder, failedDisks);
 }

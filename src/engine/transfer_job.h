@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/copy_verifier.h"
 #include "engine/import_certificate.h"
 #include "engine/import_ledger.h"
 #include "engine/stills_zones.h"
@@ -129,6 +130,9 @@ struct TransferJob {
 
   // How copies are read back from the medium before their sources go; the system's if unset.
   DiskReadBack* ReadBack = nullptr;
+  // Whether copies are read back while the run goes on, for a deletion that may follow; the
+  // deletion then reads back only what changed since or was not reached.
+  bool ReadBackAhead = true;
   // Asked before each source is deleted: true stops the deletion after the file in hand (a
   // termination signal, Ctrl-C). Unset never stops.
   std::function<bool()> StopRequested;
@@ -166,6 +170,8 @@ struct TransferJob {
     std::unique_ptr<ImportCertificate> Certificate;
     std::unique_ptr<Sha256> CommitHash;
     unsigned PoolThreads = 0;
+    // Reads back the copies of sources noted safe to delete while the run goes on.
+    std::unique_ptr<CopyVerifier> Verifier;
   };
   RunLedger Ledger;
 

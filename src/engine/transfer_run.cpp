@@ -266,6 +266,9 @@ RunOutcome RunTransfer(TransferJob& job) {
         std::make_unique<ImportCertificate>(job.Params.SaveDir, std::time(nullptr));
     job.Ledger.CommitHash = std::make_unique<Sha256>();
   }
+  if (job.ReadBackAhead && job.RecordSafeToDelete)
+    job.Ledger.Verifier =
+        std::make_unique<CopyVerifier>(job.ReadBack ? *job.ReadBack : SystemDiskReadBack());
   // The codec threads of this run; without any, each file is read when the run reaches it.
   std::optional<CodecPool> pool;
   if (job.CodecThreads > 0)

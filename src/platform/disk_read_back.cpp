@@ -23,10 +23,13 @@ class SystemReadBack final : public DiskReadBack {
     fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
       return LastError();
-    // A filesystem that cannot flush one file (some FUSE bridges) has been flushed whole
-    // before the deletion; every other error counts (EROFS is what a disk that has shut
-    // down after write errors answers).
-    if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != ENOSYS)
+    // A filesystem that cannot flush one file (some FUSE bridges, tmpfs) is flushed whole
+    // before the deletion; every other error counts (EIO for writes the disk lost, EROFS for a
+    // disk that has shut down after write errors).
+    if (::sync_file_range(fd.get(), 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+        errno != EINVAL && errno != ENOSYS && errno != ESPIPE)
       return LastError();
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
     return {};

@@ -8,8 +8,9 @@
 namespace lumidrop {
 
 // Opens a file so that what is read next comes from the medium, not from the page cache: the
-// file's data are written out (fdatasync) and dropped from the cache (posix_fadvise
-// DONTNEED) first. The deletion of sources reads every copy back through it.
+// file's data are written out (sync_file_range, which waits for the data alone; the disk is
+// flushed whole before any source goes) and dropped from the cache (posix_fadvise DONTNEED)
+// first. Every copy is read back through it before its source is deleted.
 class DiskReadBack {
  public:
   virtual ~DiskReadBack() = default;

@@ -89,6 +89,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
   progress.SetTransferParams(params);
   progress.Job().WriteCertificate = true;
+  // Copies are read back during the run only where a deletion may follow.
+  progress.Job().ReadBackAhead = values.FileDelete != 0;
   // The ledger of imports, shared with lumidrop-import; a camera's files have no card identity
   // that lasts.
   std::unique_ptr<ImportLedger> ledger;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "engine/transfer_filter.h"
@@ -214,6 +215,44 @@ TEST_F(SourceDeletionTest, TurnedPicturesAreRecognisedAgainAndAChangedSourceStay
   EXPECT_EQ(DeleteSourceFiles(job, card()), 3);
   EXPECT_EQ(job.Progress.KeptUnverifiedCount, 1);
   EXPECT_TRUE(fs::exists(edited));
+}
+
+// Reads copies back from the medium as the system does, and counts them.
+class CountingReadBack : public DiskReadBack {
+ public:
+  std::error_code OpenFromDisk(const std::string& path, UniqueFd& fd) override {
+    ++count;
+    return SystemDiskReadBack().OpenFromDisk(path, fd);
+  }
+  std::atomic<int> count{0};
+};
+
+// Copies are read back while the run goes on: the deletion reads none again, except a copy
+// written since (here damaged with its time put back), which it reads again and keeps the
+// source of.
+TEST_F(SourceDeletionTest, CopiesAreReadBackDuringTheRunAndAgainOnlyWhenWrittenSince) {
+  for (int i = 0; i < 6; ++i) Picture("100CANON/IMG_" + std::to_string(1000 + i) + ".JPG", i);
+  CountingReadBack readBack;
+  job.ReadBack = &readBack;
+  Run();
+  ASSERT_EQ(job.Progress.TransferredCount, 6);
+  ASSERT_TRUE(job.Ledger.Verifier);
+  job.Ledger.Verifier->Drain();
+  EXPECT_EQ(readBack.count, 6);
+
+  const std::string damaged = job.Params.SaveDir + "/2006/2006-01-02_03-04-03.JPG";
+  struct stat st;
+  ASSERT_EQ(::stat(damaged.c_str(), &st), 0);
+  auto bytes = testing::ReadBytes(damaged);
+  bytes[bytes.size() / 2] ^= 0x10;
+  testing::WriteBytes(damaged, bytes);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, damaged.c_str(), times, 0), 0);
+
+  EXPECT_EQ(DeleteSourceFiles(job, card()), 5);
+  EXPECT_EQ(readBack.count, 7);
+  EXPECT_EQ(job.Progress.KeptUnverifiedCount, 1);
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_1003.JPG"));
 }
 
 // Reads every copy back from the medium, except those whose names end as given: they fail.

@@ -1,0 +1,80 @@
+#include "engine/copy_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/content_digest.h"
+#include "platform/file_ops.h"
+#include "platform/unique_fd.h"
+
+namespace lumidrop {
+namespace {
+
+// The digest of an open file's bytes; nothing when it cannot be read.
+std::optional<std::uint64_t> DigestOf(int fd) {
+  ContentDigest digest;
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ReadBlock(fd, block.data(), block.size());
+    if (got < 0)
+      return std::nullopt;
+    if (got == 0)
+      return digest.Value();
+    digest.Add(block.data(), static_cast<size_t>(got));
+  }
+}
+
+std::optional<WriteMark> MarkOfFd(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    return std::nullopt;
+  return WriteMarkOf(st);
+}
+
+bool Compare(int source, int copy, const CopyToCheck& item) {
+  if (item.writtenDigest) {
+    // Turned upright: not the source's bytes; the source must still be what was turned.
+    return DigestOf(copy) == item.writtenDigest &&
+           (!item.sourceDigest || DigestOf(source) == item.sourceDigest);
+  }
+  bool equal = false;
+  return !CompareContents(source, copy, equal) && equal;
+}
+
+}  // namespace
+
+WriteMark WriteMarkOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_size),
+          status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
+          status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec};
+}
+
+CopyCheck CheckCopy(DiskReadBack& readBack, const CopyToCheck& item, bool sameFile) {
+  CopyCheck check;
+  UniqueFd in(::open(item.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!in)
+    return check;
+  UniqueFd copy;
+  if (readBack.OpenFromDisk(item.copy, copy))
+    return check;
+  const auto sourceId = IdentityOfFd(in.get());
+  const auto copyId = IdentityOfFd(copy.get());
+  if (!sourceId || !copyId || *sourceId == *copyId || (sameFile && !(*copyId == item.copyId)))
+    return check;
+  const auto sourceBefore = MarkOfFd(in.get());
+  const auto copyBefore = MarkOfFd(copy.get());
+  check.equal = Compare(in.get(), copy.get(), item);
+  const auto sourceAfter = MarkOfFd(in.get());
+  const auto copyAfter = MarkOfFd(copy.get());
+  check.steady =
+      sourceBefore && copyBefore && sourceBefore == sourceAfter && copyBefore == copyAfter;
+  if (check.steady) {
+    check.source = *sourceAfter;
+    check.copy = *copyAfter;
+  }
+  return check;
+}
+
+}  // namespace lumidrop
