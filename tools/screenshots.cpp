@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
                                        "@Y年\\@Y年@M月\\@Y-@M-@D",
                                        "@Y-@M-@D_@h-@m-@s",
                                        "/usr/bin/gwenview",
-                                       "JPG,TIF,MOV,MPG,AVI,MP4"};
+                                       "JPG,TIF,MOV,MPG,AVI,MP4",
+                                       ""};
   {
     lumidrop::SimpleConfirmDialog simple;
     simple.Caption = lumidrop::kDetectedCardCaption;

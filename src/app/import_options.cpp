@@ -28,6 +28,7 @@ struct OptionRule {
 const std::map<std::string, OptionRule>& OptionTable() {
   static const std::map<std::string, OptionRule> table = {
       {"--save-dir", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.saveDir = t; }}},
+      {"--backup-dir", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.backupDir = t; }}},
       {"--dir-format", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.dirFormat = t; }}},
       {"--filename-format",
        {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.filenameFormat = t; }}},
@@ -139,6 +140,8 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
 void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) {
   if (options.saveDir)
     params.SaveDir = *options.saveDir;
+  if (options.backupDir)
+    params.BackupDir = *options.backupDir;
   if (options.dirFormat)
     params.DirFormat = *options.dirFormat;
   if (options.filenameFormat)
@@ -171,6 +174,8 @@ std::string ImportUsage() {
          "転送します.\n"
          "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
          "  --save-dir DIR          保存フォルダ\n"
+         "  --backup-dir DIR        バックアップ先: すべてのファイルを保存フォルダと同じ\n"
+         "                          名前でここにも保存する (\"\" でバックアップしない)\n"
          "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"
          "  --filename-format T     ファイル名の書式 (例: \"@Y-@M-@D_@h-@m-@s\")\n"
          "  --exts LIST             転送する拡張子 (既定: \"JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,\n"

@@ -13,7 +13,7 @@ namespace lumidrop {
 struct ImportOptions {
   bool help = false;
   std::string source;
-  std::optional<std::string> saveDir, dirFormat, filenameFormat, exts;
+  std::optional<std::string> saveDir, backupDir, dirFormat, filenameFormat, exts;
   std::optional<int> dirTransfer, changeFilename, autoRotate, overWrite, figure, minFileSize;
   std::optional<int> fileDelete;
   std::optional<std::int64_t> timeShiftSeconds;  // --time-shift, for this import only

@@ -14,21 +14,25 @@
 namespace lumidrop {
 namespace {
 
-// A copy of this run that a collision has just renamed: its record follows it, by the name the
+// A copy of this run that a collision has just renamed (in the save folder, or its second in
+// the backup folder: the record's fields path and id): its record follows it, by the name the
 // run gave it, so that the deletion reads back the right file even where inode numbers say
 // nothing lasting (FUSE, FAT, exFAT, NTFS, SMB; there a file is known by its place).
-void FollowRenamedCopy(TransferJob& job, const std::string& from, const std::string& to) {
+void FollowRenamedCopy(
+    TransferJob& job, const std::string& from, const std::string& to,
+    std::string TransferJob::CopyRecord::*path = &TransferJob::CopyRecord::copyPath,
+    FileId TransferJob::CopyRecord::*id = &TransferJob::CopyRecord::copyId) {
   for (auto& [source, record] : job.Ledger.SafeToDelete) {
-    if (record.copyPath != from)
+    if (record.*path != from)
       continue;
-    const FileId before = record.copyId;
-    record.copyPath = to;
-    record.copyId = IdentityAfterRename(before, to);
+    const FileId before = record.*id;
+    record.*path = to;
+    record.*id = IdentityAfterRename(before, to);
     if (const auto written = job.Ledger.WrittenFiles.find(before);
         written != job.Ledger.WrittenFiles.end()) {
       std::string writtenSource = std::move(written->second);
       job.Ledger.WrittenFiles.erase(written);
-      job.Ledger.WrittenFiles[record.copyId] = std::move(writtenSource);
+      job.Ledger.WrittenFiles[record.*id] = std::move(writtenSource);
     }
   }
 }
@@ -70,6 +74,12 @@ Collision Settle(TransferJob& job, const TransferParams& p, const std::string& s
   const auto onRenamed = [&job](const std::string& from, const std::string& to) {
     job.Ledger.RenamedCopies[from] = to;
     FollowRenamedCopy(job, from, to);
+    if (job.Ledger.Backup) {
+      const auto [backupFrom, backupTo] = job.Ledger.Backup->FollowRename(from, to);
+      if (!backupFrom.empty())
+        FollowRenamedCopy(job, backupFrom, backupTo, &TransferJob::CopyRecord::backupPath,
+                          &TransferJob::CopyRecord::backupId);
+    }
     // The log named the file under its plain name: it says where the file is now.
     job.Log.Append(ArrowLine("名前の変更：同名ファイルに番号を付与", from, to));
   };

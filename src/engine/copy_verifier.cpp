@@ -45,8 +45,8 @@ void CopyVerifier::Drain() {
 std::optional<CopyCheck> CopyVerifier::Found(const std::string& source,
                                              const FileId& copyId) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto found = found_.find(source);
-  if (found == found_.end() || !(found->second.copyId == copyId) || !found->second.check.steady)
+  const auto found = found_.find(copyId);
+  if (found == found_.end() || found->second.source != source || !found->second.check.steady)
     return std::nullopt;
   return found->second.check;
 }
@@ -64,7 +64,7 @@ void CopyVerifier::Serve(Disk& disk) {
     lock.unlock();
     const CopyCheck check = CheckCopy(readBack_, item, true);
     lock.lock();
-    found_.insert_or_assign(item.source, Result{item.copyId, check});
+    found_.insert_or_assign(item.copyId, Result{item.source, check});
     disk.busy = false;
     changed_.notify_all();
   }

@@ -35,7 +35,7 @@ class CopyVerifier {
   // Waits until every queued copy has been read back.
   void Drain();
 
-  // What the read-back found for the copy of source, where it was read back steadily.
+  // What the read-back found for the copy copyId of source, where it was read back steadily.
   std::optional<CopyCheck> Found(const std::string& source, const FileId& copyId) const;
 
  private:
@@ -45,7 +45,7 @@ class CopyVerifier {
     std::thread thread;
   };
   struct Result {
-    FileId copyId;
+    std::string source;
     CopyCheck check;
   };
   void Serve(Disk& disk);
@@ -56,7 +56,7 @@ class CopyVerifier {
   std::condition_variable changed_;  // work queued, room made, work done, stopping
   bool stopping_ = false;
   std::map<dev_t, std::unique_ptr<Disk>> disks_;
-  std::unordered_map<std::string, Result> found_;
+  std::unordered_map<FileId, Result, FileIdHash> found_;  // by the copy
 };
 
 }  // namespace lumidrop

@@ -35,19 +35,47 @@ void NoteDestFolder(TransferJob& job, const std::string& folder) {
     job.DestFolders.push_back(folder);
 }
 
+// Where the run has a backup folder, the source may go only with its second copy there: a
+// second copy that failed says why, counts, and keeps the source.
+bool BackedUp(TransferJob& job, const BackupCopy& backup) {
+  switch (backup.outcome) {
+    case BackupCopy::Outcome::kNone:
+      return !job.Ledger.Backup;
+    case BackupCopy::Outcome::kWritten:
+    case BackupCopy::Outcome::kFound:
+      ++job.Progress.BackedUpCount;
+      return true;
+    case BackupCopy::Outcome::kFailed:
+      break;
+  }
+  if (!backup.problem.empty())
+    job.Log.Append(backup.problem);
+  ++job.Progress.BackupFailedCount;
+  return false;
+}
+
 void NoteSafeToDelete(TransferJob& job, const std::string& path,
                       const TransferJob::SourceMark& mark, const std::string& copyPath,
-                      const FileId& copyId,
+                      const FileId& copyId, const BackupCopy& backup,
                       std::optional<std::uint64_t> writtenDigest = std::nullopt,
                       std::optional<std::uint64_t> sourceDigest = std::nullopt) {
   if (!job.RecordSafeToDelete)
     return;
-  const auto [record, added] = job.Ledger.SafeToDelete.insert_or_assign(
-      path, TransferJob::CopyRecord{mark, copyPath, copyId, writtenDigest, sourceDigest});
+  TransferJob::CopyRecord copy{mark, copyPath, copyId, writtenDigest, sourceDigest, {}, {}};
+  const bool secondCopy = backup.outcome == BackupCopy::Outcome::kWritten ||
+                          backup.outcome == BackupCopy::Outcome::kFound;
+  if (secondCopy) {
+    copy.backupPath = backup.path;
+    copy.backupId = backup.id;
+  }
+  const auto [record, added] = job.Ledger.SafeToDelete.insert_or_assign(path, std::move(copy));
   if (added)
     job.Ledger.SafeToDeleteOrder.push_back(record->first);
-  if (job.Ledger.Verifier)
+  if (job.Ledger.Verifier) {
     job.Ledger.Verifier->Submit({path, copyPath, copyId, writtenDigest, sourceDigest});
+    if (secondCopy)
+      job.Ledger.Verifier->Submit({path, backup.path, backup.id, writtenDigest, sourceDigest});
+  }
 }
 
 std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
@@ -65,20 +93,21 @@ void ShowRunError(TransferJob& job, int code) {
 
 FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan& plan,
                        const TransferJob::SourceMark& mark, bool turn, bool remember,
-                       const PrefetchedFile* prepared, const CommitResult& result) {
+                       const PrefetchedFile* prepared, const CommitResult& result,
+                       const BackupCopy& backup) {
   const std::string& destPath = result.destPath;
   job.Progress.SetLabels("転送元：" + path, "転送先：" + destPath);
   FileOutcome outcome = FileOutcome::kDone;
   if (result.collision != Collision::kTransfer) {
     job.Log.Append(ArrowLine("スキップ：同名ファイルが存在", path, destPath));
     ++job.Progress.SkippedCount;
-    if (result.collision == Collision::kSkipSafe) {
+    if (result.collision == Collision::kSkipSafe && BackedUp(job, backup)) {
       if (const auto there = IdentityOf(result.sameBytes)) {
         if (result.sameAsTurned)
-          NoteSafeToDelete(job, path, mark, result.sameBytes, *there,
+          NoteSafeToDelete(job, path, mark, result.sameBytes, *there, backup,
                            DigestOfBytes(prepared->turned.jpeg), prepared->turned.sourceDigest);
         else
-          NoteSafeToDelete(job, path, mark, result.sameBytes, *there);
+          NoteSafeToDelete(job, path, mark, result.sameBytes, *there, backup);
       }
     }
   } else {
@@ -90,10 +119,14 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
       NoteDestFolder(job, plan.destFolder);
       // Remembered where the walk may meet it, or a later copy may replace it before the
       // deletion: otherwise memory stays flat however many files a run takes.
-      if (remember)
+      if (remember) {
         job.Ledger.WrittenFiles[result.writtenId] = path;
-      NoteSafeToDelete(job, path, mark, destPath, result.writtenId, result.writtenDigest,
-                       result.sourceDigest);
+        if (backup.outcome == BackupCopy::Outcome::kWritten)
+          job.Ledger.WrittenFiles[backup.id] = path;
+      }
+      if (BackedUp(job, backup))
+        NoteSafeToDelete(job, path, mark, destPath, result.writtenId, backup, result.writtenDigest,
+                         result.sourceDigest);
       ++job.Progress.TransferredCount;
     } else if (result.nameRefused) {
       // One name the save disk cannot store: that file stays on the card, the run goes on and

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/backup_folder.h"
 #include "engine/file_commit.h"
 #include "engine/file_plan.h"
 #include "engine/prefetched_file.h"
@@ -21,9 +22,11 @@ void ShowRunError(TransferJob& job, int code);
 // The record step: the log lines of what the commit step did with the file at path, the
 // progress counters, the destination folder noted for the after-transfer action, and the marks
 // for deletion (a source whose bytes are safely at the destination, with the file that holds
-// them; mark is the source's size and write time when the run reached it).
+// them; mark is the source's size and write time when the run reached it). A source whose
+// second copy (backup) failed is never marked: a line says why, and the run ends as failed.
 FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan& plan,
                        const TransferJob::SourceMark& mark, bool turn, bool remember,
-                       const PrefetchedFile* prepared, const CommitResult& result);
+                       const PrefetchedFile* prepared, const CommitResult& result,
+                       const BackupCopy& backup = {});
 
 }  // namespace lumidrop

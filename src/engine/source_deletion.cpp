@@ -25,7 +25,11 @@ namespace {
 // writes here, once): none of their copies can be trusted.
 std::set<dev_t> FlushDestinations(TransferJob& job) {
   std::set<dev_t> flushed, failed;
-  for (const std::string& folder : job.DestFolders) {
+  std::vector<std::string> folders = job.DestFolders;
+  if (job.Ledger.Backup)
+    folders.insert(folders.end(), job.Ledger.Backup->Folders().begin(),
+                   job.Ledger.Backup->Folders().end());
+  for (const std::string& folder : folders) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
     if (!fd || ::fstat(fd.get(), &st) != 0 || !flushed.insert(st.st_dev).second)
@@ -55,22 +59,35 @@ std::string CurrentCopyPath(const TransferJob& job, const TransferJob::CopyRecor
 // Whether the copy, read back from the medium, holds the bytes of the source, and is another
 // file than the source: as the run's read-back found it, where neither file was written since,
 // else read back now.
-bool CopyReadsBackEqual(TransferJob& job, const std::string& source,
-                        const TransferJob::CopyRecord& record, const struct stat& sourceStatus) {
-  const std::string copyPath = CurrentCopyPath(job, record);
+bool CopyReadsBackEqual(TransferJob& job, const std::string& source, const std::string& copyPath,
+                        const FileId& copyId, const TransferJob::CopyRecord& record,
+                        const struct stat& sourceStatus) {
   if (job.Ledger.Verifier) {
     struct stat copyStatus;
-    const auto ahead = job.Ledger.Verifier->Found(source, record.copyId);
+    const auto ahead = job.Ledger.Verifier->Found(source, copyId);
     if (ahead && ahead->equal && ahead->source == WriteMarkOf(sourceStatus) &&
         ::stat(copyPath.c_str(), &copyStatus) == 0 && ahead->copy == WriteMarkOf(copyStatus) &&
-        IdentityOf(copyPath, copyStatus) == record.copyId)
+        IdentityOf(copyPath, copyStatus) == copyId)
       return true;
   }
   DiskReadBack& readBack = job.ReadBack ? *job.ReadBack : SystemDiskReadBack();
-  return CheckCopy(readBack,
-                   {source, copyPath, record.copyId, record.writtenDigest, record.sourceDigest},
+  return CheckCopy(readBack, {source, copyPath, copyId, record.writtenDigest, record.sourceDigest},
                    false)
       .equal;
+}
+
+// Both copies of a source (where the run made a second in the backup folder) read back equal,
+// on disks that wrote everything out.
+bool CopiesReadBackEqual(TransferJob& job, const std::string& source,
+                         const TransferJob::CopyRecord& record, const struct stat& sourceStatus,
+                         const std::set<dev_t>& failedDisks) {
+  if (failedDisks.count(record.copyId.device) ||
+      !CopyReadsBackEqual(job, source, CurrentCopyPath(job, record), record.copyId, record,
+                          sourceStatus))
+    return false;
+  return record.backupPath.empty() || (!failedDisks.count(record.backupId.device) &&
+                                       CopyReadsBackEqual(job, source, record.backupPath,
+                                                          record.backupId, record, sourceStatus));
 }
 
 // What the deletion finds of a source the run copied.
@@ -142,7 +159,7 @@ class DeletionVerdicts {
       case SourceState::kUnchanged:
         break;
     }
-    if (failedDisks_.count(record.copyId.device) || !CopyReadsBackEqual(job_, path, record, status))
+    if (!CopiesReadBackEqual(job_, path, record, status, failedDisks_))
       return Verdict::kUnverified;
     return Verdict::kDelete;
   }

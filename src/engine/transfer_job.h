@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/backup_folder.h"
 #include "engine/copy_verifier.h"
 #include "engine/import_certificate.h"
 #include "engine/import_ledger.h"
@@ -53,6 +54,10 @@ class RunProgress {
   // when their turn came (a card pulled out during the deletion).
   std::atomic<int> DeletionFailedCount{0};
   std::atomic<int> DeletionStopped{0};
+  // Files put into the backup folder, and files whose second copy could not be made (each
+  // stayed on the card; the run ends as failed).
+  std::atomic<int> BackedUpCount{0};
+  std::atomic<int> BackupFailedCount{0};
 
   void SetLabels(const std::string& source, const std::string& dest) {
     std::lock_guard<std::mutex> lock(labelMutex_);
@@ -71,6 +76,8 @@ class RunProgress {
     ProcessedCount = 0;
     KeptUnverifiedCount = 0;
     DeletionFailedCount = 0;
+    BackedUpCount = 0;
+    BackupFailedCount = 0;
     SetLabels({}, {});
   }
 
@@ -113,12 +120,15 @@ struct TransferJob {
     // With it, the digest of the source's bytes when they were turned: the source must still
     // hold them (a metadata editor may change a file and put its time back).
     std::optional<std::uint64_t> sourceDigest;
+    // The second copy in the backup folder, which must read back equal too; empty: none.
+    std::string backupPath;
+    FileId backupId;
   };
   bool RecordSafeToDelete = true;
   // Whether the run writes the certificate of its files into the save folder, and where it
   // went (empty when it wrote none).
   bool WriteCertificate = false;
-  std::string CertificatePath;
+  std::string CertificatePath, BackupCertificatePath;
   // The ledger of imports, where the program opened one: each committed copy gets its row
   // (with the certificate's digest), and with NewOnly a card file it holds as imported, same
   // size and time, is skipped. Card tells which card the run reads.
@@ -164,12 +174,15 @@ struct TransferJob {
     // already made or found (with whether they lie inside the walked tree).
     std::optional<FileId> SourceRootId;
     std::optional<FileId> SaveFolderId;
+    std::optional<FileId> BackupFolderId;
     std::unordered_map<std::string, bool> ReadyFolders;
     CodecPool* Pool = nullptr;  // the run's codec threads, while it runs
     // The certificate of the files this run writes, and the digest of the copy in hand.
     std::unique_ptr<ImportCertificate> Certificate;
     std::unique_ptr<Sha256> CommitHash;
     unsigned PoolThreads = 0;
+    // The backup folder, where the run has one.
+    std::unique_ptr<BackupFolder> Backup;
     // Reads back the copies of sources noted safe to delete while the run goes on.
     std::unique_ptr<CopyVerifier> Verifier;
   };

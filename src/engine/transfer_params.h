@@ -12,6 +12,8 @@ namespace lumidrop {
 struct TransferParams {
   std::string SourceDir;
   std::string SaveDir;
+  // A second folder that receives every file as the save folder does; empty: none.
+  std::string BackupDir;
   std::string DirFormat;
   std::string FilenameFormat;
   std::string Exts;
@@ -32,6 +34,7 @@ inline TransferParams TransferParamsFrom(const AppSettings& settings,
   TransferParams params;
   params.SourceDir = sourceDir;
   params.SaveDir = settings.SaveDir;
+  params.BackupDir = settings.BackupDir;
   params.DirFormat = settings.DirFormat;
   params.FilenameFormat = settings.FilenameFormat;
   params.Exts = settings.Exts;

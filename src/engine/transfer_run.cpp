@@ -52,12 +52,15 @@ bool EnsureDestinationFolder(TransferJob& job, const std::string& folder, bool& 
   return true;
 }
 
-// Whether the save folder is this folder: the walk never enters it, so it never takes what
-// it has saved, or saved before, for pictures to bring in.
+// Whether the save folder (or the backup folder) is this folder: the walk never enters it, so
+// it never takes what it has saved, or saved before, for pictures to bring in.
 bool IsSaveFolder(TransferJob& job, const std::string& folder) {
   if (!job.Ledger.SaveFolderId)
     job.Ledger.SaveFolderId = IdentityOf(job.Params.SaveDir);
-  return job.Ledger.SaveFolderId && IdentityOf(folder) == job.Ledger.SaveFolderId;
+  if (!job.Ledger.SaveFolderId)
+    return false;
+  const auto id = IdentityOf(folder);
+  return id == job.Ledger.SaveFolderId || (id && job.Ledger.BackupFolderId == id);
 }
 
 enum class FolderOutcome { kDone, kFailed };
@@ -65,7 +68,7 @@ enum class FolderOutcome { kDone, kFailed };
 // The ledger's row of a committed copy. A ledger that cannot take it (a full disk, a lock held
 // too long) is left for the rest of the run, with a log line: the copies go on.
 void RecordInLedger(TransferJob& job, const std::string& path, const TransferJob::SourceMark& mark,
-                    const CommitResult& committed) {
+                    const CommitResult& committed, const BackupCopy& backup) {
   ImportLedger::Row row;
   row.card = job.Card.id;
   row.cardPath = CardRelativePath(job.Card, path);
@@ -73,6 +76,9 @@ void RecordInLedger(TransferJob& job, const std::string& path, const TransferJob
   row.modifiedNs = mark.writeTimeNs;
   row.sha256 = committed.sha256;
   row.savePath = committed.destPath;
+  if (backup.outcome == BackupCopy::Outcome::kWritten ||
+      backup.outcome == BackupCopy::Outcome::kFound)
+    row.backupPath = backup.path;
   row.committedAt = std::time(nullptr);
   if (!job.Imports->Record(row)) {
     job.Log.Append("取り込みの記録を書き込めませんでした. (" + job.Imports->LastError() + ")");
@@ -145,9 +151,19 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   const bool remember = destInsideSource || job.RecordSafeToDelete;
   const CommitResult committed =
       CommitFile(job, p, path, sourceId, plan, destPath, ahead, prepared, turn, shot, remember);
+  // The second copy is made of what the save folder now holds: the copy just written, or the
+  // file found there with the source's bytes.
+  BackupCopy backup;
+  if (job.Ledger.Backup) {
+    const std::string& saved = committed.written                             ? committed.destPath
+                               : committed.collision == Collision::kSkipSafe ? committed.sameBytes
+                                                                             : std::string();
+    if (!saved.empty())
+      backup = job.Ledger.Backup->Mirror(saved, p.OverWrite == 0, committed.sha256);
+  }
   if (job.Imports && committed.written)
-    RecordInLedger(job, path, mark, committed);
-  return RecordFile(job, path, plan, mark, turn, remember, prepared, committed);
+    RecordInLedger(job, path, mark, committed, backup);
+  return RecordFile(job, path, plan, mark, turn, remember, prepared, committed, backup);
 }
 
 // Walks one source folder depth-first in name order, each file through naming, collision and
@@ -261,6 +277,16 @@ RunOutcome RunTransfer(TransferJob& job) {
   job.Ledger.Zones =
       std::make_shared<StillsZones>(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
   job.CertificatePath.clear();
+  job.BackupCertificatePath.clear();
+  job.Ledger.Backup.reset();
+  job.Ledger.BackupFolderId.reset();
+  std::string backupProblem;
+  if (!job.Params.BackupDir.empty()) {
+    job.Ledger.Backup = std::make_unique<BackupFolder>(job.Params.SaveDir, job.Params.BackupDir,
+                                                       std::time(nullptr), job.WriteCertificate);
+    if (job.Ledger.Backup->Prepare(backupProblem))
+      job.Ledger.BackupFolderId = IdentityOf(job.Params.BackupDir);
+  }
   if (job.WriteCertificate) {
     job.Ledger.Certificate =
         std::make_unique<ImportCertificate>(job.Params.SaveDir, std::time(nullptr));
@@ -280,11 +306,14 @@ RunOutcome RunTransfer(TransferJob& job) {
   if (!job.ImportsProblem.empty())
     job.Log.Append("取り込みの記録を使えません. 記録なしで転送します. (" + job.ImportsProblem +
                    ")");
+  if (!backupProblem.empty())
+    job.Log.Append(backupProblem);
   job.Progress.NameRefusedCount = 0;
-  job.Progress.RunFailed =
-      TransferFolder(job, job.Params) == FolderOutcome::kFailed || job.Progress.NameRefusedCount > 0
-          ? 1
-          : 0;
+  job.Progress.RunFailed = TransferFolder(job, job.Params) == FolderOutcome::kFailed ||
+                                   job.Progress.NameRefusedCount > 0 ||
+                                   job.Progress.BackupFailedCount > 0
+                               ? 1
+                               : 0;
   job.Ledger.Pool = nullptr;
   pool.reset();  // drops work not started, finishes what is in hand
   if (job.Ledger.Certificate) {
@@ -294,11 +323,20 @@ RunOutcome RunTransfer(TransferJob& job) {
       job.Log.Append("チェックサムファイルを書き込めませんでした. (" + error.message() + ")");
     job.Ledger.Certificate.reset();
   }
+  if (job.Ledger.Backup) {
+    std::error_code error;
+    job.BackupCertificatePath = job.Ledger.Backup->Finish(error);
+    if (error)
+      job.Log.Append("チェックサムファイルを書き込めませんでした. (" + error.message() + ")");
+  }
   const std::string total = std::to_string(job.Progress.TotalCount.load());
   job.Log.Append(total + " 中 " + std::to_string(job.Progress.TransferredCount.load()) +
                  " のファイルを転送しました.");
   job.Log.Append(total + " 中 " + std::to_string(job.Progress.SkippedCount.load()) +
                  " のファイルの転送をスキップしました.");
+  if (job.Ledger.Backup)
+    job.Log.Append(total + " 中 " + std::to_string(job.Progress.BackedUpCount.load()) +
+                   " のファイルをバックアップしました.");
   const int failed = job.Progress.RunFailed.load();
   job.Progress.Finished = 1;
   job.Progress.CancelRequested = 0;  // after Finished: the cancel handler waits on this order

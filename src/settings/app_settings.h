@@ -25,6 +25,7 @@ struct AppSettings {
   std::string FilenameFormat;
   std::string ExeFileName;
   std::string Exts;
+  std::string BackupDir;  // a second folder that receives every file; empty: none
 };
 
 inline constexpr const char* kDefaultDirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";

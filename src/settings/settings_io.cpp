@@ -61,6 +61,7 @@ bool LoadSettings(SettingsStore& store, AppSettings& app) {
   app.MinFileSize = ReadNumberOr(store, "MinFileSize", 0);
   app.NewOnly = ReadNumberOr(store, "NewOnly", 0);
   app.SaveDir = ReadTextOrEmpty(store, "SaveDir");
+  app.BackupDir = ReadTextOrEmpty(store, "BackupDir");
   app.DirFormat = ReadTextOrEmpty(store, "DirFormat");
   app.FilenameFormat = ReadTextOrEmpty(store, "FilenameFormat");
   app.ExeFileName = ReadTextOrEmpty(store, "ExeFileName");
@@ -96,6 +97,7 @@ bool SaveSettings(SettingsStore& store, const AppSettings& app) {
   store.WriteNumber("MinFileSize", app.MinFileSize);
   store.WriteNumber("NewOnly", app.NewOnly);
   store.WriteText("SaveDir", app.SaveDir);
+  store.WriteText("BackupDir", app.BackupDir);
   store.WriteText("DirFormat", app.DirFormat);
   store.WriteText("FilenameFormat", app.FilenameFormat);
   store.WriteText("ExeFileName", app.ExeFileName);

@@ -72,6 +72,55 @@ TEST_F(CertificateTest, Sha256sumChecksTheCertificateOfAnImport) {
   EXPECT_EQ(Certificates().size(), 1u);
 }
 
+// Every file of the save folder in the backup folder under the same path (certificates
+// aside).
+std::map<std::string, std::string> TreeOf(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && entry.path().string().find("/.lumidrop/") == std::string::npos) {
+      const auto bytes = testing::ReadBytes(entry.path());
+      files[fs::relative(entry.path(), root).string()] = std::string(bytes.begin(), bytes.end());
+    }
+  return files;
+}
+
+// With a backup folder the card is cleared only of files both copies hold; the backup has its
+// own certificate, which sha256sum and --verify check; a backup that cannot be made keeps the
+// card file and fails the run.
+TEST_F(CertificateTest, ABackupFolderHoldsTheSameFilesBeforeTheCardIsCleared) {
+  const std::string backup = dir.str() + "/backup";
+  const auto result =
+      Run({LUMIDROP_IMPORT_BINARY, "--save-dir", save(), "--backup-dir", backup, "--min-size", "0",
+           "--rotate", "1", "--overwrite", "2", "--delete", "2", card()});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("3 中 3 のファイルをバックアップしました."), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(card()));
+  const auto saved = TreeOf(save());
+  EXPECT_EQ(saved.size(), 3u);
+  EXPECT_EQ(TreeOf(backup), saved);
+  ASSERT_EQ(std::distance(fs::directory_iterator(backup + "/.lumidrop"), fs::directory_iterator()),
+            1);
+  const fs::path certificate = fs::directory_iterator(backup + "/.lumidrop")->path();
+  EXPECT_EQ(Run({"/usr/bin/sha256sum", "--check", "--strict", certificate.string()}, backup).status,
+            0);
+  EXPECT_EQ(Run({LUMIDROP_IMPORT_BINARY, "--verify", backup}).status, 0);
+
+  // The backup holds other bytes under the next picture's name: that picture stays on the card.
+  Picture("IMG_0004.JPG", "2006:01:02 03:04:07", 1, 4);
+  const std::string taken = saved.begin()->first;
+  const std::string next =
+      taken.substr(0, taken.rfind('/') + 1) + "2006-01-02_03-04-07.JPG";  // the same folder
+  testing::WriteText(backup + "/" + next, "another picture");
+  const auto failed = Run({LUMIDROP_IMPORT_BINARY, "--save-dir", save(), "--backup-dir", backup,
+                           "--min-size", "0", "--overwrite", "2", "--delete", "2", card()});
+  EXPECT_EQ(failed.status, 1) << failed.out;
+  EXPECT_NE(failed.out.find("バックアップ先に内容の異なる同名ファイルがあるため"),
+            std::string::npos)
+      << failed.out;
+  EXPECT_TRUE(fs::exists(card() + "/IMG_0004.JPG"));
+  EXPECT_TRUE(fs::exists(save() + "/" + next));
+}
+
 TEST_F(CertificateTest, VerifyFindsAFlippedByteAndAMissingFile) {
   ASSERT_EQ(Import().status, 0);
   const auto clean = Run({LUMIDROP_IMPORT_BINARY, "--verify", save()});

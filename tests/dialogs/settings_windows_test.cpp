@@ -47,7 +47,8 @@ AppSettings StoredSettings() {
       "@Y-@M-@D_@h-@m-@s",
       "",
       "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,"
-      "SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE"};
+      "SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE",
+      ""};
 }
 QLineEdit* Field(QWidget* window, const char* name) {
   return window->findChild<QLineEdit*>(name);

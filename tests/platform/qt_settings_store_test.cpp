@@ -26,7 +26,7 @@ TEST_F(QtSettingsStoreTest, FirstStartCreatesTheFileWithAllValues) {
   LoadSettings(store, app);
   ASSERT_TRUE(std::filesystem::exists(ConfFile()));
   QSettings file(QString::fromStdString(ConfFile().string()), QSettings::IniFormat);
-  EXPECT_EQ(file.allKeys().size(), 19);
+  EXPECT_EQ(file.allKeys().size(), 20);
   EXPECT_EQ(file.value("Exts").toString(),
             "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,"
             "PEF,SRW,3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE");

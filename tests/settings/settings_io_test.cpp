@@ -13,7 +13,7 @@ TEST(LoadSettings, FirstStartWritesAllDefaultsAndReadsThemBack) {
   AppSettings app;
   LoadSettings(store, app);
 
-  EXPECT_EQ(store.values_.size(), 19u);
+  EXPECT_EQ(store.values_.size(), 20u);
   for (int value : {app.ChangeFilename, app.DirTransfer, app.WatchDrive, app.OnlyDCF,
                     app.ShowSplash, app.ShowResult, app.AutoRotate, app.ShowConfirm})
     EXPECT_EQ(value, 1);
@@ -73,7 +73,8 @@ TEST(LoadSettings, UnwritableStoreEndsWithFallbacksNotFirstStartDefaults) {
 
 TEST(SaveSettings, RoundTripsEveryField) {
   MemorySettingsStore store;
-  AppSettings app{0, 1, 0, 1, 0, 2, 0, 1, 0, 2, 4, 3, 123, 1, "/s", "a\\b", "c", "/bin/x", "MOV"};
+  AppSettings app{0, 1, 0,   1, 0,    2,      0,   1,        0,     2,
+                  4, 3, 123, 1, "/s", "a\\b", "c", "/bin/x", "MOV", "/b"};
   EXPECT_TRUE(SaveSettings(store, app));
   AppSettings loaded;
   LoadSettings(store, loaded);
@@ -85,6 +86,7 @@ TEST(SaveSettings, RoundTripsEveryField) {
   EXPECT_EQ(loaded.DirFormat, "a\\b");
   EXPECT_EQ(loaded.ExeFileName, "/bin/x");
   EXPECT_EQ(loaded.Exts, "MOV");
+  EXPECT_EQ(loaded.BackupDir, "/b");
   store.writable_ = false;
   EXPECT_FALSE(SaveSettings(store, app));
 }

@@ -269,7 +269,7 @@ class TrayAppTest : public QObject {
         popup->close();
     });
     app_->Frame().ShowTrayMenu();
-    QCOMPARE(store_->values_.size(), size_t(19));
+    QCOMPARE(store_->values_.size(), size_t(20));
     QCOMPARE(Number(*store_, "Figure"), 2);
 
     // While the shell is busy the menu does not open at all.

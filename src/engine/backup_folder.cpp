@@ -1,0 +1,151 @@
+#include "engine/backup_folder.h"
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "engine/destination_folders.h"
+#include "platform/file_ops.h"
+#include "platform/sha256.h"
+
+namespace lumidrop {
+namespace {
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Whether one path lies at or below the other, by their real spellings and, where both exist,
+// by identity (a bind mount or a link that leads into the other).
+bool Overlap(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const std::string realA = std::filesystem::weakly_canonical(a, ec).string();
+  const std::string realB = std::filesystem::weakly_canonical(b, ec).string();
+  const auto within = [](const std::string& path, const std::string& folder) {
+    return path == folder ||
+           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+            (folder.back() == '/' || path[folder.size()] == '/'));
+  };
+  if (within(realA, realB) || within(realB, realA))
+    return true;
+  const auto idA = IdentityOf(a), idB = IdentityOf(b);
+  return (idA && idB) && (IsAtOrBelow(a, *idB) || IsAtOrBelow(b, *idA));
+}
+
+constexpr int kCommitAttempts = 5;
+
+}  // namespace
+
+BackupFolder::BackupFolder(std::string saveDir, std::string backupDir, std::time_t started,
+                           bool certify)
+    : saveDir_(WithoutTrailingSlashes(std::move(saveDir))),
+      backupDir_(WithoutTrailingSlashes(std::move(backupDir))) {
+  if (certify)
+    certificate_ = std::make_unique<ImportCertificate>(backupDir_, started);
+}
+
+bool BackupFolder::Prepare(std::string& problem) {
+  if (!EnsureFolderChain(backupDir_ + "/")) {
+    problem = "バックアップ先のディレクトリの作成に失敗しました. [ " + backupDir_ + " ]";
+    return usable_ = false;
+  }
+  if (Overlap(saveDir_, backupDir_)) {
+    problem = "バックアップ先が保存先と重なっているため、バックアップできません.";
+    return usable_ = false;
+  }
+  return usable_ = true;
+}
+
+std::string BackupFolder::BackupPathOf(const std::string& savedPath) const {
+  if (savedPath.size() <= saveDir_.size() || savedPath.compare(0, saveDir_.size(), saveDir_) != 0 ||
+      savedPath[saveDir_.size()] != '/')
+    return {};
+  const size_t relative = savedPath.find_first_not_of('/', saveDir_.size());
+  if (relative == std::string::npos)
+    return {};
+  return backupDir_ + "/" + savedPath.substr(relative);
+}
+
+bool BackupFolder::EnsureFolder(const std::string& folder, std::string& problem) {
+  if (const auto known = folderReady_.find(folder); known != folderReady_.end())
+    return known->second;
+  const bool made = EnsureFolderChain(folder + "/");
+  folderReady_.emplace(folder, made);
+  if (!made) {
+    problem = "バックアップ先のディレクトリの作成に失敗しました. [ " + folder + " ]";
+    return false;
+  }
+  // What a killed import left behind there.
+  RemoveStaleTemporaries(folder);
+  folders_.push_back(folder + "/");
+  return true;
+}
+
+BackupCopy BackupFolder::Mirror(const std::string& savedPath, bool overwrite,
+                                const std::string& sha256) {
+  BackupCopy copy;
+  copy.outcome = BackupCopy::Outcome::kFailed;
+  copy.path = BackupPathOf(savedPath);
+  if (!usable_ || copy.path.empty())
+    return copy;
+  if (!EnsureFolder(copy.path.substr(0, copy.path.rfind('/')), copy.problem))
+    return copy;
+  for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
+    bool replace = false;
+    if (LookUpPath(copy.path) != PathKind::kNone) {
+      if (FilesEqual(savedPath, copy.path)) {
+        if (const auto there = IdentityOf(copy.path)) {
+          copy.id = *there;
+          copy.outcome = BackupCopy::Outcome::kFound;
+        }
+        return copy;
+      }
+      if (!overwrite) {
+        copy.problem =
+            "バックアップ先に内容の異なる同名ファイルがあるため、バックアップしませんでした. [ " +
+            copy.path + " ]";
+        return copy;
+      }
+      replace = true;
+    }
+    std::optional<Sha256> hash;
+    if (certificate_ && sha256.empty())
+      hash.emplace();
+    const std::error_code ec =
+        CopyFileReplacing(savedPath, copy.path, &copy.id, replace, hash ? &*hash : nullptr);
+    if (ec == std::errc::file_exists)
+      continue;  // another import took the name meanwhile: looked at again
+    if (ec) {
+      copy.problem = "バックアップ先へのファイルの転送に失敗しました. [ " + copy.path + " ]";
+      return copy;
+    }
+    if (certificate_)
+      certificate_->Add(copy.path, hash ? hash->HexValue() : sha256);
+    copy.outcome = BackupCopy::Outcome::kWritten;
+    return copy;
+  }
+  copy.problem = "バックアップ先へのファイルの転送に失敗しました. [ " + copy.path + " ]";
+  return copy;
+}
+
+std::pair<std::string, std::string> BackupFolder::FollowRename(const std::string& savedFrom,
+                                                               const std::string& savedTo) {
+  const std::string from = BackupPathOf(savedFrom), to = BackupPathOf(savedTo);
+  // Only the backup of the file renamed follows it: another file of that name stays as it is.
+  if (!usable_ || from.empty() || to.empty() || LookUpPath(from) == PathKind::kNone ||
+      !FilesEqual(savedTo, from) || RenameNoReplace(from, to))
+    return {};
+  renamed_[from] = to;
+  return {from, to};
+}
+
+std::string BackupFolder::Finish(std::error_code& error) {
+  if (!certificate_)
+    return {};
+  std::string path = certificate_->Finish(renamed_, error);
+  certificate_.reset();
+  return path;
+}
+
+}  // namespace lumidrop
