@@ -57,6 +57,7 @@ ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
   ui_->setupUi(this);
   ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
   exchange_.Text(ui_->saveDir, Settings.SaveDir);
+  exchange_.Text(ui_->backupDir, Settings.BackupDir);
   exchange_.Check(ui_->dirTransfer, Settings.DirTransfer);
   exchange_.Text(ui_->dirFormat, Settings.DirFormat);
   exchange_.Check(ui_->changeFilename, Settings.ChangeFilename);
@@ -81,6 +82,8 @@ ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
   connect(ui_->browseSaveDir, &QPushButton::clicked, this,
           [this] { ChooseSaveFolder(this, exchange_, Settings.SaveDir); });
+  connect(ui_->browseBackupDir, &QPushButton::clicked, this,
+          [this] { ChooseBackupFolder(this, exchange_, Settings.BackupDir); });
   connect(ui_->browseProgram, &QPushButton::clicked, this,
           [this] { ChooseProgram(this, exchange_, Settings.ExeFileName); });
 }
@@ -113,7 +116,8 @@ void ExtendedConfirmDialog::accept() {
   }
   const CheckedFields fields{Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
                              Settings.Exts, Settings.ExeFileName};
-  if (CheckForbiddenChars(this, fields) != 0) {
+  if (CheckForbiddenChars(this, fields) != 0 ||
+      !CheckBackupFolder(this, Settings.SaveDir, Settings.BackupDir)) {
     Settings = before;
     return;
   }

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "dialogs/number_spin_box.h"
+#include "engine/backup_folder.h"
 #include "platform/desktop_services.h"
 #include "settings/forbidden_chars.h"
 
@@ -121,6 +122,15 @@ std::optional<unsigned> ParseNumberField(const QString& text) {
   return value;
 }
 
+bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::string& backupDir) {
+  if (backupDir.empty() || !FoldersOverlap(saveDir, backupDir))
+    return true;
+  ShowErrorBox(
+      owner,
+      QStringLiteral("バックアップ先には、保存フォルダと重ならないフォルダを指定してください."));
+  return false;
+}
+
 void ShowErrorBox(QWidget* owner, const QString& text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), text, QMessageBox::Ok, owner);
   box.exec();
@@ -171,13 +181,25 @@ std::optional<QString> BrowseForProgram(QWidget* owner) {
   return dialog.selectedFiles().first();
 }
 
-void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir) {
+namespace {
+
+void ChooseFolder(QWidget* dialog, FieldExchange& fields, std::string& folder,
+                  const QString& title) {
   fields.Read(dialog);
-  const QString chosen = BrowseForFolderPath(dialog, QStringLiteral("保存フォルダの選択"),
-                                             QString::fromStdString(saveDir));
+  const QString chosen = BrowseForFolderPath(dialog, title, QString::fromStdString(folder));
   if (!chosen.isEmpty())
-    saveDir = chosen.toStdString();
+    folder = chosen.toStdString();
   fields.Write();
+}
+
+}  // namespace
+
+void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir) {
+  ChooseFolder(dialog, fields, saveDir, QStringLiteral("保存フォルダの選択"));
+}
+
+void ChooseBackupFolder(QWidget* dialog, FieldExchange& fields, std::string& backupDir) {
+  ChooseFolder(dialog, fields, backupDir, QStringLiteral("バックアップ先の選択"));
 }
 
 void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileName) {

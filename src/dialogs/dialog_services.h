@@ -51,6 +51,9 @@ struct CheckedFields {
   std::string SaveDir, DirFormat, FilenameFormat, Exts, ExeFileName;
 };
 int CheckForbiddenChars(QWidget* owner, const CheckedFields& fields);
+// Whether a backup folder (empty: none) can hold second copies beside the save folder; shows
+// why not.
+bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::string& backupDir);
 
 // The folder chooser: folders only, current preselected when it is an existing folder. Empty
 // when the user cancels.
@@ -69,6 +72,7 @@ void ShowManual();
 // The "..." buttons of a dialog: read its fields (so that other edits survive), let the user
 // choose, take a confirmed choice into the value, write the fields back.
 void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir);
+void ChooseBackupFolder(QWidget* dialog, FieldExchange& fields, std::string& backupDir);
 void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileName);
 
 // Serves the window thread's events until done() holds, looking at least every 100 ms. Not a

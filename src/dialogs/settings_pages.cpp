@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 
-
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
 #include "engine/transfer_filter.h"
@@ -29,11 +28,14 @@ void ConnectManual(Page* page, QPushButton* button) {
 FoldersPage::FoldersPage(AppSettings& values) : ui_(std::make_unique<Ui::FoldersPage>()) {
   ui_->setupUi(this);
   exchange_.Text(ui_->saveDir, values.SaveDir);
+  exchange_.Text(ui_->backupDir, values.BackupDir);
   exchange_.Check(ui_->dirTransfer, values.DirTransfer);
   exchange_.Text(ui_->dirFormat, values.DirFormat);
   ConnectManual(this, ui_->manualButton);
   connect(ui_->browseSaveDir, &QPushButton::clicked, this,
           [this, &values] { ChooseSaveFolder(this, exchange_, values.SaveDir); });
+  connect(ui_->browseBackupDir, &QPushButton::clicked, this,
+          [this, &values] { ChooseBackupFolder(this, exchange_, values.BackupDir); });
 }
 FoldersPage::~FoldersPage() = default;
 

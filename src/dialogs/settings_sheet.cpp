@@ -40,8 +40,12 @@ int SettingsSheet::RunSheet() {
                          Settings.Exts, Settings.ExeFileName};
     // The sheet has closed: the message stands alone, then the sheet opens on the bad field.
     const int failed = CheckForbiddenChars(nullptr, fields);
-    if (failed == 0)
-      return 1;
+    if (failed == 0) {
+      if (CheckBackupFolder(nullptr, Settings.SaveDir, Settings.BackupDir))
+        return 1;
+      firstPage_ = kFolders;
+      continue;
+    }
     static constexpr int kPageOfStep[] = {0, kFolders, kFolders, kFileNames, kFileNames, kTransfer};
     firstPage_ = kPageOfStep[failed];
   }

@@ -16,9 +16,11 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// Whether one path lies at or below the other, by their real spellings and, where both exist,
-// by identity (a bind mount or a link that leads into the other).
-bool Overlap(const std::string& a, const std::string& b) {
+constexpr int kCommitAttempts = 5;
+
+}  // namespace
+
+bool FoldersOverlap(const std::string& a, const std::string& b) {
   std::error_code ec;
   const std::string realA = std::filesystem::weakly_canonical(a, ec).string();
   const std::string realB = std::filesystem::weakly_canonical(b, ec).string();
@@ -33,10 +35,6 @@ bool Overlap(const std::string& a, const std::string& b) {
   return (idA && idB) && (IsAtOrBelow(a, *idB) || IsAtOrBelow(b, *idA));
 }
 
-constexpr int kCommitAttempts = 5;
-
-}  // namespace
-
 BackupFolder::BackupFolder(std::string saveDir, std::string backupDir, std::time_t started,
                            bool certify)
     : saveDir_(WithoutTrailingSlashes(std::move(saveDir))),
@@ -50,7 +48,7 @@ bool BackupFolder::Prepare(std::string& problem) {
     problem = "バックアップ先のディレクトリの作成に失敗しました. [ " + backupDir_ + " ]";
     return usable_ = false;
   }
-  if (Overlap(saveDir_, backupDir_)) {
+  if (FoldersOverlap(saveDir_, backupDir_)) {
     problem = "バックアップ先が保存先と重なっているため、バックアップできません.";
     return usable_ = false;
   }

@@ -13,6 +13,10 @@
 
 namespace lumidrop {
 
+// Whether one folder is the other or lies in it: by their real spellings and, where both
+// exist, by identity (a bind mount or a link that leads into the other).
+bool FoldersOverlap(const std::string& a, const std::string& b);
+
 // What became of the second copy of one file.
 struct BackupCopy {
   enum class Outcome {

@@ -187,6 +187,35 @@ class SettingsWindowsTest : public QObject {
     }
   }
 
+  // A backup folder inside the save folder is refused with a box and the dialog stays; another
+  // folder is taken for this transfer.
+  void extendedTakesABackupFolderBesideTheSaveFolder() {
+    ExtendedConfirmDialog dialog;
+    dialog.Settings = StoredSettings();
+    const QString inside = QString::fromStdString(StoredSettings().SaveDir) + "/copy";
+    int step = 0;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      if (window != &dialog)
+        return;
+      if (step == 0) {
+        ++step;
+        QVERIFY(Field(&dialog, "backupDir")->text().isEmpty());
+        Field(&dialog, "backupDir")->setText(inside);
+        dialog.findChild<QPushButton*>("startButton")->click();
+      } else if (step == 1 && answerer.boxes.size() == 1) {
+        ++step;
+        QCOMPARE(Field(&dialog, "backupDir")->text(), inside);
+        Field(&dialog, "backupDir")->setText("/media/backup/pictures");
+        dialog.findChild<QPushButton*>("startButton")->click();
+      }
+    });
+    QCOMPARE(dialog.exec(), 1);
+    QCOMPARE(answerer.boxes,
+             QStringList{"エラー|バックアップ先には、保存フォルダと重ならないフォルダを指定して"
+                         "ください."});
+    QCOMPARE(dialog.Settings.BackupDir, std::string("/media/backup/pictures"));
+  }
+
   void escapeLeavesTheCallersValuesUntouched() {
     ExtendedConfirmDialog dialog;
     dialog.Settings = StoredSettings();
