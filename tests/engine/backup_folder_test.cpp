@@ -14,6 +14,7 @@
 #include "platform/disk_read_back.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
+#include "support/tmpfs_mount.h"
 
 namespace lumidrop {
 namespace {
@@ -174,6 +175,47 @@ TEST_F(BackupFolderTest, ABackupThatCannotBeMadeFailsTheRunAndKeepsItsSource) {
     EXPECT_EQ(job.Progress.BackupFailedCount, 2 - c.backedUp);
     EXPECT_TRUE(Logged(c.line));
     EXPECT_FALSE(job.Ledger.SafeToDelete.count(card() + "/100CANON/IMG_0001.JPG"));
+  }
+}
+
+// A backup disk that fills midway: every card file whose second copy is missing or short stays
+// on the card; the ones that went are whole in both folders.
+TEST_F(BackupFolderTest, ABackupDiskThatFillsKeepsEveryCardFileWithoutItsSecondCopy) {
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a small disk";
+  testing::TmpfsMount disk(job.Params.BackupDir, "size=256k");
+  ASSERT_TRUE(disk.ok());
+  job.Params.ChangeFilename = 0;
+  job.Params.DirTransfer = 0;
+  job.Params.AutoRotate = 0;
+  fs::create_directories(card() + "/100CANON");
+  for (int i = 0; i < 8; ++i) {
+    std::vector<std::uint8_t> bytes(70 * 1024);
+    for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(b * 31 + i);
+    testing::WriteBytes(card() + "/100CANON/IMG_000" + std::to_string(i) + ".JPG", bytes);
+  }
+  const Census before = CensusOf(card());
+  Run();
+  EXPECT_EQ(job.Progress.TransferredCount, 8);
+  EXPECT_EQ(job.Progress.RunFailed, 1);
+  EXPECT_GT(job.Progress.BackupFailedCount, 0);
+  EXPECT_GT(job.Progress.BackedUpCount, 0);
+  DeleteSourceFiles(job, card());
+
+  const Census left = CensusOf(card());
+  const Census saved = CensusOf(job.Params.SaveDir);
+  const Census backedUp = CensusOf(job.Params.BackupDir);
+  EXPECT_FALSE(left.empty());
+  EXPECT_LT(left.size(), before.size());
+  for (const auto& [path, bytes] : before) {
+    if (left.count(path)) {
+      EXPECT_EQ(left.at(path), bytes) << path;
+      continue;
+    }
+    const std::string name = fs::path(path).filename().string();
+    ASSERT_TRUE(saved.count(name) && backedUp.count(name)) << path;
+    EXPECT_EQ(saved.at(name), bytes) << path;
+    EXPECT_EQ(backedUp.at(name), bytes) << path;
   }
 }
 
