@@ -115,16 +115,28 @@ void TrayApp::CheckDrives() {
   if (TerminationRequested())
     return;
   const BusyScope busy(busy_);
+  bool offered = false;
   lumidrop::CheckDrives(
       State, Settings, media_,
-      [this](const std::string& sourceDir, const std::string& volumeName) {
+      [this, &offered](const std::string& sourceDir, const std::string& volumeName) {
+        offered = true;
+        emit stateChanged();  // busy now
         RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir, Settings.ShowConfirm,
                             DetectedCardHeadline(volumeName));
       },
-      [this](const DetectedCamera& camera) {
+      [this, &offered](const DetectedCamera& camera) {
+        offered = true;
+        emit stateChanged();
         RunCameraSequence(Settings, store_, kDetectedCardCaption, camera, Settings.ShowConfirm,
                           DetectedCardHeadline(camera.model));
       });
+  if (offered)
+    emit stateChanged();  // free again, and the settings the dialog may have changed
+}
+
+void TrayApp::SetReady(int ready) {
+  State.Ready = ready;
+  emit stateChanged();
 }
 
 void TrayApp::Toggle(int& field) {
@@ -147,14 +159,19 @@ void TrayApp::RunCommand(int command) {
   if (TerminationRequested())
     return;
   const BusyScope busy(busy_);
+  // Whatever the command changed is announced once it is done.
+  struct Announce {
+    TrayApp& app;
+    ~Announce() { emit app.stateChanged(); }
+  } announce{*this};
   switch (command) {
     case kCmdAbout:
     case kCmdSettings:
       if (State.Ready != 1)
         return;
-      State.Ready = 0;
+      SetReady(0);
       OpenSettingsSheet(command == kCmdAbout ? SettingsSheet::kAbout : SettingsSheet::kFolders);
-      State.Ready = 1;
+      SetReady(1);
       return;
     case kCmdWatchDrive:
       Settings.WatchDrive = (Settings.WatchDrive + 1) % 2;
@@ -232,16 +249,16 @@ void TrayApp::OpenSettingsSheet(int firstPage) {
 void TrayApp::VerifyImports() {
   if (State.Ready != 1)
     return;
-  State.Ready = 0;
+  SetReady(0);
   VerifyDialog dialog(Settings.SaveDir);
   dialog.exec();
-  State.Ready = 1;
+  SetReady(1);
 }
 
 void TrayApp::ImportFromFolder() {
   if (State.Ready != 1)
     return;
-  State.Ready = 0;
+  SetReady(0);
   const QString folder = ChooseImportFolder();
   if (!folder.isEmpty()) {
     const int fileDelete = Settings.FileDelete;
@@ -257,7 +274,7 @@ void TrayApp::ImportFromFolder() {
       box.exec();
     }
   }
-  State.Ready = 1;
+  SetReady(1);
 }
 
 }  // namespace lumidrop

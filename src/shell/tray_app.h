@@ -55,7 +55,13 @@ class TrayApp : public QObject {
   // The folder chooser of the import command (tests answer it themselves).
   std::function<QString()> ChooseImportFolder;
 
+ signals:
+  // The settings or whether the shell is free have changed: the icon, its menu and the command
+  // window follow.
+  void stateChanged();
+
  private:
+  void SetReady(int ready);
   void Toggle(int& field);
   void RestartWatchTimer();
 

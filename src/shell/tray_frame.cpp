@@ -49,8 +49,8 @@ TrayFrame::TrayFrame(TrayApp& app)
     : TrayAvailable([this] { return trayHost_->Available(); }),
       app_(app),
       trayHost_(std::make_unique<TrayHostWatch>()) {
-  iconTimer_.setInterval(1000);
-  connect(&iconTimer_, &QTimer::timeout, this, &TrayFrame::UpdateTrayIcon);
+  connect(&app_, &TrayApp::stateChanged, this, &TrayFrame::UpdateTrayIcon);
+  connect(trayHost_.get(), &TrayHostWatch::changed, this, &TrayFrame::UpdateTrayIcon);
   connect(&watchTimer_, &QTimer::timeout, &app_, &TrayApp::CheckDrives);
   // The menu is attached to the icon, so that a StatusNotifierItem host (KDE Plasma,
   // xfce4-panel, GNOME's AppIndicator extension) shows Lumidrop's own menu, exported with the
@@ -82,7 +82,6 @@ TrayFrame::TrayFrame(TrayApp& app)
 }
 
 TrayFrame::~TrayFrame() {
-  iconTimer_.stop();
   watchTimer_.stop();
   RemoveTrayIcon();
   window_.reset();
@@ -96,7 +95,6 @@ bool TrayFrame::Create() {
   connect(&lock_, &SingleInstanceLock::activationRequested, this, &TrayFrame::BringToFront);
   shownWatchState_ = 0;
   UpdateTrayIcon();
-  iconTimer_.start();
   return true;
 }
 

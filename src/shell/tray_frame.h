@@ -21,7 +21,9 @@ class TrayApp;
 class CommandWindow;
 
 // The hidden main window of the resident program: it holds the single-instance lock, the tray
-// icon with its menu, and the two timers (1: the icon every second, 0: the drive poll).
+// icon with its menu, and the drive poll's timer. The icon, its menu and the command window
+// follow the shell's state as the application announces its changes, and the tray host as its
+// watch announces it: nothing is polled while the program idles.
 class TrayFrame : public QObject {
   Q_OBJECT
 
@@ -80,7 +82,6 @@ class TrayFrame : public QObject {
   QElapsedTimer contextMenuOpened_;
   std::vector<int> contextMenuShows_;  // the state the menu was last filled for
   QSystemTrayIcon tray_;
-  QTimer iconTimer_;
   QTimer watchTimer_;
   int shownWatchState_ = 0;
   int iconState_ = -1;  // the watch state the icon and tooltip show; -1 before the first

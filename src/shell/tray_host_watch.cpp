@@ -16,12 +16,15 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 TrayHostWatch::TrayHostWatch() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected())
-    return;
   // Qt puts the icon on the bus when a watcher runs as it starts, and then keeps to it.
-  viaBus_ = bus.interface() && bus.interface()->isServiceRegistered(kWatcherService);
-  if (!viaBus_)
+  viaBus_ = bus.isConnected() && bus.interface() &&
+            bus.interface()->isServiceRegistered(kWatcherService);
+  if (!viaBus_) {
+    xembedThere_ = QSystemTrayIcon::isSystemTrayAvailable();
+    connect(&xembedTimer_, &QTimer::timeout, this, &TrayHostWatch::CheckXembed);
+    xembedTimer_.start(kRecheckMilliseconds);
     return;
+  }
   watcher_.setConnection(bus);
   watcher_.addWatchedService(kWatcherService);
   watcher_.setWatchMode(QDBusServiceWatcher::WatchForRegistration |
@@ -34,7 +37,13 @@ TrayHostWatch::TrayHostWatch() {
   AskHost();
 }
 
+void TrayHostWatch::Report(bool before) {
+  if (Available() != before)
+    emit changed();
+}
+
 void TrayHostWatch::AskHost() {
+  const bool before = Available();
   QDBusMessage get = QDBusMessage::createMethodCall(
       kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
       QStringLiteral("Get"));
@@ -43,21 +52,24 @@ void TrayHostWatch::AskHost() {
   watcherThere_ = reply.type() == QDBusMessage::ReplyMessage;
   hostThere_ = watcherThere_ && !reply.arguments().isEmpty() &&
                reply.arguments().first().value<QDBusVariant>().variant().toBool();
+  Report(before);
 }
 
 void TrayHostWatch::WatcherGone() {
+  const bool before = Available();
   watcherThere_ = false;
   hostThere_ = false;
+  Report(before);
 }
 
-bool TrayHostWatch::Available() {
-  if (viaBus_)
-    return watcherThere_ && hostThere_;
-  if (!lastCheck_.isValid() || lastCheck_.elapsed() >= kRecheckMilliseconds) {
-    lastCheck_.start();
-    xembedThere_ = QSystemTrayIcon::isSystemTrayAvailable();
-  }
-  return xembedThere_;
+void TrayHostWatch::CheckXembed() {
+  const bool before = Available();
+  xembedThere_ = QSystemTrayIcon::isSystemTrayAvailable();
+  Report(before);
+}
+
+bool TrayHostWatch::Available() const {
+  return viaBus_ ? watcherThere_ && hostThere_ : xembedThere_;
 }
 
 }  // namespace lumidrop
