@@ -125,13 +125,14 @@ class CameraReadIn final : public ReadInSource {
 }  // namespace
 
 bool RunCameraSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
-                       const DetectedCamera& camera, int mode, const std::string& headline) {
+                       const DetectedCamera& camera, int mode, const std::string& headline,
+                       DesktopNotifier* notifier) {
   CameraReadIn readIn(app, camera);
   if (readIn.ShowOpenError())
     return true;
   if (readIn.Count() == 0)
     return false;
-  return RunTransferSequence(app, store, caption, {}, mode, headline, &readIn);
+  return RunTransferSequence(app, store, caption, {}, mode, headline, &readIn, notifier);
 }
 
 }  // namespace lumidrop

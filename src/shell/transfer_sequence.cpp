@@ -14,6 +14,7 @@
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
 #include "settings/settings_io.h"
+#include "shell/transfer_notices.h"
 
 namespace lumidrop {
 namespace {
@@ -47,7 +48,7 @@ void OpenOrRun(const std::string& path) {
 
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                          const std::string& givenSourceDir, int mode, const std::string& headline,
-                         ReadInSource* readIn) {
+                         ReadInSource* readIn, DesktopNotifier* notifier) {
   TransferProgressDialog progress;
   const int count = readIn ? readIn->Count()
                            : CountTargetFilesServingEvents(givenSourceDir, app.Exts, app.SaveDir);
@@ -72,6 +73,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     return true;
   if (mode < 0 || mode > 2 || TerminationRequested())
     return true;
+  if (mode == 0)
+    NoticeCardFound(notifier, headline, count);
   const AppSettings& values = extended.Settings;
 
   std::string sourceDir = givenSourceDir;
@@ -115,6 +118,11 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   // Ended by a termination signal: nothing is deleted, shown or started after the run.
   if (TerminationRequested())
     return true;
+  NoticeTransferEnded(notifier,
+                      outcome == TransferProgressDialog::kDone        ? 0
+                      : outcome == TransferProgressDialog::kCancelled ? 1
+                                                                      : 2,
+                      result, params.SaveDir);
 
   if (outcome == TransferProgressDialog::kDone) {
     // A camera that was not read to the end keeps every file.
@@ -125,8 +133,11 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
       return true;
     if (deleteSources) {
       progress.Job().StopRequested = TerminationRequested;
-      progress.DeleteSourceFiles(sourceDir);
+      const int deleted = progress.DeleteSourceFiles(sourceDir);
       copyResult();
+      NoticeDeletionDone(notifier, deleted,
+                         progress.Job().Progress.KeptUnverifiedCount +
+                             progress.Job().Progress.DeletionFailedCount);
       if (progress.Job().Progress.KeptUnverifiedCount > 0 ||
           progress.Job().Progress.DeletionFailedCount > 0)
         ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");

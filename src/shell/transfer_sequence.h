@@ -7,6 +7,8 @@
 
 namespace lumidrop {
 
+class DesktopNotifier;
+
 // A source that becomes a folder only once the user has said yes: a camera, whose files are
 // then read into a folder of their own.
 class ReadInSource {
@@ -27,11 +29,12 @@ class ReadInSource {
 
 // One source folder the whole way: count, confirmation (mode 0 none, 1 simple, 2 extended),
 // transfer behind the progress window, outcome message or deletion, the log window and the
-// after-transfer action. Reads the settings, never changes them. False only when the folder
-// holds no target file (then nothing was shown). With readIn, sourceDir is unused: the files are
-// read in after the confirmation, and deleted through it.
+// after-transfer action, each step told to the desktop's notifications with a notifier (the card
+// only where no window shows it). Reads the settings, never changes them. False only when the
+// folder holds no target file (then nothing was shown). With readIn, sourceDir is unused: the files
+// are read in after the confirmation, and deleted through it.
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                          const std::string& sourceDir, int mode, const std::string& headline,
-                         ReadInSource* readIn = nullptr);
+                         ReadInSource* readIn = nullptr, DesktopNotifier* notifier = nullptr);
 
 }  // namespace lumidrop

@@ -122,13 +122,13 @@ void TrayApp::CheckDrives() {
         offered = true;
         emit stateChanged();  // busy now
         RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir, Settings.ShowConfirm,
-                            DetectedCardHeadline(volumeName));
+                            DetectedCardHeadline(volumeName), nullptr, &notifier_);
       },
       [this, &offered](const DetectedCamera& camera) {
         offered = true;
         emit stateChanged();
         RunCameraSequence(Settings, store_, kDetectedCardCaption, camera, Settings.ShowConfirm,
-                          DetectedCardHeadline(camera.model));
+                          DetectedCardHeadline(camera.model), &notifier_);
       });
   if (offered)
     emit stateChanged();  // free again, and the settings the dialog may have changed
@@ -264,7 +264,7 @@ void TrayApp::ImportFromFolder() {
     const int fileDelete = Settings.FileDelete;
     Settings.FileDelete = 1;  // an import always offers to ask before deleting
     const bool found = RunTransferSequence(Settings, store_, kImportCaption, folder.toStdString(),
-                                           2, kImportHeadline);
+                                           2, kImportHeadline, nullptr, &notifier_);
     Settings.FileDelete = fileDelete;
     if (!found && !TerminationRequested()) {
       QMessageBox box(

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dialogs/database_editor_dialog.h"
+#include "platform/desktop_notifier.h"
 #include "platform/removable_media.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
@@ -72,6 +73,7 @@ class TrayApp : public QObject {
   std::unique_ptr<TrayFrame> frame_;
   QTimer terminationTimer_;
   QPointer<DatabaseEditorDialog> databaseEditor_;
+  DesktopNotifier notifier_;
   int busy_ = 0;  // commands and polls in hand
 };
 

@@ -17,8 +17,8 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 TrayHostWatch::TrayHostWatch() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   // Qt puts the icon on the bus when a watcher runs as it starts, and then keeps to it.
-  viaBus_ = bus.isConnected() && bus.interface() &&
-            bus.interface()->isServiceRegistered(kWatcherService);
+  viaBus_ =
+      bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kWatcherService);
   if (!viaBus_) {
     xembedThere_ = QSystemTrayIcon::isSystemTrayAvailable();
     connect(&xembedTimer_, &QTimer::timeout, this, &TrayHostWatch::CheckXembed);

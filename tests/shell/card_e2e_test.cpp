@@ -17,6 +17,7 @@
 #include "settings/memory_settings_store.h"
 #include "shell/tray_app.h"
 #include "support/modal_answerer.h"
+#include "support/notification_server.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -78,6 +79,9 @@ class CardE2eTest : public QObject {
                      {"Exts", std::string("JPG,MOV")}};
     LinuxMediaSource media("/proc/self/mountinfo", Sys().string(),
                            (dir_->path() / "no-labels").string());
+    testing::NotificationServer notifications(
+        QString::fromUtf8(std::getenv("DBUS_SESSION_BUS_ADDRESS")));
+    QVERIFY(notifications.ok());
     TrayApp app(store, media);
     QVERIFY(app.Start());
 
@@ -120,6 +124,15 @@ class CardE2eTest : public QObject {
         "ファイルの削除  "));
     QVERIFY(log.endsWith("ファイルを削除しました."));
     QVERIFY2(!log.contains("//"), qPrintable(log));  // single separators in every logged path
+    // The desktop is told of the end of the transfer and of the deletion (the card was shown
+    // in the confirmation window already).
+    QTRY_COMPARE(notifications.shown.size(), size_t(2));
+    QCOMPARE(notifications.shown[0].summary, QString("画像の転送が終わりました."));
+    QCOMPARE(notifications.shown[0].body,
+             QString("2 中 2 のファイルを転送しました. 0 のファイルの転送をスキップしました."));
+    QCOMPARE(notifications.shown[0].actions, (QStringList{"0", "フォルダを開く"}));
+    QCOMPARE(notifications.shown[1].summary, QString("転送元のファイルを削除しました."));
+    QCOMPARE(notifications.shown[1].body, QString("2 個のファイルを削除しました."));
 
     // The card stays in: never offered again. Taken out and put back: offered exactly once.
     QTest::qWait(4500);
@@ -132,6 +145,21 @@ class CardE2eTest : public QObject {
     QTest::qWait(4500);
     QCOMPARE(confirmations.size(), 2);
     QCOMPARE(confirmations.last(), headline + " / 転送対象のファイルが 1 あります.");
+    QCOMPARE(notifications.shown.size(), size_t(2));  // nothing was transferred
+    RemoveCard();
+
+    // Without the confirmation window the desktop is told of the card itself.
+    app.Settings.ShowConfirm = 0;
+    log.clear();
+    QTest::qWait(2500);
+    InsertCard(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), 20000);
+    QCOMPARE(confirmations.size(), 2);
+    QTRY_COMPARE(notifications.shown.size(), size_t(5));
+    QCOMPARE(notifications.shown[2].summary, headline);
+    QCOMPARE(notifications.shown[2].body,
+             QString("転送対象のファイルが 1 あります. 転送を開始します."));
+    QCOMPARE(notifications.shown[2].hints.value("category").toString(), QString("device.added"));
     RemoveCard();
   }
 
@@ -145,6 +173,7 @@ class CardE2eTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
+  lumidrop::testing::PrivateSessionBus bus;  // before the application: its session bus
   lumidrop::testing::TempDir runtime;
   ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
   // The ledger of imports and the user's database stay in the test's own folder.
