@@ -23,9 +23,9 @@ void RunServingEvents(const std::function<void()>& work) {
 }
 
 int CountTargetFilesServingEvents(const std::string& folder, const std::string& exts,
-                                  const std::string& saveDir) {
+                                  const std::string& saveDir, std::uint64_t* bytes) {
   int count = 0;
-  RunServingEvents([&] { count = CountTargetFiles(folder, exts, saveDir); });
+  RunServingEvents([&] { count = CountTargetFiles(folder, exts, saveDir, bytes); });
   return count;
 }
 

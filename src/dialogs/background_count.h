@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,6 @@ void RunServingEvents(const std::function<void()>& work);
 // (timers, the tray, repaints): a camera's or phone's folder on the desktop's virtual
 // filesystem can take seconds to list, and the program must not freeze meanwhile.
 int CountTargetFilesServingEvents(const std::string& folder, const std::string& exts,
-                                  const std::string& saveDir);
+                                  const std::string& saveDir, std::uint64_t* bytes = nullptr);
 
 }  // namespace lumidrop

@@ -45,8 +45,10 @@ TransferProgressDialog::~TransferProgressDialog() {
 
 void TransferProgressDialog::SetTransferParams(const TransferParams& params) {
   job_.Params = params;
+  std::uint64_t bytes = 0;
   job_.Progress.TotalCount =
-      CountTargetFilesServingEvents(params.SourceDir, params.Exts, params.SaveDir);
+      CountTargetFilesServingEvents(params.SourceDir, params.Exts, params.SaveDir, &bytes);
+  job_.Progress.TotalBytes = bytes;
   job_.Progress.ProcessedCount = 0;
 }
 
@@ -57,7 +59,12 @@ int TransferProgressDialog::RunProgressDialog() {
   job_.Log.Clear();
   job_.Ledger.SafeToDelete.clear();
   job_.Progress.Finished = 0;
+  job_.Progress.DoneBytes = 0;
+  job_.Progress.FileBytes = 0;
+  job_.Progress.FileDoneBytes = 0;
   job_.Progress.SetLabels("転送元：", "転送先：");
+  rate_ = {};
+  clock_.start();
 
   ui_->progressBar->setRange(0, job_.Progress.TotalCount);
   ui_->progressBar->setValue(0);
@@ -116,6 +123,15 @@ void TransferProgressDialog::RefreshProgress() {
   };
   elided(ui_->sourceLabel, ShownSource ? ShownSource(source) : source);
   elided(ui_->destLabel, dest);
+  // The copy of the file in hand (a backup copy counts once), and the run.
+  const std::uint64_t fileBytes = job_.Progress.FileBytes;
+  const std::uint64_t fileDone = std::min(job_.Progress.FileDoneBytes.load(), fileBytes);
+  const std::uint64_t done = job_.Progress.DoneBytes + fileDone;
+  if (clock_.isValid())
+    rate_.Sample(clock_.elapsed(), done);
+  ui_->fileBytesLabel->setText(fileBytes > 0 ? FileProgressText(fileDone, fileBytes) : QString());
+  const std::uint64_t total = std::max(job_.Progress.TotalBytes.load(), done);
+  ui_->runBytesLabel->setText(total > 0 ? RunProgressText(done, total, rate_) : QString());
 }
 
 void TransferProgressDialog::OnProgressTick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dialogs/transfer_rate.h"
 #include "engine/transfer_job.h"
 #include "metadata/sorting_name_resolution.h"
 
@@ -20,7 +22,8 @@ namespace lumidrop {
 
 // The window in front of a running transfer and the owner of the run: it holds the job, loads
 // the maker and camera database, runs the transfer on a worker thread, shows its progress every
-// 100 ms and passes a cancel on. The worker's questions and error boxes come to this window and
+// 100 ms (files, and bytes of the file in hand and of the run with its speed and the time left)
+// and passes a cancel on. The worker's questions and error boxes come to this window and
 // are served by the window thread, also while it waits for the worker: the worker leaves a
 // request and sleeps; the window thread looks for requests every 20 ms, runs them and wakes it.
 class TransferProgressDialog : public QDialog, private TransferUi, private NewNamePrompt {
@@ -78,6 +81,8 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   std::unique_ptr<DatabaseSortingNames> sortingNames_;
   std::thread worker_;
   QTimer timer_;
+  QElapsedTimer clock_;
+  TransferRate rate_;
   QTimer requestPoll_;
   std::mutex requestMutex_;
   std::condition_variable requestDone_;

@@ -1,5 +1,7 @@
 #include "engine/transfer_filter.h"
 
+#include <sys/stat.h>
+
 #include "metadata/text_encoding.h"
 #include "platform/file_identity.h"
 #include "platform/folder_listing.h"
@@ -62,7 +64,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 namespace {
 
 int CountUnder(const std::string& folder, const std::string& exts,
-               const std::optional<FileId>& saveFolder) {
+               const std::optional<FileId>& saveFolder, std::uint64_t* bytes) {
   FolderListing listing(folder);
   int count = 0;
   FolderListing::Entry entry;
@@ -72,9 +74,12 @@ int CountUnder(const std::string& folder, const std::string& exts,
         continue;
       const std::string path = JoinPath(folder, entry.name);
       if (!saveFolder || IdentityOf(path) != saveFolder)
-        count += CountUnder(path, exts, saveFolder);
+        count += CountUnder(path, exts, saveFolder, bytes);
     } else if (!entry.isLink && MatchesTransferExtension(exts, entry.name)) {
       ++count;
+      struct stat st;
+      if (bytes && ::lstat(JoinPath(folder, entry.name).c_str(), &st) == 0)
+        *bytes += static_cast<std::uint64_t>(st.st_size);
     }
   }
   return count;
@@ -82,12 +87,14 @@ int CountUnder(const std::string& folder, const std::string& exts,
 
 }  // namespace
 
-int CountTargetFiles(const std::string& folder, const std::string& exts,
-                     const std::string& saveDir) {
+int CountTargetFiles(const std::string& folder, const std::string& exts, const std::string& saveDir,
+                     std::uint64_t* bytes) {
   std::optional<FileId> saveFolder;
   if (!saveDir.empty())
     saveFolder = IdentityOf(saveDir);
-  return CountUnder(folder, exts, saveFolder);
+  if (bytes)
+    *bytes = 0;
+  return CountUnder(folder, exts, saveFolder, bytes);
 }
 
 }  // namespace lumidrop

@@ -58,6 +58,12 @@ class RunProgress {
   // stayed on the card; the run ends as failed).
   std::atomic<int> BackedUpCount{0};
   std::atomic<int> BackupFailedCount{0};
+  // Bytes: of every target file (set with TotalCount where it was counted; 0: unknown), of the
+  // files done (copied, skipped or failed), and of the file in hand and what of it is copied.
+  std::atomic<std::uint64_t> TotalBytes{0};
+  std::atomic<std::uint64_t> DoneBytes{0};
+  std::atomic<std::uint64_t> FileBytes{0};
+  std::atomic<std::uint64_t> FileDoneBytes{0};
 
   void SetLabels(const std::string& source, const std::string& dest) {
     std::lock_guard<std::mutex> lock(labelMutex_);
@@ -78,6 +84,9 @@ class RunProgress {
     DeletionFailedCount = 0;
     BackedUpCount = 0;
     BackupFailedCount = 0;
+    DoneBytes = 0;
+    FileBytes = 0;
+    FileDoneBytes = 0;
     SetLabels({}, {});
   }
 

@@ -227,6 +227,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       if (!shotSidecar &&
           IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
         ++job.Progress.ProcessedCount;
+        job.Progress.DoneBytes += static_cast<std::uint64_t>(st.st_size);
         continue;
       }
       // Already imported from this card: skipped, and never deleted on the ledger's word.
@@ -234,6 +235,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
         job.Log.Append("スキップ：取り込み済み  " + entry.path);
         ++job.Progress.SkippedCount;
         ++job.Progress.ProcessedCount;
+        job.Progress.DoneBytes += static_cast<std::uint64_t>(st.st_size);
         continue;
       }
     } else {
@@ -249,8 +251,17 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       }
       shot = &it->second;
     }
-    switch (TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry), shot,
-                            members)) {
+    job.Progress.FileDoneBytes = 0;
+    job.Progress.FileBytes = static_cast<std::uint64_t>(st.st_size);
+    FileOutcome outcome;
+    {
+      const CopyProgressScope copying(job.Progress.FileDoneBytes);
+      outcome = TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry),
+                                shot, members);
+    }
+    job.Progress.DoneBytes += job.Progress.FileBytes.exchange(0);
+    job.Progress.FileDoneBytes = 0;
+    switch (outcome) {
       case FileOutcome::kDone:
         break;
       case FileOutcome::kFailed:

@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/folder_listing.h"
@@ -61,6 +63,18 @@ std::error_code WriteAll(int fd, const void* bytes, size_t size) {
 
 namespace {
 
+// Where this thread's copies report their progress (CopyProgressScope); none by default.
+thread_local std::atomic<std::uint64_t>* copyProgress = nullptr;
+
+// What one kernel copy moves at most before the progress is told: small enough for a large
+// movie to show its progress, large enough to cost nothing.
+constexpr std::uint64_t kProgressStep = 16u << 20;
+
+void AddProgress(std::uint64_t bytes) {
+  if (copyProgress)
+    *copyProgress += bytes;
+}
+
 std::error_code CopyByReadWrite(int in, int out, Sha256* hash, size_t firstBlock) {
   // Small at first after a kernel copy: this read then only finds the end of the file, and a
   // megabyte cleared for every file costs more than the rest of the run's own work.
@@ -75,6 +89,7 @@ std::error_code CopyByReadWrite(int in, int out, Sha256* hash, size_t firstBlock
       hash->Add(buffer.data(), static_cast<size_t>(got));
     if (auto ec = WriteAll(out, buffer.data(), static_cast<size_t>(got)))
       return ec;
+    AddProgress(static_cast<std::uint64_t>(got));
     if (buffer.size() < (1u << 20))
       buffer.resize(1u << 20);
   }
@@ -88,9 +103,11 @@ std::error_code CopyContents(int in, int out, std::uint64_t size, Sha256* hash) 
   std::uint64_t copied = 0;
   bool kernelCopy = true;
   while (kernelCopy && copied < size) {
-    const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, size - copied, 0);
+    const ssize_t done =
+        ::copy_file_range(in, nullptr, out, nullptr, std::min(size - copied, kProgressStep), 0);
     if (done > 0) {
       copied += static_cast<std::uint64_t>(done);
+      AddProgress(static_cast<std::uint64_t>(done));
       continue;
     }
     if (done == 0)
@@ -103,9 +120,10 @@ std::error_code CopyContents(int in, int out, std::uint64_t size, Sha256* hash) 
     kernelCopy = false;
   }
   while (!kernelCopy && copied < size) {
-    const ssize_t done = ::sendfile(out, in, nullptr, size - copied);
+    const ssize_t done = ::sendfile(out, in, nullptr, std::min(size - copied, kProgressStep));
     if (done > 0) {
       copied += static_cast<std::uint64_t>(done);
+      AddProgress(static_cast<std::uint64_t>(done));
       continue;
     }
     if (done == 0)
@@ -122,6 +140,13 @@ std::error_code CopyContents(int in, int out, std::uint64_t size, Sha256* hash) 
 }
 
 }  // namespace
+
+CopyProgressScope::CopyProgressScope(std::atomic<std::uint64_t>& bytes)
+    : previous_(std::exchange(copyProgress, &bytes)) {}
+
+CopyProgressScope::~CopyProgressScope() {
+  copyProgress = previous_;
+}
 
 PathKind LookUpPath(const std::string& path) {
   struct stat st;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -79,6 +80,19 @@ bool ReadFullyAt(int fd, void* into, size_t size, std::uint64_t at);
 // Reads the first size bytes of an open file into data (pread, so the file's offset stays at
 // the start); false when fewer could be read.
 bool ReadWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>& data);
+
+// While it lives, the bytes this thread's copies (CopyFileReplacing) move are added to bytes as
+// they go, a few megabytes at a time: the progress within one large file.
+class CopyProgressScope {
+ public:
+  explicit CopyProgressScope(std::atomic<std::uint64_t>& bytes);
+  ~CopyProgressScope();
+  CopyProgressScope(const CopyProgressScope&) = delete;
+  CopyProgressScope& operator=(const CopyProgressScope&) = delete;
+
+ private:
+  std::atomic<std::uint64_t>* previous_;
+};
 
 // Renames from to to unless something exists at to: atomically where the filesystem can
 // (renameat2 RENAME_NOREPLACE, else a hard link and an unlink), else by looking first.

@@ -1,6 +1,7 @@
 #include "dialogs/transfer_progress_dialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <chrono>
@@ -70,6 +71,52 @@ class TransferProgressDialogTest : public QObject {
     QCOMPARE(result.DestFolders, std::vector<std::string>{Save() + "/キヤノン/2006/"});
     QVERIFY(fs::exists(Save() + "/キヤノン/2006/2006-01-02_03-04-12.JPG"));
     QCOMPARE(dialog.Job().Progress.Finished.load(), 1);
+    // Every byte counted, and shown as done.
+    std::uint64_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(Card())) bytes += entry.file_size();
+    QCOMPARE(dialog.Job().Progress.TotalBytes.load(), bytes);
+    QCOMPARE(dialog.Job().Progress.DoneBytes.load(), bytes);
+    dialog.RefreshProgress();
+    QVERIFY(dialog.findChild<QLabel*>("runBytesLabel")
+                ->text()
+                .startsWith(QStringLiteral("全体：%1 / %1").arg(ByteText(bytes))));
+  }
+
+  // Sizes, speed and time left as the window shows them: the speed and the time only once the
+  // run has gone on for a few seconds, from the last few seconds' bytes.
+  void bytesSpeedAndTimeLeftAreToldOnceTheRunHasSettled() {
+    const struct {
+      std::uint64_t bytes;
+      const char* text;
+    } sizes[] = {{0, "0 B"},
+                 {1023, "1023 B"},
+                 {1536, "1.5 KB"},
+                 {12900000, "12.3 MB"},
+                 {3ull << 30, "3.0 GB"}};
+    for (const auto& size : sizes) QCOMPARE(ByteText(size.bytes), QString(size.text));
+    const struct {
+      std::int64_t seconds;
+      const char* text;
+    } times[] = {{0, "残り 約 1 秒"},
+                 {40, "残り 約 40 秒"},
+                 {200, "残り 約 3 分 20 秒"},
+                 {7500, "残り 約 2 時間 5 分"}};
+    for (const auto& time : times) QCOMPARE(RemainingText(time.seconds), QString(time.text));
+
+    TransferRate rate;
+    const std::uint64_t mb = 1u << 20;
+    for (int ms = 0; ms <= 2000; ms += 100) rate.Sample(ms, mb * static_cast<std::uint64_t>(ms) / 100);
+    QVERIFY(!rate.BytesPerSecond());
+    QCOMPARE(RunProgressText(20 * mb, 100 * mb, rate), QString("全体：20.0 MB / 100.0 MB"));
+    // Then 20 MB a second, now 5 MB a second for the last five seconds.
+    for (int ms = 2100; ms <= 10000; ms += 100)
+      rate.Sample(ms, 20 * mb + 5 * mb * static_cast<std::uint64_t>(ms - 2000) / 1000);
+    QVERIFY(rate.BytesPerSecond());
+    QVERIFY(std::abs(*rate.BytesPerSecond() - 5.0 * mb) < 0.2 * mb);
+    QCOMPARE(rate.SecondsLeft(50 * mb), std::optional<std::int64_t>(10));
+    QCOMPARE(RunProgressText(60 * mb, 110 * mb, rate),
+             QString("全体：60.0 MB / 110.0 MB　5.0 MB/秒　残り 約 10 秒"));
+    QCOMPARE(FileProgressText(30 * mb, 20 * mb), QString("このファイル：20.0 MB / 20.0 MB"));
   }
 
   void cancelCompletesTheFileInHand() {
