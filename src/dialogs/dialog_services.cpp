@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "dialogs/number_spin_box.h"
+#include "dialogs/portal_folder_chooser.h"
 #include "engine/backup_folder.h"
 #include "platform/desktop_services.h"
 #include "settings/forbidden_chars.h"
@@ -159,6 +160,9 @@ int CheckForbiddenChars(QWidget* owner, const CheckedFields& fields) {
 
 QString BrowseForFolderPath(QWidget* owner, const QString& title, const QString& current) {
   const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : QString();
+  // The desktop's own chooser where a portal runs; Qt's elsewhere.
+  if (const auto chosen = ChooseFolderThroughPortal(owner, title, start))
+    return *chosen;
   return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
 }
 

@@ -1,0 +1,130 @@
+#include "dialogs/portal_folder_chooser.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QTest>
+#include <QTimer>
+
+#include "support/notification_server.h"
+
+namespace lumidrop {
+namespace {
+
+// Stands in for xdg-desktop-portal's FileChooser: records the request and answers it as the
+// desktop's chooser would, with a folder or a cancel.
+class FakePortal : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
+
+ public:
+  explicit FakePortal(const QString& address)
+      : bus_(QDBusConnection::connectToBus(address, QStringLiteral("portal"))) {
+    ok = bus_.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
+                             QDBusConnection::ExportScriptableSlots) &&
+         bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+  }
+  ~FakePortal() override {
+    bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+  }
+
+  bool ok = false;
+  uint answer = 0;      // 0 chosen, 1 cancelled, 2 failed
+  bool leaves = false;  // goes away without answering
+  QString chosenUri;
+  QString title;
+  QVariantMap options;
+
+ public slots:
+  Q_SCRIPTABLE QDBusObjectPath OpenFile(const QString&, const QString& dialogTitle,
+                                        const QVariantMap& given) {
+    title = dialogTitle;
+    options = given;
+    QString sender = message().service().mid(1);
+    sender.replace('.', '_');
+    const QString path = "/org/freedesktop/portal/desktop/request/" + sender + "/" +
+                         given.value("handle_token").toString();
+    QTimer::singleShot(50, this, [this, path] {
+      if (leaves) {
+        bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        return;
+      }
+      QDBusMessage response =
+          QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
+      QVariantMap results;
+      if (answer == 0)
+        results.insert("uris", QStringList{chosenUri});
+      response << answer << results;
+      bus_.send(response);
+    });
+    return QDBusObjectPath(path);
+  }
+
+ private:
+  QDBusConnection bus_;
+};
+
+}  // namespace
+
+class PortalFolderChooserTest : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PortalFolderChooserTest(const testing::PrivateSessionBus& bus) : bus_(bus) {}
+
+ private slots:
+  void initTestCase() {
+    if (!bus_.ok())
+      QSKIP("dbus-daemon cannot be started");
+  }
+
+  // Without a portal the caller shows Qt's dialog.
+  void withoutAPortalQtsDialogIsShown() {
+    QVERIFY(!ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", "/tmp"));
+  }
+
+  // The portal is asked for a folder (not a file), starting in the current one, with the
+  // window's title; the chosen folder comes back as a path, a cancel as nothing chosen.
+  void thePortalChoosesAFolderOrIsCancelled() {
+    FakePortal portal(bus_.Address());
+    QVERIFY(portal.ok);
+    portal.chosenUri = "file:///media/disk/%E5%86%99%E7%9C%9F";
+    const auto chosen = ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", "/home/ken/写真");
+    QCOMPARE(chosen, std::optional<QString>("/media/disk/写真"));
+    QCOMPARE(portal.title, QString("保存フォルダの選択"));
+    QCOMPARE(portal.options.value("directory").toBool(), true);
+    QCOMPARE(portal.options.value("current_folder").toByteArray(),
+             QByteArray("/home/ken/写真", sizeof("/home/ken/写真")));
+    portal.answer = 1;
+    QCOMPARE(ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", {}),
+             std::optional<QString>(QString()));
+    QVERIFY(!portal.options.contains("current_folder"));
+  }
+
+  // A portal that fails, or goes away without an answer, leaves the choice to Qt's dialog.
+  void aPortalThatFailsOrLeavesGivesWayToQtsDialog() {
+    FakePortal portal(bus_.Address());
+    QVERIFY(portal.ok);
+    portal.answer = 2;
+    QVERIFY(!ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", {}));
+    portal.leaves = true;
+    QVERIFY(!ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", {}));
+  }
+
+ private:
+  const testing::PrivateSessionBus& bus_;
+};
+
+}  // namespace lumidrop
+
+int main(int argc, char** argv) {
+  lumidrop::testing::PrivateSessionBus bus;  // before the application: its session bus
+  QApplication app(argc, argv);
+  lumidrop::PortalFolderChooserTest test(bus);
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "portal_folder_chooser_test.moc"
