@@ -30,8 +30,6 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent)
   connect(ui_->cancelButton, &QPushButton::clicked, this, &TransferProgressDialog::reject);
   timer_.setInterval(100);
   connect(&timer_, &QTimer::timeout, this, &TransferProgressDialog::OnProgressTick);
-  requestPoll_.setInterval(20);
-  connect(&requestPoll_, &QTimer::timeout, this, &TransferProgressDialog::ServeWindowRequest);
 }
 
 TransferProgressDialog::~TransferProgressDialog() {
@@ -79,7 +77,6 @@ int TransferProgressDialog::RunProgressDialog() {
       [this](const std::string& line) { job_.Log.Append(line); });
   job_.Ui = this;
   job_.SortingNames = sortingNames_.get();
-  requestPoll_.start();
   if (!dbNotice.empty())
     job_.Log.Append(dbNotice);
   worker_ = std::thread([this] { RunTransfer(job_); });
@@ -95,7 +92,6 @@ int TransferProgressDialog::RunProgressDialog() {
   // The window may close on the count before the worker has written its summary.
   ServeEventsUntil([this] { return job_.Progress.Finished == 1; });
   worker_.join();
-  requestPoll_.stop();
   return result == kDone && job_.Progress.RunFailed == 1 ? kFailed : result;
 }
 
@@ -171,26 +167,9 @@ void TransferProgressDialog::OnWindowThread(const std::function<void()>& f) {
     f();
     return;
   }
-  std::unique_lock<std::mutex> lock(requestMutex_);
-  pendingRequest_ = &f;
-  requestServed_ = false;
-  requestDone_.wait(lock, [this] { return requestServed_; });
-}
-
-void TransferProgressDialog::ServeWindowRequest() {
-  const std::function<void()>* request = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(requestMutex_);
-    request = std::exchange(pendingRequest_, nullptr);
-  }
-  if (!request)
-    return;
-  (*request)();
-  {
-    std::lock_guard<std::mutex> lock(requestMutex_);
-    requestServed_ = true;
-  }
-  requestDone_.notify_one();
+  // The window thread serves it from whichever loop it is in (its own, a question's, or the
+  // wait for the worker); the worker sleeps until it has run.
+  QMetaObject::invokeMethod(this, [&f] { f(); }, Qt::BlockingQueuedConnection);
 }
 
 void TransferProgressDialog::ShowTransferError(int code) {

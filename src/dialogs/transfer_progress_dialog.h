@@ -4,10 +4,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "dialogs/transfer_rate.h"
@@ -23,9 +21,8 @@ namespace lumidrop {
 // The window in front of a running transfer and the owner of the run: it holds the job, loads
 // the maker and camera database, runs the transfer on a worker thread, shows its progress every
 // 100 ms (files, and bytes of the file in hand and of the run with its speed and the time left)
-// and passes a cancel on. The worker's questions and error boxes come to this window and
-// are served by the window thread, also while it waits for the worker: the worker leaves a
-// request and sleeps; the window thread looks for requests every 20 ms, runs them and wakes it.
+// and passes a cancel on. The worker's questions and error boxes come to this window as blocking
+// queued calls, served by the window thread also while it waits for the worker.
 class TransferProgressDialog : public QDialog, private TransferUi, private NewNamePrompt {
   Q_OBJECT
 
@@ -65,8 +62,6 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   void OnProgressTick();
   // Runs f on the window thread and returns when it is done.
   void OnWindowThread(const std::function<void()>& f);
-  // On the window thread: runs the worker's pending request, if any.
-  void ServeWindowRequest();
 
   // TransferUi and NewNamePrompt: called on the worker.
   void ShowTransferError(int code) override;
@@ -83,11 +78,6 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   QTimer timer_;
   QElapsedTimer clock_;
   TransferRate rate_;
-  QTimer requestPoll_;
-  std::mutex requestMutex_;
-  std::condition_variable requestDone_;
-  const std::function<void()>* pendingRequest_ = nullptr;
-  bool requestServed_ = false;
   std::atomic<bool> hiddenForQuestion_{false};
   bool cancelling_ = false;
 };
