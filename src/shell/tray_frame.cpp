@@ -11,6 +11,7 @@
 #include "dialogs/artwork.h"
 #include "settings/settings_io.h"
 #include "shell/command_window.h"
+#include "shell/tray_actions.h"
 #include "shell/tray_app.h"
 #include "shell/tray_commands.h"
 #include "shell/tray_host_watch.h"
@@ -58,19 +59,14 @@ TrayFrame::TrayFrame(TrayApp& app)
   // while the shell is busy (a transfer, the settings) its commands wait. A left click opens
   // the same menu. It is filled when what it shows changes, not when it opens: a host may read
   // it without announcing that it opens it (xfce4-panel asks for the layout alone).
+  actions_ = std::make_unique<TrayActions>();
+  connect(actions_.get(), &TrayActions::commandTriggered, this, &TrayFrame::OnCommandTriggered);
   contextMenu_ = std::make_unique<QMenu>();
+  actions_->FillMenu(*contextMenu_);
   RefreshContextMenu();
   connect(contextMenu_.get(), &QMenu::aboutToShow, this, [this] {
     RefreshContextMenu();
     contextMenuOpened_.start();
-  });
-  connect(contextMenu_.get(), &QMenu::triggered, this, [this](QAction* action) {
-    const int command = action->data().toInt();
-    // Carried out once the menu has closed, as from the menu at the cursor.
-    QTimer::singleShot(0, this, [this, command] {
-      if (command != 0)
-        RunMenuCommand(command);
-    });
   });
   new DoubleClickGuard(contextMenu_.get(), &contextMenuOpened_);
   tray_.setContextMenu(contextMenu_.get());
@@ -180,66 +176,27 @@ void TrayFrame::RemoveTrayIcon() {
 }
 
 void TrayFrame::RefreshContextMenu() {
-  const AppSettings& s = app_.Settings;
-  const bool idle = app_.State.Ready == 1;
-  std::vector<int> shows = {s.ShowConfirm, s.ShowResult,     s.WatchDrive, s.OnlyDCF,
-                            s.DirTransfer, s.ChangeFilename, s.AutoRotate, idle ? 1 : 0};
-  if (shows == contextMenuShows_ && !contextMenu_->actions().isEmpty())
-    return;
-  contextMenuShows_ = std::move(shows);
-  contextMenu_->clear();
-  FillTrayMenu(*contextMenu_);
   // While the shell is busy (a transfer, the settings) its commands wait.
-  for (QAction* action : contextMenu_->actions()) {
-    action->setEnabled(idle);
-    if (QMenu* sub = action->menu())
-      for (QAction* choice : sub->actions()) choice->setEnabled(idle);
+  actions_->Sync(app_.Settings, app_.State.Ready == 1);
+}
+
+void TrayFrame::OnCommandTriggered(int command) {
+  if (cursorMenuOpen_) {
+    cursorChoice_ = command;
+    return;
   }
+  QTimer::singleShot(0, this, [this, command] { RunMenuCommand(command); });
 }
 
 std::unique_ptr<QMenu> TrayFrame::BuildTrayMenu() const {
+  actions_->Sync(app_.Settings, app_.State.Ready == 1);
   auto menu = std::make_unique<QMenu>();
   FillTrayMenu(*menu);
   return menu;
 }
 
 void TrayFrame::FillTrayMenu(QMenu& into) const {
-  const AppSettings& s = app_.Settings;
-  QMenu* const menu = &into;
-  const auto item = [](QMenu* to, const char* text, int command, int checked = -1) {
-    QAction* action = to->addAction(QString::fromUtf8(text));
-    action->setData(command);
-    if (checked >= 0) {
-      action->setCheckable(true);
-      action->setChecked(checked == 1);
-    }
-  };
-  item(menu, "Lumidropについて", kCmdAbout);
-  menu->addSeparator();
-  item(menu, "メーカー・カメラ機種情報データベースの編集", kCmdEditDatabase);
-  menu->addSeparator();
-  item(menu, "任意フォルダからの取り込み", kCmdImport);
-  item(menu, "取り込んだファイルの検査", kCmdVerifyImports);
-  menu->addSeparator();
-  QMenu* confirm =
-      menu->addMenu(QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"));
-  item(confirm, "表示しない", kCmdConfirmNone, s.ShowConfirm == 0);
-  item(confirm, "表示する", kCmdConfirmSimple, s.ShowConfirm == 1);
-  item(confirm, "拡張ウインドウを表示する", kCmdConfirmExtended, s.ShowConfirm == 2);
-  item(menu, "転送結果ウインドウを表示する", kCmdShowResult, s.ShowResult == 1);
-  menu->addSeparator();
-  item(menu, "デジタルカメラ（リムーバブルドライブ）の接続を監視する", kCmdWatchDrive,
-       s.WatchDrive == 1);
-  item(menu, "検出・転送はDCFメディアのみとする", kCmdOnlyDcf, s.OnlyDCF == 1);
-  item(menu, "フォルダの振り分けを行なう", kCmdDirTransfer, s.DirTransfer == 1);
-  item(menu, "ファイル名を変更する", kCmdChangeFilename, s.ChangeFilename == 1);
-  item(menu, "画像の自動回転（JPEGのみ）", kCmdAutoRotate, s.AutoRotate == 1);
-  menu->addSeparator();
-  item(menu, "Lumidropの設定", kCmdSettings);
-  menu->addSeparator();
-  item(menu, "マニュアルを表示する", kCmdManual);
-  menu->addSeparator();
-  item(menu, "終了", kCmdExit);
+  actions_->FillMenu(into);
 }
 
 void TrayFrame::ShowTrayMenu() {
@@ -247,11 +204,13 @@ void TrayFrame::ShowTrayMenu() {
     return;
   const std::unique_ptr<QMenu> menu = BuildTrayMenu();
   new DoubleClickGuard(menu.get());
-  QAction* chosen = menu->exec(QCursor::pos());
-  const int command = chosen ? chosen->data().toInt() : 0;
+  cursorMenuOpen_ = true;
+  cursorChoice_ = 0;
+  menu->exec(QCursor::pos());
+  cursorMenuOpen_ = false;
   SaveSettings(app_.Store(), app_.Settings);
-  if (command != 0)
-    app_.RunCommand(command);
+  if (cursorChoice_ != 0)
+    app_.RunCommand(std::exchange(cursorChoice_, 0));
 }
 
 void TrayFrame::StartWatchTimer(int milliseconds) {

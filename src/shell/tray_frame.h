@@ -16,6 +16,7 @@ class QMenu;
 namespace lumidrop {
 
 class TrayHostWatch;
+class TrayActions;
 
 class TrayApp;
 class CommandWindow;
@@ -55,9 +56,9 @@ class TrayFrame : public QObject {
   // The menu with the check marks of the settings as they are now.
   std::unique_ptr<QMenu> BuildTrayMenu() const;
   void FillTrayMenu(QMenu& into) const;
-  // Fills the icon's menu anew when what it shows (the settings it checks, whether the shell is
-  // free) has changed since: complete before any host asks for it, and never rebuilt under a
-  // host that holds its items.
+  // Brings the shared actions in line with what they show (the settings they check, whether the
+  // shell is free): the icon's menu is complete before any host asks for it, and never rebuilt
+  // under a host that holds its items.
   void RefreshContextMenu();
   // The menu attached to the icon (exported to StatusNotifierItem hosts).
   QMenu* ContextMenu() { return contextMenu_.get(); }
@@ -70,6 +71,8 @@ class TrayFrame : public QObject {
 
  private:
   void ShowCommandWindow();
+  // A command chosen in a menu or the window: carried out once the menu has closed.
+  void OnCommandTriggered(int command);
 
   TrayApp& app_;
   std::unique_ptr<TrayHostWatch> trayHost_;
@@ -78,9 +81,11 @@ class TrayFrame : public QObject {
   std::unique_ptr<CommandWindow> window_;
   bool windowInUse_ = false;  // shown because there is no tray host
   bool startMinimised_ = false;
-  std::unique_ptr<QMenu> contextMenu_;  // before tray_: the icon lets go of it first
+  std::unique_ptr<TrayActions> actions_;  // before the menus that show them
+  std::unique_ptr<QMenu> contextMenu_;    // before tray_: the icon lets go of it first
   QElapsedTimer contextMenuOpened_;
-  std::vector<int> contextMenuShows_;  // the state the menu was last filled for
+  bool cursorMenuOpen_ = false;  // the menu at the cursor is open: it carries out its own choice
+  int cursorChoice_ = 0;
   QSystemTrayIcon tray_;
   QTimer watchTimer_;
   int shownWatchState_ = 0;

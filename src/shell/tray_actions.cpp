@@ -1,0 +1,89 @@
+#include "shell/tray_actions.h"
+
+#include <QActionGroup>
+
+namespace lumidrop {
+
+TrayActions::TrayActions()
+    : confirmMenu_(std::make_unique<QMenu>(
+          QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"))) {
+  Add(kCmdAbout, "Lumidropについて", false);
+  Add(kCmdEditDatabase, "メーカー・カメラ機種情報データベースの編集", false);
+  Add(kCmdImport, "任意フォルダからの取り込み", false);
+  Add(kCmdVerifyImports, "取り込んだファイルの検査", false);
+  auto* modes = new QActionGroup(this);
+  for (const auto& [command, text] :
+       {std::pair{kCmdConfirmNone, "表示しない"}, std::pair{kCmdConfirmSimple, "表示する"},
+        std::pair{kCmdConfirmExtended, "拡張ウインドウを表示する"}}) {
+    QAction* mode = Add(command, text, true);
+    modes->addAction(mode);
+    confirmMenu_->addAction(mode);
+  }
+  Add(kCmdShowResult, "転送結果ウインドウを表示する", true);
+  Add(kCmdWatchDrive, "デジタルカメラ（リムーバブルドライブ）の接続を監視する", true);
+  Add(kCmdOnlyDcf, "検出・転送はDCFメディアのみとする", true);
+  Add(kCmdDirTransfer, "フォルダの振り分けを行なう", true);
+  Add(kCmdChangeFilename, "ファイル名を変更する", true);
+  Add(kCmdAutoRotate, "画像の自動回転（JPEGのみ）", true);
+  Add(kCmdSettings, "Lumidropの設定", false);
+  Add(kCmdManual, "マニュアルを表示する", false);
+  Add(kCmdExit, "終了", false);
+}
+
+TrayActions::~TrayActions() = default;
+
+QAction* TrayActions::Add(TrayCommand command, const char* text, bool checkable) {
+  auto* action = new QAction(QString::fromUtf8(text), this);
+  action->setData(command);
+  action->setCheckable(checkable);
+  connect(action, &QAction::triggered, this, [this, command] { emit commandTriggered(command); });
+  actions_[command] = action;
+  return action;
+}
+
+QAction* TrayActions::Of(TrayCommand command) const {
+  return actions_.at(command);
+}
+
+void TrayActions::FillMenu(QMenu& menu) const {
+  menu.addAction(Of(kCmdAbout));
+  menu.addSeparator();
+  menu.addAction(Of(kCmdEditDatabase));
+  menu.addSeparator();
+  menu.addAction(Of(kCmdImport));
+  menu.addAction(Of(kCmdVerifyImports));
+  menu.addSeparator();
+  menu.addMenu(confirmMenu_.get());
+  menu.addAction(Of(kCmdShowResult));
+  menu.addSeparator();
+  for (TrayCommand command :
+       {kCmdWatchDrive, kCmdOnlyDcf, kCmdDirTransfer, kCmdChangeFilename, kCmdAutoRotate})
+    menu.addAction(Of(command));
+  menu.addSeparator();
+  menu.addAction(Of(kCmdSettings));
+  menu.addSeparator();
+  menu.addAction(Of(kCmdManual));
+  menu.addSeparator();
+  menu.addAction(Of(kCmdExit));
+}
+
+void TrayActions::Sync(const AppSettings& s, bool ready) {
+  const std::map<int, bool> checked = {
+      {kCmdConfirmNone, s.ShowConfirm == 0},     {kCmdConfirmSimple, s.ShowConfirm == 1},
+      {kCmdConfirmExtended, s.ShowConfirm == 2}, {kCmdShowResult, s.ShowResult == 1},
+      {kCmdWatchDrive, s.WatchDrive == 1},       {kCmdOnlyDcf, s.OnlyDCF == 1},
+      {kCmdDirTransfer, s.DirTransfer == 1},     {kCmdChangeFilename, s.ChangeFilename == 1},
+      {kCmdAutoRotate, s.AutoRotate == 1}};
+  for (const auto& [command, action] : actions_) {
+    // Set only where they change: a host is sent every change over D-Bus.
+    if (const auto mark = checked.find(command);
+        mark != checked.end() && action->isChecked() != mark->second)
+      action->setChecked(mark->second);
+    if (action->isEnabled() != ready)
+      action->setEnabled(ready);
+  }
+  if (confirmMenu_->menuAction()->isEnabled() != ready)
+    confirmMenu_->menuAction()->setEnabled(ready);
+}
+
+}  // namespace lumidrop
