@@ -13,10 +13,12 @@ namespace lumidrop {
 namespace {
 
 // The digest of an open file's bytes; nothing when it cannot be read.
-std::optional<std::uint64_t> DigestOf(int fd) {
+std::optional<std::uint64_t> DigestOf(int fd, const std::atomic<bool>* stop) {
   ContentDigest digest;
   std::vector<char> block(1 << 16);
   for (;;) {
+    if (stop && *stop)
+      return std::nullopt;
     const ssize_t got = ReadBlock(fd, block.data(), block.size());
     if (got < 0)
       return std::nullopt;
@@ -33,14 +35,15 @@ std::optional<WriteMark> MarkOfFd(int fd) {
   return WriteMarkOf(st);
 }
 
-bool Compare(int source, int copy, const CopyToCheck& item) {
+bool Compare(int source, int copy, const CopyToCheck& item, const std::atomic<bool>* stop) {
   if (item.writtenDigest) {
     // Turned upright: not the source's bytes; the source must still be what was turned.
-    return DigestOf(copy) == item.writtenDigest &&
-           (!item.sourceDigest || DigestOf(source) == item.sourceDigest);
+    const auto written = DigestOf(copy, stop);
+    return written && written == item.writtenDigest &&
+           (!item.sourceDigest || DigestOf(source, stop) == item.sourceDigest);
   }
   bool equal = false;
-  return !CompareContents(source, copy, equal) && equal;
+  return !CompareContents(source, copy, equal, stop) && equal;
 }
 
 }  // namespace
@@ -51,7 +54,8 @@ WriteMark WriteMarkOf(const struct stat& status) {
           status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec};
 }
 
-CopyCheck CheckCopy(DiskReadBack& readBack, const CopyToCheck& item, bool sameFile) {
+CopyCheck CheckCopy(DiskReadBack& readBack, const CopyToCheck& item, bool sameFile,
+                    const std::atomic<bool>* stop) {
   CopyCheck check;
   UniqueFd in(::open(item.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!in)
@@ -65,7 +69,9 @@ CopyCheck CheckCopy(DiskReadBack& readBack, const CopyToCheck& item, bool sameFi
     return check;
   const auto sourceBefore = MarkOfFd(in.get());
   const auto copyBefore = MarkOfFd(copy.get());
-  check.equal = Compare(in.get(), copy.get(), item);
+  check.equal = Compare(in.get(), copy.get(), item, stop);
+  if (stop && *stop)
+    return CopyCheck{};
   const auto sourceAfter = MarkOfFd(in.get());
   const auto copyAfter = MarkOfFd(copy.get());
   check.steady =

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ struct CopyCheck {
 // Reads the copy back through readBack (from the medium, not the page cache) and compares it
 // with its source. With sameFile, the copy opened must be the file item.copyId names (the
 // name may since have gone to another file).
-CopyCheck CheckCopy(DiskReadBack& readBack, const CopyToCheck& item, bool sameFile);
+// stop, when given and set, ends the read-back early (nothing found).
+CopyCheck CheckCopy(DiskReadBack& readBack, const CopyToCheck& item, bool sameFile,
+                    const std::atomic<bool>* stop = nullptr);
 
 }  // namespace lumidrop

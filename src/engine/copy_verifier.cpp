@@ -11,6 +11,7 @@ CopyVerifier::~CopyVerifier() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    abandon_ = true;
     for (auto& [device, disk] : disks_) disk->queue.clear();
   }
   changed_.notify_all();
@@ -62,7 +63,7 @@ void CopyVerifier::Serve(Disk& disk) {
     disk.busy = true;
     changed_.notify_all();  // room for the next
     lock.unlock();
-    const CopyCheck check = CheckCopy(readBack_, item, true);
+    const CopyCheck check = CheckCopy(readBack_, item, true, &abandon_);
     lock.lock();
     found_.insert_or_assign(item.copyId, Result{item.source, check});
     disk.busy = false;

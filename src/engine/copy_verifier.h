@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,7 +26,7 @@ namespace lumidrop {
 class CopyVerifier {
  public:
   explicit CopyVerifier(DiskReadBack& readBack, size_t queuedPerDisk = 16);
-  ~CopyVerifier();  // drops what waits, finishes what is in hand
+  ~CopyVerifier();  // drops what waits and ends the read-back in hand early
   CopyVerifier(const CopyVerifier&) = delete;
   CopyVerifier& operator=(const CopyVerifier&) = delete;
 
@@ -55,6 +56,7 @@ class CopyVerifier {
   mutable std::mutex mutex_;
   std::condition_variable changed_;  // work queued, room made, work done, stopping
   bool stopping_ = false;
+  std::atomic<bool> abandon_{false};  // ends the read-back in hand early
   std::map<dev_t, std::unique_ptr<Disk>> disks_;
   std::unordered_map<FileId, Result, FileIdHash> found_;  // by the copy
 };

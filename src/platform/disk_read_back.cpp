@@ -43,10 +43,12 @@ DiskReadBack& SystemDiskReadBack() {
   return readBack;
 }
 
-std::error_code CompareContents(int fdA, int fdB, bool& equal) {
+std::error_code CompareContents(int fdA, int fdB, bool& equal, const std::atomic<bool>* stop) {
   equal = false;
   std::vector<char> bufferA(kCompareBlock), bufferB(kCompareBlock);
   for (;;) {
+    if (stop && *stop)
+      return std::make_error_code(std::errc::operation_canceled);
     const ssize_t gotA = ReadBlock(fdA, bufferA.data(), kCompareBlock);
     if (gotA < 0)
       return LastError();

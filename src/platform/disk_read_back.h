@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <system_error>
 
@@ -22,7 +23,9 @@ class DiskReadBack {
 DiskReadBack& SystemDiskReadBack();
 
 // Whether two open files hold the same bytes, read in step from their current offsets to the
-// end; an error when either cannot be read.
-std::error_code CompareContents(int fdA, int fdB, bool& equal);
+// end; an error when either cannot be read. stop, when given and set, ends the comparison early
+// (operation_canceled).
+std::error_code CompareContents(int fdA, int fdB, bool& equal,
+                                const std::atomic<bool>* stop = nullptr);
 
 }  // namespace lumidrop
