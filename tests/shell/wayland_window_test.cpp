@@ -39,7 +39,10 @@ class WaylandWindowTest : public QObject {
 
     window->close();  // only minimises
     QTRY_VERIFY(window->windowState() & Qt::WindowMinimized);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->windowHandle()->isExposed(), 3000);
+    // Qt's Wayland plugin learns that the compositor no longer shows the window when the frames
+    // it asks for stop coming: the window asks to be painted meanwhile, as it does when its
+    // state changes.
+    QTRY_VERIFY_WITH_TIMEOUT((window->update(), !window->windowHandle()->isExposed()), 3000);
 
     app.Frame().BringToFront();  // what a second start asks for
     QTRY_VERIFY(window->isVisible());
