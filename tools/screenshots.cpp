@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
     auto& job = progress.Job();
     job.Progress.TotalCount = 248;
     job.Progress.ProcessedCount = 97;
+    job.Progress.TotalBytes = 248ull * 5400000;
+    job.Progress.DoneBytes = 96ull * 5400000;
+    job.Progress.FileBytes = 5400000;
+    job.Progress.FileDoneBytes = 2100000;
     job.Progress.SetLabels(
         "転送元：/media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0097.JPG",
         "転送先：/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-42-07.JPG");

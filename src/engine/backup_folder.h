@@ -29,6 +29,9 @@ struct BackupCopy {
   std::string path;
   FileId id;
   std::string problem;  // kFailed: the log line that says why (once for a folder's failure)
+
+  // The backup folder holds the file's bytes (written now or found there).
+  bool Held() const { return outcome == Outcome::kWritten || outcome == Outcome::kFound; }
 };
 
 // The backup folder of a run: every file the save folder receives, or holds already with the

@@ -62,9 +62,7 @@ void NoteSafeToDelete(TransferJob& job, const std::string& path,
   if (!job.RecordSafeToDelete)
     return;
   TransferJob::CopyRecord copy{mark, copyPath, copyId, writtenDigest, sourceDigest, {}, {}};
-  const bool secondCopy = backup.outcome == BackupCopy::Outcome::kWritten ||
-                          backup.outcome == BackupCopy::Outcome::kFound;
-  if (secondCopy) {
+  if (backup.Held()) {
     copy.backupPath = backup.path;
     copy.backupId = backup.id;
   }
@@ -73,7 +71,7 @@ void NoteSafeToDelete(TransferJob& job, const std::string& path,
     job.Ledger.SafeToDeleteOrder.push_back(record->first);
   if (job.Ledger.Verifier) {
     job.Ledger.Verifier->Submit({path, copyPath, copyId, writtenDigest, sourceDigest});
-    if (secondCopy)
+    if (backup.Held())
       job.Ledger.Verifier->Submit({path, backup.path, backup.id, writtenDigest, sourceDigest});
   }
 }

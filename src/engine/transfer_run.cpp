@@ -76,8 +76,7 @@ void RecordInLedger(TransferJob& job, const std::string& path, const TransferJob
   row.modifiedNs = mark.writeTimeNs;
   row.sha256 = committed.sha256;
   row.savePath = committed.destPath;
-  if (backup.outcome == BackupCopy::Outcome::kWritten ||
-      backup.outcome == BackupCopy::Outcome::kFound)
+  if (backup.Held())
     row.backupPath = backup.path;
   row.committedAt = std::time(nullptr);
   if (!job.Imports->Record(row)) {

@@ -26,7 +26,8 @@ class DesktopNotifier : public QObject {
 
   explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
 
-  // category: the specification's hint ("device.added", "transfer.complete", "transfer.error").
+  // category: the notification service's category hint ("device.added", "transfer.complete",
+  // "transfer.error").
   void Notify(const QString& summary, const QString& body, const QString& category,
               const std::vector<Action>& actions = {});
 

@@ -13,12 +13,10 @@ void NoticeCardFound(DesktopNotifier* notifier, const std::string& headline, int
                    QStringLiteral("device.added"));
 }
 
-void NoticeTransferEnded(DesktopNotifier* notifier, int how, const TransferResult& result,
+void NoticeTransferEnded(DesktopNotifier* notifier, TransferEnd how, const TransferResult& result,
                          const std::string& saveDir) {
   if (!notifier)
     return;
-  static const char* const kSummaries[] = {"画像の転送が終わりました.", "画像の転送を中止しました.",
-                                           "画像の転送に失敗しました."};
   const QString body = QStringLiteral(
                            "%1 中 %2 のファイルを転送しました. %3 のファイルの転送を"
                            "スキップしました.")
@@ -27,8 +25,12 @@ void NoticeTransferEnded(DesktopNotifier* notifier, int how, const TransferResul
                            .arg(result.Skipped);
   const QString folder = QString::fromStdString(saveDir);
   notifier->Notify(
-      QString::fromUtf8(kSummaries[how < 0 || how > 2 ? 2 : how]), body,
-      how == 0 ? QStringLiteral("transfer.complete") : QStringLiteral("transfer.error"),
+      how == TransferEnd::kDone        ? QStringLiteral("画像の転送が終わりました.")
+      : how == TransferEnd::kCancelled ? QStringLiteral("画像の転送を中止しました.")
+                                       : QStringLiteral("画像の転送に失敗しました."),
+      body,
+      how == TransferEnd::kDone ? QStringLiteral("transfer.complete")
+                                : QStringLiteral("transfer.error"),
       {{QStringLiteral("フォルダを開く"), [folder] { DesktopServices::OpenPath(folder); }}});
 }
 

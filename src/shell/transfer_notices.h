@@ -13,9 +13,10 @@ struct TransferResult;
 // A card or camera found and taken without a window that says so.
 void NoticeCardFound(DesktopNotifier* notifier, const std::string& headline, int count);
 
-// A transfer ended: how (0 done, 1 cancelled, 2 failed), its counts, and a "フォルダを開く"
-// action for the save folder.
-void NoticeTransferEnded(DesktopNotifier* notifier, int how, const TransferResult& result,
+enum class TransferEnd { kDone, kCancelled, kFailed };
+
+// A transfer ended: how, its counts, and a "フォルダを開く" action for the save folder.
+void NoticeTransferEnded(DesktopNotifier* notifier, TransferEnd how, const TransferResult& result,
                          const std::string& saveDir);
 
 // The deletion after a transfer: deleted, and kept because a copy could not be confirmed or the

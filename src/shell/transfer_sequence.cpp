@@ -119,9 +119,9 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   if (TerminationRequested())
     return true;
   NoticeTransferEnded(notifier,
-                      outcome == TransferProgressDialog::kDone        ? 0
-                      : outcome == TransferProgressDialog::kCancelled ? 1
-                                                                      : 2,
+                      outcome == TransferProgressDialog::kDone        ? TransferEnd::kDone
+                      : outcome == TransferProgressDialog::kCancelled ? TransferEnd::kCancelled
+                                                                      : TransferEnd::kFailed,
                       result, params.SaveDir);
 
   if (outcome == TransferProgressDialog::kDone) {
