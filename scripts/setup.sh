@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev
-          qt6-translations-l10n fonts-ipafont-gothic libturbojpeg0-dev libjpeg62-turbo-dev libgtest-dev
+          qt6-translations-l10n qt6-l10n-tools qt6-tools-dev fonts-ipafont-gothic libturbojpeg0-dev libjpeg62-turbo-dev libgtest-dev
           libjpeg-turbo-progs clang libclang-rt-14-dev xvfb xauth trayer xdotool x11-utils
           desktop-file-utils appstream e2fsprogs mount exfat-fuse exfatprogs
           dosfstools libexiv2-dev libgphoto2-dev libssl-dev libsqlite3-dev openbox lintian devscripts dbus-daemon weston qt6-wayland)

@@ -13,13 +13,17 @@
 #include "dialogs/artwork.h"
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/database_editor_dialog.h"
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/new_sorting_name_dialog.h"
 #include "dialogs/settings_sheet.h"
 #include "dialogs/splash_window.h"
 #include "dialogs/transfer_progress_dialog.h"
 #include "dialogs/transfer_result_dialog.h"
+#include "engine/transfer_log.h"
 #include "metadata/maker_camera_db.h"
+#include "metadata/new_name_prompt.h"
+#include "platform/text_translation.h"
+#include "settings/forbidden_chars.h"
 #include "settings/memory_settings_store.h"
 #include "shell/command_window.h"
 #include "shell/tray_app.h"
@@ -28,6 +32,20 @@
 namespace {
 
 QDir g_out;
+
+// Sample pictures folder and log lines in the language of the windows.
+std::string Pictures() {
+  return lumidrop::CurrentUiLanguage() == lumidrop::UiLanguage::English ? "/home/ken/Pictures"
+                                                                        : "/home/ken/ピクチャ";
+}
+
+std::string Log(const char* source) {
+  return lumidrop::UiText("TransferLog", source);
+}
+
+std::string Log(const char* source, std::initializer_list<std::string_view> args) {
+  return lumidrop::FillText(Log(source), args);
+}
 
 void Save(QWidget& window, const QString& name) {
   window.show();
@@ -55,7 +73,7 @@ void SavePixmap(const QPixmap& pixmap, const QString& name) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
     return 2;
@@ -73,39 +91,44 @@ int main(int argc, char** argv) {
     job.Progress.FileBytes = 5400000;
     job.Progress.FileDoneBytes = 2100000;
     job.Progress.SetLabels(
-        "転送元：/media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0097.JPG",
-        "転送先：/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-42-07.JPG");
+        Log("転送元：%1", {"/media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0097.JPG"}),
+        Log("転送先：%1", {Pictures() + "/2026年/2026年12月/2026-12-16/2026-12-16_10-42-07.JPG"}));
     progress.RefreshProgress();
     Save(progress, "progress");
   }
   {
     lumidrop::NewSortingNameDialog question;
-    question.Caption = "カメラメーカーの新規登録";
-    question.ExifLabel = "EXIF内のメーカー名";
-    question.SortLabel = "振り分け用のメーカー名";
+    const lumidrop::NewNameTexts texts = lumidrop::TextsFor(lumidrop::NewNameKind::kMaker);
+    question.Caption = texts.dialogCaption;
+    question.ExifLabel = texts.exifLabel;
+    question.SortLabel = texts.sortLabel;
     question.FilePath = "/media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0097.JPG";
     question.ExifName = question.SortName = "Canon";
     Save(question, "new-maker");
-    question.findChild<QLineEdit*>("sortName")->setText("キヤノン");
+    question.findChild<QLineEdit*>("sortName")
+        ->setText(lumidrop::CurrentUiLanguage() == lumidrop::UiLanguage::English ? "Canon cameras"
+                                                                                 : "キヤノン");
     Save(question, "new-maker-answered");
   }
   {
     lumidrop::TransferResultDialog result;
+    const std::string card = "/media/ken/EOS_DIGITAL/DCIM/100CANON/";
+    const std::string day = Pictures() + "/2026年/2026年12月/2026-12-16/";
     result.AppendLog({
-        "画像ファイルの転送を開始します.",
-        "3 の転送対象ファイルがあります.",
-        "ファイル転送(自動回転)  /media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0095.JPG  -->  "
-        "/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-40-51.JPG",
-        "ファイルの転送に成功しました.",
-        "ファイル転送  /media/ken/EOS_DIGITAL/DCIM/100CANON/MVI_0096.MOV  -->  "
-        "/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-41-30.MOV",
-        "ファイルの転送に成功しました.",
-        "スキップ：同名ファイルが存在  /media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0094.JPG  -->  "
-        "/home/ken/ピクチャ/2026年/2026年12月/2026-12-16/2026-12-16_10-39-02.JPG",
-        "3 中 2 のファイルを転送しました.",
-        "3 中 1 のファイルの転送をスキップしました.",
-        "ファイルの削除  /media/ken/EOS_DIGITAL/DCIM/100CANON/IMG_0095.JPG",
-        "ファイルを削除しました.",
+        Log("画像ファイルの転送を開始します."),
+        Log("%1 の転送対象ファイルがあります.", {"3"}),
+        lumidrop::ArrowLine(Log("ファイル転送(自動回転)"), card + "IMG_0095.JPG",
+                            day + "2026-12-16_10-40-51.JPG"),
+        Log("ファイルの転送に成功しました."),
+        lumidrop::ArrowLine(Log("ファイル転送"), card + "MVI_0096.MOV",
+                            day + "2026-12-16_10-41-30.MOV"),
+        Log("ファイルの転送に成功しました."),
+        lumidrop::ArrowLine(Log("スキップ：同名ファイルが存在"), card + "IMG_0094.JPG",
+                            day + "2026-12-16_10-39-02.JPG"),
+        Log("%1 中 %2 のファイルを転送しました.", {"3", "2"}),
+        Log("%1 中 %2 のファイルの転送をスキップしました.", {"3", "1"}),
+        Log("ファイルの削除  %1", {card + "IMG_0095.JPG"}),
+        Log("ファイルを削除しました."),
     });
     Save(result, "result");
   }
@@ -127,7 +150,7 @@ int main(int argc, char** argv) {
                                        3,
                                        50,
                                        0,
-                                       "/home/ken/ピクチャ",
+                                       Pictures(),
                                        "@Y年\\@Y年@M月\\@Y-@M-@D",
                                        "@Y-@M-@D_@h-@m-@s",
                                        "/usr/bin/gwenview",
@@ -135,7 +158,7 @@ int main(int argc, char** argv) {
                                        ""};
   {
     lumidrop::SimpleConfirmDialog simple;
-    simple.Caption = lumidrop::kDetectedCardCaption;
+    simple.Caption = lumidrop::DetectedCardCaption();
     simple.HeadlineText = lumidrop::DetectedCardHeadline("EOS_DIGITAL");
     simple.CountText = lumidrop::ConfirmCountText(248);
     Save(simple, "confirm-simple");
@@ -143,13 +166,13 @@ int main(int argc, char** argv) {
   {
     lumidrop::ExtendedConfirmDialog extended;
     extended.Settings = settings;
-    extended.Caption = lumidrop::kImportCaption;
-    extended.HeadlineText = lumidrop::kImportHeadline;
+    extended.Caption = lumidrop::ImportCaption();
+    extended.HeadlineText = lumidrop::ImportHeadline();
     extended.CountText = lumidrop::ConfirmCountText(248);
     Save(extended, "confirm-extended");
   }
   {
-    lumidrop::SettingsSheet sheet(QStringLiteral("Lumidropの設定"), 0);
+    lumidrop::SettingsSheet sheet(QCoreApplication::translate("Tray", "Lumidropの設定"), 0);
     sheet.Settings = settings;
     auto* tabs = sheet.findChild<QTabWidget*>(QStringLiteral("tabs"));
     const char* names[] = {"settings-1-folders", "settings-2-file-names", "settings-3-transfer",
@@ -204,11 +227,13 @@ int main(int argc, char** argv) {
     Save(editor, "database-editor");
     QFile::remove(path);
   }
-  SaveBox(QMessageBox::Critical, "エラー5", "エラー", "error-box");
-  SaveBox(QMessageBox::NoIcon, "メーカーの検出", "新しいカメラメーカーの情報を検出しました.",
-          "new-maker-notice");
-  SaveBox(QMessageBox::Critical, "エラー", "次の文字は使えません.\n\\ / : , ; * ? \" < > |",
-          "name-field-error");
+  const auto text = [](const std::string& value) { return QString::fromStdString(value); };
+  const QString error = QCoreApplication::translate("TransferProgress", "エラー");
+  SaveBox(QMessageBox::Critical, QCoreApplication::translate("TransferProgress", "エラー%1").arg(5),
+          error, "error-box");
+  const lumidrop::NewNameTexts maker = lumidrop::TextsFor(lumidrop::NewNameKind::kMaker);
+  SaveBox(QMessageBox::NoIcon, text(maker.messageCaption), text(maker.message), "new-maker-notice");
+  SaveBox(QMessageBox::Critical, error, text(lumidrop::NameFieldMessage()), "name-field-error");
   SavePixmap(lumidrop::ProgramIcon().pixmap(64, 64), "icon-program");
   SavePixmap(lumidrop::TrayIcon(true).pixmap(16, 16).scaled(64, 64), "icon-tray-watching");
   SavePixmap(lumidrop::TrayIcon(false).pixmap(16, 16).scaled(64, 64), "icon-tray-stopped");

@@ -1,4 +1,5 @@
 #include "app/camera_source.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 
@@ -23,33 +24,37 @@ bool CameraSource::Prepare(const std::string& port, const std::string& model,
     if (port == "auto") {
       const std::vector<DetectedCamera> found = DetectCameras();
       if (found.size() > 1) {
-        Report("カメラが複数つながっています. --camera でポートを指定してください:");
+        Report(
+            UiText("Camera", "カメラが複数つながっています. --camera でポートを指定してください:"));
         for (const DetectedCamera& camera : found)
           std::fprintf(err_, "  %s  %s\n", camera.port.c_str(), camera.model.c_str());
         return false;
       }
     }
     if (IsCameraBusy(error))
-      Report(
-          "カメラは他のプログラムが使っています (ファイルマネージャーで開いているときは取り外して"
-          "ください): " +
-          port);
+      Report(FillText(UiText("Camera",
+                             "カメラは他のプログラムが使っています (ファイルマネージャーで"
+                             "開いているときは取り外してください): %1"),
+                      {port}));
     else if (IsCameraMissing(error))
-      Report("カメラが見つかりません: " + port);
+      Report(FillText(UiText("Camera", "カメラが見つかりません: %1"), {port}));
     else
-      Report("カメラに接続できません: " + port + " (" + error.message() + ")");
+      Report(
+          FillText(UiText("Camera", "カメラに接続できません: %1 (%2)"), {port, error.message()}));
     return false;
   }
 
   std::vector<CameraFileEntry> listed;
   int unsafeNames = 0;
   if ((error = camera_->ListFiles(listed, unsafeNames))) {
-    Report("カメラのファイルの一覧を読めません: " + camera_->Port() + " (" + error.message() + ")");
+    Report(FillText(UiText("Camera", "カメラのファイルの一覧を読めません: %1 (%2)"),
+                    {camera_->Port(), error.message()}));
     return false;
   }
   if (unsafeNames > 0) {
-    Report("カメラが示した名前のうち " + std::to_string(unsafeNames) +
-           " 件はファイル名に使えないため転送しません.");
+    Report(FillText(
+        UiText("Camera", "カメラが示した名前のうち %1 件はファイル名に使えないため転送しません."),
+        {std::to_string(unsafeNames)}));
     problems_ = true;
   }
   std::vector<CameraFileEntry> taken;
@@ -60,34 +65,40 @@ bool CameraSource::Prepare(const std::string& port, const std::string& model,
   const std::string parent = CameraMirrorParent();
   mirror_ = std::make_unique<CameraMirror>(*camera_, parent);
   if ((error = mirror_->Create())) {
-    Report("カメラのファイルを置く一時フォルダを作れません: " + parent + " (" + error.message() +
-           ")");
+    Report(FillText(UiText("Camera", "カメラのファイルを置く一時フォルダを作れません: %1 (%2)"),
+                    {parent, error.message()}));
     return false;
   }
   const auto progress = [this, &stopped](std::uint64_t done, std::uint64_t total) {
     if (terminal_)
-      std::fprintf(err_, "\rカメラから読み込み中  %s / %s ", Megabytes(done).c_str(),
-                   Megabytes(total).c_str());
+      std::fprintf(err_, "\r%s ",
+                   FillText(UiText("Camera", "カメラから読み込み中  %1 / %2"),
+                            {Megabytes(done), Megabytes(total)})
+                       .c_str());
     return !(stopped && stopped());
   };
   const CameraMirror::FillResult filled = mirror_->Fill(taken, progress);
   if (terminal_ && filled.copied > 0)
     std::fputc('\n', err_);
   for (const CameraFileEntry& file : filled.unread) {
-    Report("カメラのファイルを読めません (同じ撮影のファイルはカメラに残します): " +
-           camera_->Port() + (file.folder == "/" ? "" : file.folder) + "/" + file.name);
+    Report(FillText(
+        UiText("Camera", "カメラのファイルを読めません (同じ撮影のファイルはカメラに残します): %1"),
+        {camera_->Port() + (file.folder == "/" ? "" : file.folder) + "/" + file.name}));
     problems_ = true;
   }
   if (filled.error == std::errc::no_space_on_device && filled.copied == 0) {
     std::uint64_t total = 0;
     for (const CameraFileEntry& file : taken) total += file.size;
-    Report("カメラのファイルを一時的に置く空きが足りません: " + parent + " (" + Megabytes(total) +
-           " 必要)");
+    Report(
+        FillText(UiText("Camera", "カメラのファイルを一時的に置く空きが足りません: %1 (%2 必要)"),
+                 {parent, Megabytes(total)}));
     return false;
   }
   if (filled.error && filled.error != std::errc::operation_canceled) {
-    Report("カメラから読み込めなくなりました (" + filled.error.message() +
-           "). 読み込めたファイルだけを転送し, カメラのファイルは削除しません.");
+    Report(FillText(UiText("Camera",
+                           "カメラから読み込めなくなりました (%1). 読み込めたファイルだけを"
+                           "転送し, カメラのファイルは削除しません."),
+                    {filled.error.message()}));
     problems_ = true;
     return true;
   }

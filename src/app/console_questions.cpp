@@ -2,6 +2,7 @@
 
 #include "metadata/display_text.h"
 #include "metadata/sorting_name_resolution.h"
+#include "platform/text_translation.h"
 #include "settings/forbidden_chars.h"
 
 namespace lumidrop {
@@ -21,7 +22,7 @@ void ConsoleQuestions::NotifyNewName(NewNameKind kind) {
   if (beforeQuestion_)
     beforeQuestion_();
   const NewNameTexts texts = TextsFor(kind);
-  std::fprintf(out_, "[%s] %s\n", texts.messageCaption, texts.message);
+  std::fprintf(out_, "[%s] %s\n", texts.messageCaption.c_str(), texts.message.c_str());
   std::fflush(out_);
 }
 
@@ -36,10 +37,11 @@ std::string ConsoleQuestions::AskSortName(NewNameKind kind, const std::string& s
   // Proposed as it would be stored, as the tray's question proposes it.
   const std::string proposal = StorableSortName(exifName);
   const std::string shownProposal = EscapedForDisplay(proposal);
-  std::fprintf(out_, "%s\n  ファイル名: %s\n  %s: %s\n", texts.dialogCaption, shownPath.c_str(),
-               texts.exifLabel, shownName.c_str());
+  std::fprintf(out_, "%s\n  %s\n  %s: %s\n", texts.dialogCaption.c_str(),
+               FillText(UiText("ImportCommand", "ファイル名: %1"), {shownPath}).c_str(),
+               texts.exifLabel.c_str(), shownName.c_str());
   for (;;) {
-    std::fprintf(out_, "  %s [%s]: ", texts.sortLabel, shownProposal.c_str());
+    std::fprintf(out_, "  %s [%s]: ", texts.sortLabel.c_str(), shownProposal.c_str());
     std::fflush(out_);
     std::string answer;
     if (!ReadLine(answer)) {
@@ -50,7 +52,8 @@ std::string ConsoleQuestions::AskSortName(NewNameKind kind, const std::string& s
       return proposal;
     if (IsStorableSortName(answer))
       return answer;
-    std::fprintf(out_, "エラー: %s\n", kNameFieldMessage);
+    std::fprintf(out_, "%s\n",
+                 FillText(UiText("ImportCommand", "エラー: %1"), {NameFieldMessage()}).c_str());
   }
 }
 
@@ -59,7 +62,9 @@ bool ConsoleQuestions::ConfirmDeletion() {
     return false;
   if (beforeQuestion_)
     beforeQuestion_();
-  std::fputs("転送元の画像ファイルを削除します. よろしいですか？ [y/N]: ", out_);
+  std::fputs(
+      UiText("ImportCommand", "転送元の画像ファイルを削除します. よろしいですか？ [y/N]: ").c_str(),
+      out_);
   std::fflush(out_);
   std::string answer;
   if (!ReadLine(answer)) {

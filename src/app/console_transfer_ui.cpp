@@ -1,5 +1,7 @@
 #include "app/console_transfer_ui.h"
 
+#include "platform/text_translation.h"
+
 #include <unistd.h>
 
 namespace lumidrop {
@@ -16,7 +18,8 @@ ConsoleTransferUi::ConsoleTransferUi(TransferJob& job, std::FILE* out, std::FILE
 void ConsoleTransferUi::ShowTransferError(int code) {
   std::fflush(out_);
   ClearBar();
-  std::fprintf(err_, "エラー%d\n", code);
+  std::fprintf(err_, "%s\n",
+               FillText(UiText("ImportCommand", "エラー%1"), {std::to_string(code)}).c_str());
   std::fflush(err_);
   DrawBar(true);
 }

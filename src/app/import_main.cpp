@@ -23,7 +23,9 @@
 #include "platform/card_identity.h"
 #include "platform/database_location.h"
 #include "platform/forget_card.h"
+#include "platform/interface_language.h"
 #include "platform/qt_settings_store.h"
+#include "platform/text_translation.h"
 #include "settings/settings_io.h"
 #include "settings/shell_state.h"
 
@@ -78,8 +80,11 @@ std::unique_ptr<lumidrop::ImportLedger> OpenLedger() {
   std::string problem;
   auto ledger = lumidrop::ImportLedger::Open(path, problem);
   if (!ledger)
-    std::fprintf(stderr, "lumidrop-import: 取り込みの記録を使えません (%s): %s\n", path.c_str(),
-                 problem.c_str());
+    std::fprintf(
+        stderr, "lumidrop-import: %s\n",
+        lumidrop::FillText(lumidrop::UiText("ImportCommand", "取り込みの記録を使えません (%1): %2"),
+                           {path, problem})
+            .c_str());
   return ledger;
 }
 
@@ -87,10 +92,17 @@ int ForgetCard(const std::string& folder) {
   std::string card, problem;
   const int forgotten = lumidrop::ForgetCardInLedger(folder, card, problem);
   if (forgotten < 0) {
-    std::fprintf(stderr, "lumidrop-import: 取り込みの記録を使えません: %s\n", problem.c_str());
+    std::fprintf(stderr, "lumidrop-import: %s\n",
+                 lumidrop::FillText(
+                     lumidrop::UiText("ImportCommand", "取り込みの記録を使えません: %1"), {problem})
+                     .c_str());
     return kExitRunFailed;
   }
-  std::printf("取り込みの記録から %d 件を消しました (%s).\n", forgotten, card.c_str());
+  std::printf("%s\n",
+              lumidrop::FillText(
+                  lumidrop::UiText("ImportCommand", "取り込みの記録から %1 件を消しました (%2)."),
+                  {std::to_string(forgotten), card})
+                  .c_str());
   return kExitOk;
 }
 
@@ -98,11 +110,13 @@ int ForgetCard(const std::string& folder) {
 
 int main(int argc, char** argv) {
   using namespace lumidrop;
+  InstallUiLanguage();
   std::string error;
   const auto options = ParseImportOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "lumidrop-import: %s\n使い方は lumidrop-import --help で表示されます.\n",
-                 error.c_str());
+    std::fprintf(
+        stderr, "lumidrop-import: %s\n%s\n", error.c_str(),
+        UiText("ImportCommand", "使い方は lumidrop-import --help で表示されます.").c_str());
     return kExitUsage;
   }
   if (options->help) {
@@ -114,8 +128,10 @@ int main(int argc, char** argv) {
   if (options->forgetCard)
     return ForgetCard(*options->forgetCard);
   if (!options->cameraPort && !CanListFolder(options->source)) {
-    std::fprintf(stderr, "lumidrop-import: 転送元フォルダを読めません: %s\n",
-                 options->source.c_str());
+    std::fprintf(
+        stderr, "lumidrop-import: %s\n",
+        FillText(UiText("ImportCommand", "転送元フォルダを読めません: %1"), {options->source})
+            .c_str());
     return kExitUsage;
   }
 
@@ -147,7 +163,10 @@ int main(int argc, char** argv) {
   }
   const int total = CountTargetFiles(job.Params.SourceDir, job.Params.Exts, job.Params.SaveDir);
   if (total == 0) {
-    std::fputs("指定されたフォルダには転送対象のファイルが存在しませんでした.\n", stderr);
+    std::fprintf(
+        stderr, "%s\n",
+        UiText("ImportCommand", "指定されたフォルダには転送対象のファイルが存在しませんでした.")
+            .c_str());
     return camera && camera->HadProblems() ? kExitRunFailed : kExitOk;
   }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/time_shift.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 namespace {
@@ -73,7 +74,8 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
     }
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
       if (sourceSeen) {
-        error = "転送元フォルダは1つだけ指定してください: " + arg;
+        error =
+            FillText(UiText("ImportCommand", "転送元フォルダは1つだけ指定してください: %1"), {arg});
         return std::nullopt;
       }
       options.source = arg;
@@ -88,12 +90,12 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
     }
     const auto rule = OptionTable().find(name);
     if (rule == OptionTable().end()) {
-      error = "不明なオプションです: " + name;
+      error = FillText(UiText("ImportCommand", "不明なオプションです: %1"), {name});
       return std::nullopt;
     }
     if (!value) {
       if (i + 1 >= args.size()) {
-        error = "オプションに値がありません: " + name;
+        error = FillText(UiText("ImportCommand", "オプションに値がありません: %1"), {name});
         return std::nullopt;
       }
       value = args[++i];
@@ -102,36 +104,39 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
     if (rule->second.kind == OptionRule::kNumber) {
       const auto parsed = ParseCount(*value, rule->second.max);
       if (!parsed) {
-        error = name + " には 0 から " + std::to_string(rule->second.max) +
-                " までの整数を指定してください: " + *value;
+        error =
+            FillText(UiText("ImportCommand", "%1 には 0 から %2 までの整数を指定してください: %3"),
+                     {name, std::to_string(rule->second.max), *value});
         return std::nullopt;
       }
       number = *parsed;
     }
     if (rule->second.kind == OptionRule::kTimeShift && !ParseTimeShift(*value)) {
-      error = name + " には [+|-]時:分[:秒] の形で指定してください: " + *value;
+      error =
+          FillText(UiText("ImportCommand", "%1 には [+|-]時:分[:秒] の形で指定してください: %2"),
+                   {name, *value});
       return std::nullopt;
     }
     rule->second.set(options, *value, number);
   }
   if (options.verifyDir || options.forgetCard) {
     if (sourceSeen || options.cameraPort || (options.verifyDir && options.forgetCard)) {
-      error = std::string(options.verifyDir ? "--verify" : "--forget-card") +
-              " は転送元や他の操作と同時に指定できません.";
+      error = FillText(UiText("ImportCommand", "%1 は転送元や他の操作と同時に指定できません."),
+                       {options.verifyDir ? "--verify" : "--forget-card"});
       return std::nullopt;
     }
     return options;
   }
   if (sourceSeen && options.cameraPort) {
-    error = "転送元フォルダと --camera は同時に指定できません.";
+    error = UiText("ImportCommand", "転送元フォルダと --camera は同時に指定できません.");
     return std::nullopt;
   }
   if (options.cameraModel && !options.cameraPort) {
-    error = "--camera-model は --camera と一緒に指定してください.";
+    error = UiText("ImportCommand", "--camera-model は --camera と一緒に指定してください.");
     return std::nullopt;
   }
   if (!sourceSeen && !options.cameraPort) {
-    error = "転送元フォルダを指定してください.";
+    error = UiText("ImportCommand", "転送元フォルダを指定してください.");
     return std::nullopt;
   }
   return options;
@@ -165,56 +170,58 @@ void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) 
 }
 
 std::string ImportUsage() {
-  return "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
-         "       lumidrop-import [オプション] --camera ポート [--camera-model 機種]\n"
-         "       lumidrop-import --verify 保存フォルダ\n"
-         "       lumidrop-import --forget-card 転送元フォルダ\n"
-         "転送元フォルダ (またはカメラ) "
-         "の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ"
-         "転送します.\n"
-         "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
-         "  --save-dir DIR          保存フォルダ\n"
-         "  --backup-dir DIR        バックアップ先: すべてのファイルを保存フォルダと同じ\n"
-         "                          名前でここにも保存する (\"\" でバックアップしない)\n"
-         "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"
-         "  --filename-format T     ファイル名の書式 (例: \"@Y-@M-@D_@h-@m-@s\")\n"
-         "  --exts LIST             転送する拡張子 (既定: \"JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,\n"
-         "                          DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,\n"
-         "                          "
-         "IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE\")\n"
-         "  --sort 0|1              1: 書式のフォルダに分けて保存する\n"
-         "  --rename 0|1            1: 書式のファイル名に変更する\n"
-         "  --rotate 0|1            1: JPEG を EXIF の向きに合わせて無劣化で回転する\n"
-         "  --overwrite 0|1|2       同名ファイル: 0 常に上書き, 1 常にスキップ,\n"
-         "                          2 内容を比較し、異なっていたら名前を変更\n"
-         "  --delete 0|1|2          転送後に転送元を削除: 0 しない, 1 確認してから, 2 確認せずに\n"
-         "  --figure N              名前を変更するときに付ける番号の桁数\n"
-         "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
-         "  --time-shift [+|-]HH:MM[:SS]\n"
-         "                          カメラの時計のずれを補正する: 名前に使う撮影日時を\n"
-         "                          この転送だけずらす (例: -1:00 は 1 時間戻す)\n"
-         "  --camera PORT           USB などでつないだカメラ・スマートフォンから転送する "
-         "(libgphoto2).\n"
-         "                          PORT: usb:BUS,DEV, ptpip:HOST, disk:/フォルダ, または auto\n"
-         "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
-         "                          gphoto2 コマンドの自動検出 (auto-detect) で表示されます\n"
-         "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
-         "  --new-only 0|1          1: 取り込みの記録にある, "
-         "同じカードの同じ大きさ・日時のファイルは\n"
-         "                          転送しない (保存先で移動・削除したファイルも戻さない)\n"
-         "  --forget-card DIR       転送はせず, DIR のカードの取り込みの記録を消す\n"
-         "  --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 "
-         "(転送ごとの\n"
-         "                          SHA-256) で, "
-         "取り込んだファイルが見つかり内容が変わっていないか\n"
-         "                          検査する. すべて一致すれば終了コード 0\n"
-         "  --db FILE               メーカー・機種情報データベースのファイル\n"
-         "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
-         "  -h, --help              この説明を表示する\n"
-         "新しいメーカー・機種の振り分け用の名称は端末で尋ね, Lumidrop と同じ\n"
-         "データベースに保存します (端末でなければ EXIF の名称をそのまま使います).\n"
-         "Ctrl-C で転送を中止します (処理中のファイルは最後まで転送されます).\n"
-         "終了コード: 0 成功, 1 エラーあり, 2 使い方の誤り, 130 中止.\n";
+  return UiText(
+      "ImportCommand",
+      "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
+      "       lumidrop-import [オプション] --camera ポート [--camera-model 機種]\n"
+      "       lumidrop-import --verify 保存フォルダ\n"
+      "       lumidrop-import --forget-card 転送元フォルダ\n"
+      "転送元フォルダ (またはカメラ) "
+      "の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ"
+      "転送します.\n"
+      "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
+      "  --save-dir DIR          保存フォルダ\n"
+      "  --backup-dir DIR        バックアップ先: すべてのファイルを保存フォルダと同じ\n"
+      "                          名前でここにも保存する (\"\" でバックアップしない)\n"
+      "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"
+      "  --filename-format T     ファイル名の書式 (例: \"@Y-@M-@D_@h-@m-@s\")\n"
+      "  --exts LIST             転送する拡張子 (既定: \"JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,\n"
+      "                          DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,\n"
+      "                          "
+      "IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE\")\n"
+      "  --sort 0|1              1: 書式のフォルダに分けて保存する\n"
+      "  --rename 0|1            1: 書式のファイル名に変更する\n"
+      "  --rotate 0|1            1: JPEG を EXIF の向きに合わせて無劣化で回転する\n"
+      "  --overwrite 0|1|2       同名ファイル: 0 常に上書き, 1 常にスキップ,\n"
+      "                          2 内容を比較し、異なっていたら名前を変更\n"
+      "  --delete 0|1|2          転送後に転送元を削除: 0 しない, 1 確認してから, 2 確認せずに\n"
+      "  --figure N              名前を変更するときに付ける番号の桁数\n"
+      "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
+      "  --time-shift [+|-]HH:MM[:SS]\n"
+      "                          カメラの時計のずれを補正する: 名前に使う撮影日時を\n"
+      "                          この転送だけずらす (例: -1:00 は 1 時間戻す)\n"
+      "  --camera PORT           USB などでつないだカメラ・スマートフォンから転送する "
+      "(libgphoto2).\n"
+      "                          PORT: usb:BUS,DEV, ptpip:HOST, disk:/フォルダ, または auto\n"
+      "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
+      "                          gphoto2 コマンドの自動検出 (auto-detect) で表示されます\n"
+      "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
+      "  --new-only 0|1          1: 取り込みの記録にある, "
+      "同じカードの同じ大きさ・日時のファイルは\n"
+      "                          転送しない (保存先で移動・削除したファイルも戻さない)\n"
+      "  --forget-card DIR       転送はせず, DIR のカードの取り込みの記録を消す\n"
+      "  --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 "
+      "(転送ごとの\n"
+      "                          SHA-256) で, "
+      "取り込んだファイルが見つかり内容が変わっていないか\n"
+      "                          検査する. すべて一致すれば終了コード 0\n"
+      "  --db FILE               メーカー・機種情報データベースのファイル\n"
+      "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
+      "  -h, --help              この説明を表示する\n"
+      "新しいメーカー・機種の振り分け用の名称は端末で尋ね, Lumidrop と同じ\n"
+      "データベースに保存します (端末でなければ EXIF の名称をそのまま使います).\n"
+      "Ctrl-C で転送を中止します (処理中のファイルは最後まで転送されます).\n"
+      "終了コード: 0 成功, 1 エラーあり, 2 使い方の誤り, 130 中止.\n");
 }
 
 }  // namespace lumidrop

@@ -11,20 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "platform/database_location.h"
 #include "platform/qt_settings_store.h"
 #include "platform/removable_media.h"
 #include "platform/termination_signal.h"
+#include "platform/text_translation.h"
 #include "settings/shell_state.h"
 #include "shell/tray_app.h"
 #include "shell/tray_frame.h"
 
 namespace {
-
-constexpr const char* kNoDesktop =
-    "lumidrop: デスクトップ環境が見つかりません (DISPLAY が設定されていません). "
-    "ウインドウなしで取り込むには lumidrop-import を使ってください.\n";
 
 bool HasDesktopSession() {
   const auto set = [](const char* name) {
@@ -60,16 +57,21 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   if (type == QtFatalMsg && (message.contains(QLatin1String("could not connect to display")) ||
                              message.contains(QLatin1String("platform plugin")))) {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !HasWaylandPlugin()) {
-      std::fputs(
-          "lumidrop: Wayland 用の Qt プラグインがありません. "
-          "qt6-wayland パッケージをインストールしてください "
-          "(sudo apt-get install qt6-wayland).\n",
-          stderr);
+      std::fprintf(stderr, "lumidrop: %s\n",
+                   lumidrop::UiText("Startup",
+                                    "Wayland 用の Qt プラグインがありません. "
+                                    "qt6-wayland パッケージをインストールしてください "
+                                    "(sudo apt-get install qt6-wayland).")
+                       .c_str());
     } else {
-      std::fprintf(stderr,
-                   "lumidrop: ディスプレイ %s に接続できません. "
-                   "ウインドウなしで取り込むには lumidrop-import を使ってください.\n",
-                   qPrintable(DisplayName()));
+      std::fprintf(
+          stderr, "lumidrop: %s\n",
+          lumidrop::FillText(lumidrop::UiText("Startup",
+                                              "ディスプレイ %1 に接続できません. "
+                                              "ウインドウなしで取り込むには lumidrop-import "
+                                              "を使ってください."),
+                             {DisplayName().toStdString()})
+              .c_str());
     }
     std::fflush(stderr);
     ::_exit(1);
@@ -98,15 +100,21 @@ bool StartedAtLogin(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lumidrop::InstallUiLanguage();  // for the lines said before the windows' set-up
   if (!HasDesktopSession()) {
-    std::fputs(kNoDesktop, stderr);
+    std::fprintf(stderr, "lumidrop: %s\n",
+                 lumidrop::UiText("Startup",
+                                  "デスクトップ環境が見つかりません (DISPLAY が"
+                                  "設定されていません). ウインドウなしで取り込むには "
+                                  "lumidrop-import を使ってください.")
+                     .c_str());
     return 1;
   }
   g_qtHandler = qInstallMessageHandler(OnQtMessage);
   QApplication app(argc, argv);
   PassOnHeldBackMessages();
   QApplication::setQuitOnLastWindowClosed(false);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app);
 
   lumidrop::SetMakerCameraDbPath(lumidrop::UserMakerCameraDbPath());
   lumidrop::QtSettingsStore store;
@@ -118,10 +126,13 @@ int main(int argc, char** argv) {
   if (!lumidrop.Start()) {
     if (lumidrop.Frame().LockOutcome() == lumidrop::SingleInstanceLock::Outcome::kNoSafeFolder) {
       std::fprintf(
-          stderr,
-          "lumidrop: このユーザー専用の実行用フォルダを用意できません "
-          "(XDG_RUNTIME_DIR または %s/lumidrop-runtime).\n",
-          qPrintable(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
+          stderr, "lumidrop: %s\n",
+          lumidrop::FillText(lumidrop::UiText("Startup",
+                                              "このユーザー専用の実行用フォルダを用意できません "
+                                              "(XDG_RUNTIME_DIR または %1/lumidrop-runtime)."),
+                             {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                  .toStdString()})
+              .c_str());
       return 1;
     }
     return 0;  // another instance runs and was asked to come to the front

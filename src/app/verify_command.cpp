@@ -2,32 +2,45 @@
 
 #include "engine/certificate_check.h"
 #include "engine/import_certificate.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 
 int RunVerifyCommand(const std::string& saveDir, std::FILE* out, std::FILE* err, bool terminal) {
   const CertificateCheck check = CheckCertificates(saveDir, [&](int done, int total) {
     if (terminal)
-      std::fprintf(err, "\r検査中  %d / %d ", done, total);
+      std::fprintf(err, "\r%s ",
+                   FillText(UiText("Verify", "検査中  %1 / %2"),
+                            {std::to_string(done), std::to_string(total)})
+                       .c_str());
     return true;
   });
   if (terminal && check.checked > 0)
     std::fputc('\n', err);
   if (check.certificates == 0) {
-    std::fprintf(err, "lumidrop-import: 検査の記録がありません: %s/%s\n", saveDir.c_str(),
-                 kCertificateFolder);
+    std::fprintf(err, "lumidrop-import: %s\n",
+                 FillText(UiText("Verify", "検査の記録がありません: %1"),
+                          {saveDir + "/" + kCertificateFolder})
+                     .c_str());
     return 1;
   }
   for (const std::string& path : check.missing)
-    std::fprintf(out, "見つかりません: %s\n", path.c_str());
+    std::fprintf(out, "%s\n", FillText(UiText("Verify", "見つかりません: %1"), {path}).c_str());
   for (const std::string& path : check.changed)
-    std::fprintf(out, "内容が変わっています: %s\n", path.c_str());
-  std::fprintf(out,
-               "%d 件のファイルを検査しました. 見つからないファイル %zu 件, 内容が変わったファイル "
-               "%zu 件.\n",
-               check.checked, check.missing.size(), check.changed.size());
+    std::fprintf(out, "%s\n",
+                 FillText(UiText("Verify", "内容が変わっています: %1"), {path}).c_str());
+  std::fprintf(out, "%s\n",
+               FillText(UiText("Verify",
+                               "%1 件のファイルを検査しました. 見つからないファイル %2 件, "
+                               "内容が変わったファイル %3 件."),
+                        {std::to_string(check.checked), std::to_string(check.missing.size()),
+                         std::to_string(check.changed.size())})
+                   .c_str());
   if (check.badLines > 0)
-    std::fprintf(err, "lumidrop-import: 記録のうち %d 行は読めませんでした.\n", check.badLines);
+    std::fprintf(err, "lumidrop-import: %s\n",
+                 FillText(UiText("Verify", "記録のうち %1 行は読めませんでした."),
+                          {std::to_string(check.badLines)})
+                     .c_str());
   return check.AllMatch() ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/confirm_dialogs.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -16,11 +17,36 @@ constexpr Qt::WindowFlags kConfirmFlags =
 }
 
 std::string ConfirmCountText(int count) {
-  return "転送対象のファイルが " + std::to_string(count) + " あります.";
+  return QCoreApplication::translate("Confirm", "転送対象のファイルが %1 あります.")
+      .arg(count)
+      .toStdString();
 }
 
 std::string DetectedCardHeadline(const std::string& volume) {
-  return volume + "ドライブにデジタルカメラ（リムーバブルディスク）を検出しました.";
+  return QCoreApplication::translate(
+             "Confirm", "%1ドライブにデジタルカメラ（リムーバブルディスク）を検出しました.")
+      .arg(QString::fromStdString(volume))
+      .toStdString();
+}
+
+std::string DetectedCardCaption() {
+  return QCoreApplication::translate("Confirm", "デジタルカメラ（リムーバブルディスク）の検出")
+      .toStdString();
+}
+
+std::string ImportCaption() {
+  return QCoreApplication::translate("Confirm", "任意フォルダからの取り込み").toStdString();
+}
+
+std::string ImportHeadline() {
+  return QCoreApplication::translate("Confirm", "任意のフォルダから画像ファイルを取り込みます.")
+      .toStdString();
+}
+
+std::string TimeShiftMessage() {
+  return QCoreApplication::translate(
+             "Confirm", "撮影日時の補正の分と秒には 0 から 59 までの数を入力してください。")
+      .toStdString();
 }
 
 void ConfirmDialogBase::showEvent(QShowEvent* event) {
@@ -124,7 +150,7 @@ void ExtendedConfirmDialog::accept() {
   const auto shift = ReadTimeShift();
   if (!shift) {
     Settings = before;
-    ShowErrorBox(this, QString::fromUtf8(kTimeShiftMessage));
+    ShowErrorBox(this, QString::fromStdString(TimeShiftMessage()));
     ui_->timeShiftMinutes->setFocus();
     return;
   }

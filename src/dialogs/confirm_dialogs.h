@@ -20,11 +20,10 @@ namespace lumidrop {
 // The texts the caller puts into a confirmation dialog.
 std::string ConfirmCountText(int count);  // "転送対象のファイルが 3 あります."
 std::string DetectedCardHeadline(const std::string& volume);
-inline constexpr const char* kDetectedCardCaption = "デジタルカメラ（リムーバブルディスク）の検出";
-inline constexpr const char* kImportCaption = "任意フォルダからの取り込み";
-inline constexpr const char* kImportHeadline = "任意のフォルダから画像ファイルを取り込みます.";
-inline constexpr const char* kTimeShiftMessage =
-    "撮影日時の補正の分と秒には 0 から 59 までの数を入力してください。";
+std::string DetectedCardCaption();
+std::string ImportCaption();
+std::string ImportHeadline();
+std::string TimeShiftMessage();
 
 // Shared behaviour of both confirmation windows: topmost, centred, the caller's caption as title
 // when shown, to the foreground; "転送開始" gives 1, "キャンセル", Escape and the close box 2.

@@ -1,6 +1,7 @@
 #include "dialogs/database_editor_dialog.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -151,14 +152,15 @@ bool DatabaseEditorDialog::Save() {
   for (const auto* table : {&db.Makers, &db.Cameras}) {
     for (const MakerCameraEntry& entry : *table) {
       if (!IsAcceptedSortName(entry.SortName)) {
-        ShowErrorBox(this, QString::fromUtf8(kNameFieldMessage));
+        ShowErrorBox(this, QString::fromStdString(NameFieldMessage()));
         return false;
       }
     }
   }
   if (!WriteMakerCameraDbText(path_, text)) {
     ShowErrorBox(
-        this, QStringLiteral("ファイルを保存できませんでした.\n") + QString::fromStdString(path_));
+        this, QCoreApplication::translate("DatabaseEditor", "ファイルを保存できませんでした.\n%1")
+                  .arg(QString::fromStdString(path_)));
     return false;
   }
   ui_->textField->document()->setModified(false);
@@ -171,7 +173,8 @@ bool DatabaseEditorDialog::Save() {
 bool DatabaseEditorDialog::MayClose() {
   if (!ui_->textField->document()->isModified())
     return true;
-  QMessageBox box(QMessageBox::Question, windowTitle(), QStringLiteral("変更を保存しますか？"),
+  QMessageBox box(QMessageBox::Question, windowTitle(),
+                  QCoreApplication::translate("DatabaseEditor", "変更を保存しますか？"),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   switch (box.exec()) {
     case QMessageBox::Save:

@@ -88,7 +88,7 @@ void FieldExchange::Number(NumberSpinBox* field, int& value) {
     const auto number = ParseNumberField(field->Text());
     if (!number) {
       QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                      QString::fromUtf8(kNumberFieldMessage), QMessageBox::Ok, owner);
+                      NumberFieldMessage(), QMessageBox::Ok, owner);
       box.exec();
       field->FocusAndSelectAll();
       return false;
@@ -128,12 +128,18 @@ bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::st
     return true;
   ShowErrorBox(
       owner,
-      QStringLiteral("バックアップ先には、保存フォルダと重ならないフォルダを指定してください."));
+      QCoreApplication::translate(
+          "Dialogs", "バックアップ先には、保存フォルダと重ならないフォルダを指定してください."));
   return false;
 }
 
+QString NumberFieldMessage() {
+  return QCoreApplication::translate("Dialogs", "正の整数を入力してください。");
+}
+
 void ShowErrorBox(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), text, QMessageBox::Ok, owner);
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Dialogs", "エラー"), text,
+                  QMessageBox::Ok, owner);
   box.exec();
 }
 
@@ -141,18 +147,18 @@ int CheckForbiddenChars(QWidget* owner, const CheckedFields& fields) {
   struct Step {
     const std::string& text;
     std::string_view set;
-    const char* message;
+    std::string message;
   } steps[] = {
-      {fields.SaveDir, ForbiddenPathChars, kFolderFieldMessage},
-      {fields.DirFormat, ForbiddenDirFormatChars, kFolderFieldMessage},
-      {fields.FilenameFormat, ForbiddenFileFormatChars, kNameFieldMessage},
-      {fields.Exts, ForbiddenExtsChars, kNameFieldMessage},
-      {fields.ExeFileName, ForbiddenPathChars, kFolderFieldMessage},
+      {fields.SaveDir, ForbiddenPathChars, FolderFieldMessage()},
+      {fields.DirFormat, ForbiddenDirFormatChars, FolderFieldMessage()},
+      {fields.FilenameFormat, ForbiddenFileFormatChars, NameFieldMessage()},
+      {fields.Exts, ForbiddenExtsChars, NameFieldMessage()},
+      {fields.ExeFileName, ForbiddenPathChars, FolderFieldMessage()},
   };
   for (int i = 0; i < 5; ++i) {
     if (HasNoForbiddenChars(steps[i].set, steps[i].text))
       continue;
-    ShowErrorBox(owner, QString::fromUtf8(steps[i].message));
+    ShowErrorBox(owner, QString::fromStdString(steps[i].message));
     return i + 1;
   }
   return 0;
@@ -167,11 +173,11 @@ QString BrowseForFolderPath(QWidget* owner, const QString& title, const QString&
 }
 
 std::optional<QString> BrowseForProgram(QWidget* owner) {
-  QFileDialog dialog(owner, QStringLiteral("ファイルを開く"));
+  QFileDialog dialog(owner, QCoreApplication::translate("Dialogs", "ファイルを開く"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  const QString executables = QStringLiteral("実行ファイル(*)");
-  const QString all = QStringLiteral("すべてのファイル(*)");
+  const QString executables = QCoreApplication::translate("Dialogs", "実行ファイル(*)");
+  const QString all = QCoreApplication::translate("Dialogs", "すべてのファイル(*)");
   dialog.setNameFilters({executables, all});
   auto* proxy = new ExecutablesOnly;
   dialog.setProxyModel(proxy);
@@ -199,11 +205,13 @@ void ChooseFolder(QWidget* dialog, FieldExchange& fields, std::string& folder,
 }  // namespace
 
 void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir) {
-  ChooseFolder(dialog, fields, saveDir, QStringLiteral("保存フォルダの選択"));
+  ChooseFolder(dialog, fields, saveDir,
+               QCoreApplication::translate("Dialogs", "保存フォルダの選択"));
 }
 
 void ChooseBackupFolder(QWidget* dialog, FieldExchange& fields, std::string& backupDir) {
-  ChooseFolder(dialog, fields, backupDir, QStringLiteral("バックアップ先の選択"));
+  ChooseFolder(dialog, fields, backupDir,
+               QCoreApplication::translate("Dialogs", "バックアップ先の選択"));
 }
 
 void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileName) {

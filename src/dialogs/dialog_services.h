@@ -40,7 +40,7 @@ class FieldExchange {
 // no digit comes first.
 std::optional<unsigned> ParseNumberField(const QString& text);
 
-inline constexpr const char* kNumberFieldMessage = "正の整数を入力してください。";
+QString NumberFieldMessage();
 
 // The box "エラー" with the error icon and one OK button.
 void ShowErrorBox(QWidget* owner, const QString& text);

@@ -38,7 +38,7 @@ void NewSortingNameDialog::accept() {
   const std::string answer = ui_->sortName->text().toStdString();
   if (!IsStorableSortName(answer)) {
     // The refused text is not taken: closing the dialog afterwards keeps the proposal.
-    ShowErrorBox(this, QString::fromUtf8(kNameFieldMessage));
+    ShowErrorBox(this, QString::fromStdString(NameFieldMessage()));
     return;
   }
   SortName = answer;

@@ -1,5 +1,6 @@
 #include "dialogs/settings_pages.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "dialogs/artwork.h"
@@ -89,8 +90,11 @@ TransferPage::TransferPage(AppSettings& values) : ui_(std::make_unique<Ui::Trans
   connect(ui_->browseProgram, &QPushButton::clicked, this,
           [this, &values] { ChooseProgram(this, exchange_, values.ExeFileName); });
   ChooseCardFolder = [this] {
-    return BrowseForFolderPath(this,
-                               QStringLiteral("記録を消すカードのフォルダを選択してください."), {});
+    return BrowseForFolderPath(
+        this,
+        QCoreApplication::translate("SettingsSheet",
+                                    "記録を消すカードのフォルダを選択してください."),
+        {});
   };
   connect(ui_->forgetCard, &QPushButton::clicked, this, [this] {
     const QString folder = ChooseCardFolder();
@@ -99,16 +103,17 @@ TransferPage::TransferPage(AppSettings& values) : ui_(std::make_unique<Ui::Trans
     std::string card, problem;
     const int forgotten = ForgetCardInLedger(folder.toStdString(), card, problem);
     if (forgotten < 0) {
-      ShowErrorBox(
-          this,
-          QStringLiteral("取り込みの記録を使えません.\n%1").arg(QString::fromStdString(problem)));
+      ShowErrorBox(this,
+                   QCoreApplication::translate("SettingsSheet", "取り込みの記録を使えません.\n%1")
+                       .arg(QString::fromStdString(problem)));
       return;
     }
-    QMessageBox box(QMessageBox::Information, windowTitle(),
-                    QStringLiteral("取り込みの記録から %1 件を消しました.\n(%2)")
-                        .arg(forgotten)
-                        .arg(QString::fromStdString(card)),
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Information, windowTitle(),
+        QCoreApplication::translate("SettingsSheet", "取り込みの記録から %1 件を消しました.\n(%2)")
+            .arg(forgotten)
+            .arg(QString::fromStdString(card)),
+        QMessageBox::Ok, this);
     box.exec();
   });
 }

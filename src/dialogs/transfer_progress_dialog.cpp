@@ -14,6 +14,7 @@
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "metadata/sorting_name_resolution.h"
+#include "platform/text_translation.h"
 #include "settings/shell_state.h"
 #include "ui_transfer_progress_dialog.h"
 
@@ -60,7 +61,8 @@ int TransferProgressDialog::RunProgressDialog() {
   job_.Progress.DoneBytes = 0;
   job_.Progress.FileBytes = 0;
   job_.Progress.FileDoneBytes = 0;
-  job_.Progress.SetLabels("転送元：", "転送先：");
+  job_.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {""}),
+                          FillText(UiText("TransferLog", "転送先：%1"), {""}));
   rate_ = {};
   clock_.start();
 
@@ -169,13 +171,16 @@ void TransferProgressDialog::OnWindowThread(const std::function<void()>& f) {
   }
   // The window thread serves it from whichever loop it is in (its own, a question's, or the
   // wait for the worker); the worker sleeps until it has run.
-  QMetaObject::invokeMethod(this, [&f] { f(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [&f] { f(); }, Qt::BlockingQueuedConnection);
 }
 
 void TransferProgressDialog::ShowTransferError(int code) {
   OnWindowThread([this, code] {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー%1").arg(code),
-                    QStringLiteral("エラー"), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical,
+                    QCoreApplication::translate("TransferProgress", "エラー%1").arg(code),
+                    QCoreApplication::translate("TransferProgress", "エラー"), QMessageBox::Ok,
+                    this);
     box.exec();
   });
 }
@@ -195,8 +200,8 @@ void TransferProgressDialog::HideProgressWindow() {
 void TransferProgressDialog::NotifyNewName(NewNameKind kind) {
   OnWindowThread([this, kind] {
     const NewNameTexts texts = TextsFor(kind);
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts.messageCaption),
-                    QString::fromUtf8(texts.message), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(texts.messageCaption),
+                    QString::fromStdString(texts.message), QMessageBox::Ok, this);
     box.exec();
   });
 }

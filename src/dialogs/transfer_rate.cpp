@@ -1,5 +1,6 @@
 #include "dialogs/transfer_rate.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace lumidrop {
@@ -44,22 +45,29 @@ QString ByteText(std::uint64_t bytes) {
 
 QString RemainingText(std::int64_t seconds) {
   if (seconds < 60)
-    return QStringLiteral("残り 約 %1 秒").arg(std::max<std::int64_t>(seconds, 1));
+    return QCoreApplication::translate("TransferProgress", "残り 約 %1 秒")
+        .arg(std::max<std::int64_t>(seconds, 1));
   if (seconds < 3600)
-    return QStringLiteral("残り 約 %1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
-  return QStringLiteral("残り 約 %1 時間 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
+    return QCoreApplication::translate("TransferProgress", "残り 約 %1 分 %2 秒")
+        .arg(seconds / 60)
+        .arg(seconds % 60);
+  return QCoreApplication::translate("TransferProgress", "残り 約 %1 時間 %2 分")
+      .arg(seconds / 3600)
+      .arg(seconds % 3600 / 60);
 }
 
 QString FileProgressText(std::uint64_t done, std::uint64_t total) {
-  return QStringLiteral("このファイル：%1 / %2")
+  return QCoreApplication::translate("TransferProgress", "このファイル：%1 / %2")
       .arg(ByteText(std::min(done, total)), ByteText(total));
 }
 
 QString RunProgressText(std::uint64_t done, std::uint64_t total, const TransferRate& rate) {
   done = std::min(done, total);
-  QString text = QStringLiteral("全体：%1 / %2").arg(ByteText(done), ByteText(total));
+  QString text = QCoreApplication::translate("TransferProgress", "全体：%1 / %2")
+                     .arg(ByteText(done), ByteText(total));
   if (const auto speed = rate.BytesPerSecond())
-    text += QStringLiteral("　%1/秒").arg(ByteText(static_cast<std::uint64_t>(*speed)));
+    text += QCoreApplication::translate("TransferProgress", "　%1/秒")
+                .arg(ByteText(static_cast<std::uint64_t>(*speed)));
   if (const auto left = rate.SecondsLeft(total - done))
     text += QStringLiteral("　") + RemainingText(*left);
   return text;

@@ -1,5 +1,6 @@
 #include "dialogs/verify_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -14,13 +15,14 @@ namespace lumidrop {
 
 VerifyDialog::VerifyDialog(std::string saveDir, QWidget* parent)
     : QDialog(parent), saveDir_(std::move(saveDir)) {
-  setWindowTitle(QStringLiteral("取り込んだファイルの検査"));
+  setWindowTitle(QCoreApplication::translate("Verify", "取り込んだファイルの検査"));
   auto* layout = new QVBoxLayout(this);
-  auto* folder =
-      new QLabel(QStringLiteral("保存フォルダ: %1").arg(QString::fromStdString(saveDir_)));
+  auto* folder = new QLabel(QCoreApplication::translate("Verify", "保存フォルダ: %1")
+                                .arg(QString::fromStdString(saveDir_)));
   folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(folder);
-  summary_ = new QLabel(QStringLiteral("取り込んだファイルを読み直して、記録と比べています..."));
+  summary_ = new QLabel(QCoreApplication::translate(
+      "Verify", "取り込んだファイルを読み直して、記録と比べています..."));
   summary_->setObjectName("summary");
   summary_->setWordWrap(true);
   layout->addWidget(summary_);
@@ -33,7 +35,7 @@ VerifyDialog::VerifyDialog(std::string saveDir, QWidget* parent)
   layout->addWidget(list_, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   close_ = buttons->button(QDialogButtonBox::Close);
-  close_->setText(QStringLiteral("閉じる"));
+  close_->setText(QCoreApplication::translate("Verify", "閉じる"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 }
@@ -77,26 +79,31 @@ void VerifyDialog::Start() {
         [this, check] {
           finished_ = true;
           for (const std::string& path : check.missing)
-            list_->addItem(QStringLiteral("見つかりません: %1").arg(QString::fromStdString(path)));
+            list_->addItem(QCoreApplication::translate("Verify", "見つかりません: %1")
+                               .arg(QString::fromStdString(path)));
           for (const std::string& path : check.changed)
-            list_->addItem(
-                QStringLiteral("内容が変わっています: %1").arg(QString::fromStdString(path)));
+            list_->addItem(QCoreApplication::translate("Verify", "内容が変わっています: %1")
+                               .arg(QString::fromStdString(path)));
           if (check.certificates == 0) {
             bar_->setMaximum(1);
-            summary_->setText(QStringLiteral("検査の記録がありません (%1/%2).")
-                                  .arg(QString::fromStdString(saveDir_), kCertificateFolder));
+            summary_->setText(
+                QCoreApplication::translate("Verify", "検査の記録がありません (%1/%2).")
+                    .arg(QString::fromStdString(saveDir_), kCertificateFolder));
             return;
           }
           bar_->setMaximum(std::max(check.checked, 1));
           bar_->setValue(std::max(check.checked, 1));
-          summary_->setText(
-              QStringLiteral("%1 件のファイルを検査しました. 見つからないファイル %2 件, "
-                             "内容が変わったファイル %3 件.")
-                  .arg(check.checked)
-                  .arg(check.missing.size())
-                  .arg(check.changed.size()) +
-              (check.AllMatch() ? QStringLiteral("\nすべてのファイルが記録と一致しました.")
-                                : QString()));
+          summary_->setText(QCoreApplication::translate(
+                                "Verify",
+                                "%1 件のファイルを検査しました. 見つからないファイル %2 件, "
+                                "内容が変わったファイル %3 件.")
+                                .arg(check.checked)
+                                .arg(check.missing.size())
+                                .arg(check.changed.size()) +
+                            (check.AllMatch()
+                                 ? QCoreApplication::translate(
+                                       "Verify", "\nすべてのファイルが記録と一致しました.")
+                                 : QString()));
         },
         Qt::QueuedConnection);
   });

@@ -7,6 +7,7 @@
 #include "engine/destination_folders.h"
 #include "platform/file_ops.h"
 #include "platform/sha256.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 namespace {
@@ -45,11 +46,14 @@ BackupFolder::BackupFolder(std::string saveDir, std::string backupDir, std::time
 
 bool BackupFolder::Prepare(std::string& problem) {
   if (!EnsureFolderChain(backupDir_ + "/")) {
-    problem = "バックアップ先のディレクトリの作成に失敗しました. [ " + backupDir_ + " ]";
+    problem =
+        FillText(UiText("TransferLog", "バックアップ先のディレクトリの作成に失敗しました. [ %1 ]"),
+                 {backupDir_});
     return usable_ = false;
   }
   if (FoldersOverlap(saveDir_, backupDir_)) {
-    problem = "バックアップ先が保存先と重なっているため、バックアップできません.";
+    problem =
+        UiText("TransferLog", "バックアップ先が保存先と重なっているため、バックアップできません.");
     return usable_ = false;
   }
   return usable_ = true;
@@ -71,7 +75,9 @@ bool BackupFolder::EnsureFolder(const std::string& folder, std::string& problem)
   const bool made = EnsureFolderChain(folder + "/");
   folderReady_.emplace(folder, made);
   if (!made) {
-    problem = "バックアップ先のディレクトリの作成に失敗しました. [ " + folder + " ]";
+    problem =
+        FillText(UiText("TransferLog", "バックアップ先のディレクトリの作成に失敗しました. [ %1 ]"),
+                 {folder});
     return false;
   }
   // What a killed import left behind there.
@@ -100,9 +106,10 @@ BackupCopy BackupFolder::Mirror(const std::string& savedPath, bool overwrite,
         return copy;
       }
       if (!overwrite) {
-        copy.problem =
-            "バックアップ先に内容の異なる同名ファイルがあるため、バックアップしませんでした. [ " +
-            copy.path + " ]";
+        copy.problem = FillText(UiText("TransferLog",
+                                       "バックアップ先に内容の異なる同名ファイルがあるため、"
+                                       "バックアップしませんでした. [ %1 ]"),
+                                {copy.path});
         return copy;
       }
       replace = true;
@@ -115,7 +122,9 @@ BackupCopy BackupFolder::Mirror(const std::string& savedPath, bool overwrite,
     if (ec == std::errc::file_exists)
       continue;  // another import took the name meanwhile: looked at again
     if (ec) {
-      copy.problem = "バックアップ先へのファイルの転送に失敗しました. [ " + copy.path + " ]";
+      copy.problem =
+          FillText(UiText("TransferLog", "バックアップ先へのファイルの転送に失敗しました. [ %1 ]"),
+                   {copy.path});
       return copy;
     }
     if (certificate_)
@@ -123,7 +132,8 @@ BackupCopy BackupFolder::Mirror(const std::string& savedPath, bool overwrite,
     copy.outcome = BackupCopy::Outcome::kWritten;
     return copy;
   }
-  copy.problem = "バックアップ先へのファイルの転送に失敗しました. [ " + copy.path + " ]";
+  copy.problem = FillText(
+      UiText("TransferLog", "バックアップ先へのファイルの転送に失敗しました. [ %1 ]"), {copy.path});
   return copy;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/transfer_log.h"
 #include "metadata/destination_names.h"
 #include "platform/file_ops.h"
+#include "platform/text_translation.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -81,7 +82,8 @@ Collision Settle(TransferJob& job, const TransferParams& p, const std::string& s
                           &TransferJob::CopyRecord::backupId);
     }
     // The log named the file under its plain name: it says where the file is now.
-    job.Log.Append(ArrowLine("名前の変更：同名ファイルに番号を付与", from, to));
+    job.Log.Append(
+        ArrowLine(UiText("TransferLog", "名前の変更：同名ファイルに番号を付与"), from, to));
   };
   const auto isSame = [&](const std::string& there) {
     if (FilesEqual(source, there))

@@ -5,29 +5,31 @@
 #include "engine/jpeg_rotation.h"
 #include "engine/transfer_log.h"
 #include "platform/content_digest.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 namespace {
 
 // The log line of a picture copied as it is instead of turned, by why: its orientation tag
 // still turns it in every viewer.
-const char* NotTurnedLine(NotTurnedReason reason) {
+std::string NotTurnedLine(NotTurnedReason reason) {
   switch (reason) {
     case NotTurnedReason::kTooLarge:
-      return "画像が大きすぎるため、回転せずにそのまま転送しました.";
+      return UiText("TransferLog", "画像が大きすぎるため、回転せずにそのまま転送しました.");
     case NotTurnedReason::kDamaged:
-      return "画像のデータが壊れているため、回転せずにそのまま転送しました.";
+      return UiText("TransferLog", "画像のデータが壊れているため、回転せずにそのまま転送しました.");
     case NotTurnedReason::kUnreadable:
-      return "JPEG画像として読めないため、回転せずにそのまま転送しました.";
+      return UiText("TransferLog", "JPEG画像として読めないため、回転せずにそのまま転送しました.");
     case NotTurnedReason::kThumbnail:
-      return "サムネイルを回転できないため、回転せずにそのまま転送しました.";
+      return UiText("TransferLog", "サムネイルを回転できないため、回転せずにそのまま転送しました.");
     case NotTurnedReason::kTrailer:
-      return "画像の後に続くデータを移せないため、回転せずにそのまま転送しました.";
+      return UiText("TransferLog",
+                    "画像の後に続くデータを移せないため、回転せずにそのまま転送しました.");
     case NotTurnedReason::kPartialBlocks:
     case NotTurnedReason::kNone:
       break;
   }
-  return "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.";
+  return UiText("TransferLog", "画像の大きさが回転に合わないため、回転せずにそのまま転送しました.");
 }
 
 void NoteDestFolder(TransferJob& job, const std::string& folder) {
@@ -94,10 +96,12 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
                        const PrefetchedFile* prepared, const CommitResult& result,
                        const BackupCopy& backup) {
   const std::string& destPath = result.destPath;
-  job.Progress.SetLabels("転送元：" + path, "転送先：" + destPath);
+  job.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {path}),
+                         FillText(UiText("TransferLog", "転送先：%1"), {destPath}));
   FileOutcome outcome = FileOutcome::kDone;
   if (result.collision != Collision::kTransfer) {
-    job.Log.Append(ArrowLine("スキップ：同名ファイルが存在", path, destPath));
+    job.Log.Append(
+        ArrowLine(UiText("TransferLog", "スキップ：同名ファイルが存在"), path, destPath));
     ++job.Progress.SkippedCount;
     if (result.collision == Collision::kSkipSafe && BackedUp(job, backup)) {
       if (const auto there = IdentityOf(result.sameBytes)) {
@@ -109,11 +113,13 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
       }
     }
   } else {
-    job.Log.Append(ArrowLine(turn ? "ファイル転送(自動回転)" : "ファイル転送", path, destPath));
+    job.Log.Append(ArrowLine(turn ? UiText("TransferLog", "ファイル転送(自動回転)")
+                                  : UiText("TransferLog", "ファイル転送"),
+                             path, destPath));
     if (result.notTurned)
       job.Log.Append(NotTurnedLine(prepared->turned.reason));
     if (result.written) {
-      job.Log.Append("ファイルの転送に成功しました.");
+      job.Log.Append(UiText("TransferLog", "ファイルの転送に成功しました."));
       NoteDestFolder(job, plan.destFolder);
       // Remembered where the walk may meet it, or a later copy may replace it before the
       // deletion: otherwise memory stays flat however many files a run takes.
@@ -129,12 +135,14 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
     } else if (result.nameRefused) {
       // One name the save disk cannot store: that file stays on the card, the run goes on and
       // ends with an error.
-      job.Log.Append("ファイルの転送に失敗しました.");
-      job.Log.Append("保存先がこのファイル名を受け付けないため、転送しませんでした. [ " + destPath +
-                     " ]");
+      job.Log.Append(UiText("TransferLog", "ファイルの転送に失敗しました."));
+      job.Log.Append(
+          FillText(UiText("TransferLog",
+                          "保存先がこのファイル名を受け付けないため、転送しませんでした. [ %1 ]"),
+                   {destPath}));
       ++job.Progress.NameRefusedCount;
     } else {
-      job.Log.Append("ファイルの転送に失敗しました.");
+      job.Log.Append(UiText("TransferLog", "ファイルの転送に失敗しました."));
       // The folder may have gone meanwhile: look it up again next time.
       job.Ledger.ReadyFolders.clear();
       ShowRunError(job, 5);

@@ -15,6 +15,7 @@
 #include "engine/transfer_filter.h"
 #include "platform/disk_read_back.h"
 #include "platform/file_ops.h"
+#include "platform/text_translation.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -36,7 +37,8 @@ std::set<dev_t> FlushDestinations(TransferJob& job) {
       continue;
     if (::syncfs(fd.get()) != 0 && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
       failed.insert(st.st_dev);
-      job.Log.Append("転送先のディスクへの書き込みに失敗しました. [ " + folder + " ]");
+      job.Log.Append(FillText(
+          UiText("TransferLog", "転送先のディスクへの書き込みに失敗しました. [ %1 ]"), {folder}));
     }
   }
   return failed;
@@ -183,28 +185,30 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
         !MatchesTransferExtension(job.Params.Exts, path.substr(path.rfind('/') + 1)))
       continue;
     if (job.StopRequested && job.StopRequested()) {
-      job.Log.Append("処理がキャンセルされました.");
+      job.Log.Append(UiText("TransferLog", "処理がキャンセルされました."));
       job.Progress.DeletionStopped = 1;
       break;
     }
     const Verdict verdict = verdicts.Of(path);
     if (verdict == Verdict::kChanged)
       continue;
-    job.Log.Append("ファイルの削除  " + path);
+    job.Log.Append(FillText(UiText("TransferLog", "ファイルの削除  %1"), {path}));
     if (verdict == Verdict::kGone) {
-      job.Log.Append("ファイルの削除に失敗しました.");
+      job.Log.Append(UiText("TransferLog", "ファイルの削除に失敗しました."));
       ++job.Progress.DeletionFailedCount;
       continue;
     }
     if (verdict == Verdict::kUnverified) {
-      job.Log.Append("転送先のファイルを確認できないため、削除しませんでした.");
+      job.Log.Append(
+          UiText("TransferLog", "転送先のファイルを確認できないため、削除しませんでした."));
       ++job.Progress.KeptUnverifiedCount;
       continue;
     }
     if (!verdicts.WholeShotMayGo(path)) {
       // Not a failure of its own: the file that holds the shot back has its own line (and
       // counts where it failed); one skipped by choice or left below the size fails nothing.
-      job.Log.Append("同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした.");
+      job.Log.Append(UiText(
+          "TransferLog", "同じ撮影の他のファイルが転送先で確認できないため、削除しませんでした."));
       continue;
     }
     // Its copy read back equal: the ledger notes when.
@@ -215,10 +219,10 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
     }
     const bool removed = job.RemoveSource ? job.RemoveSource(path) : ::unlink(path.c_str()) == 0;
     if (removed) {
-      job.Log.Append("ファイルを削除しました.");
+      job.Log.Append(UiText("TransferLog", "ファイルを削除しました."));
       ++count;
     } else {
-      job.Log.Append("ファイルの削除に失敗しました.");
+      job.Log.Append(UiText("TransferLog", "ファイルの削除に失敗しました."));
       ++job.Progress.DeletionFailedCount;
     }
   }

@@ -37,8 +37,9 @@ class TransferLog {
 };
 
 // A log line of a file's road: "HEAD  SOURCE  -->  DEST".
-inline std::string ArrowLine(const char* head, const std::string& source, const std::string& dest) {
-  return std::string(head) + "  " + source + "  -->  " + dest;
+inline std::string ArrowLine(const std::string& head, const std::string& source,
+                             const std::string& dest) {
+  return head + "  " + source + "  -->  " + dest;
 }
 
 }  // namespace lumidrop

@@ -26,6 +26,7 @@
 #include "metadata/sidecar_names.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 namespace {
@@ -43,8 +44,9 @@ bool EnsureDestinationFolder(TransferJob& job, const std::string& folder, bool& 
     return false;
   // What a killed import left behind in a folder the run writes.
   if (const int stale = RemoveStaleTemporaries(folder); stale > 0)
-    job.Log.Append("中断された転送の一時ファイルを " + std::to_string(stale) +
-                   " 個削除しました. [ " + folder + " ]");
+    job.Log.Append(
+        FillText(UiText("TransferLog", "中断された転送の一時ファイルを %1 個削除しました. [ %2 ]"),
+                 {std::to_string(stale), folder}));
   insideSource = job.Ledger.SourceRootId && IsAtOrBelow(folder, *job.Ledger.SourceRootId);
   job.Ledger.ReadyFolders.emplace(folder, insideSource);
   if (!job.Ledger.SaveFolderId)
@@ -80,7 +82,8 @@ void RecordInLedger(TransferJob& job, const std::string& path, const TransferJob
     row.backupPath = backup.path;
   row.committedAt = std::time(nullptr);
   if (!job.Imports->Record(row)) {
-    job.Log.Append("取り込みの記録を書き込めませんでした. (" + job.Imports->LastError() + ")");
+    job.Log.Append(FillText(UiText("TransferLog", "取り込みの記録を書き込めませんでした. (%1)"),
+                            {job.Imports->LastError()}));
     job.Imports = nullptr;
   }
 }
@@ -118,7 +121,8 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   const std::string& destFolder = plan.destFolder;
   bool destInsideSource = false;
   if (!EnsureDestinationFolder(job, destFolder, destInsideSource)) {
-    job.Log.Append("ディレクトリの作成に失敗しました. [ " + destFolder + " ]");
+    job.Log.Append(
+        FillText(UiText("TransferLog", "ディレクトリの作成に失敗しました. [ %1 ]"), {destFolder}));
     ShowRunError(job, 4);
     return FileOutcome::kFolderFailed;
   }
@@ -185,11 +189,11 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     if (job.Ui)
       job.Ui->ShowProgressWindow();
     if (job.Progress.CancelRequested == 1) {
-      job.Log.Append("処理がキャンセルされました.");
+      job.Log.Append(UiText("TransferLog", "処理がキャンセルされました."));
       return result;
     }
     if (result == FolderOutcome::kFailed) {
-      job.Log.Append("処理の途中でエラーが発生しました.");
+      job.Log.Append(UiText("TransferLog", "処理の途中でエラーが発生しました."));
       ShowRunError(job, 6);
       return FolderOutcome::kFailed;
     }
@@ -231,7 +235,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       }
       // Already imported from this card: skipped, and never deleted on the ledger's word.
       if (job.NewOnly && ImportedBefore(job, entry.path, st, ahead.Prefetched(entry))) {
-        job.Log.Append("スキップ：取り込み済み  " + entry.path);
+        job.Log.Append(FillText(UiText("TransferLog", "スキップ：取り込み済み  %1"), {entry.path}));
         ++job.Progress.SkippedCount;
         ++job.Progress.ProcessedCount;
         job.Progress.DoneBytes += static_cast<std::uint64_t>(st.st_size);
@@ -311,11 +315,13 @@ RunOutcome RunTransfer(TransferJob& job) {
     pool.emplace(job.CodecThreads);
   job.Ledger.Pool = pool ? &*pool : nullptr;
   job.Ledger.PoolThreads = job.CodecThreads;
-  job.Log.Append("画像ファイルの転送を開始します.");
-  job.Log.Append(std::to_string(job.Progress.TotalCount.load()) + " の転送対象ファイルがあります.");
+  job.Log.Append(UiText("TransferLog", "画像ファイルの転送を開始します."));
+  job.Log.Append(FillText(UiText("TransferLog", "%1 の転送対象ファイルがあります."),
+                          {std::to_string(job.Progress.TotalCount.load())}));
   if (!job.ImportsProblem.empty())
-    job.Log.Append("取り込みの記録を使えません. 記録なしで転送します. (" + job.ImportsProblem +
-                   ")");
+    job.Log.Append(
+        FillText(UiText("TransferLog", "取り込みの記録を使えません. 記録なしで転送します. (%1)"),
+                 {job.ImportsProblem}));
   if (!backupProblem.empty())
     job.Log.Append(backupProblem);
   job.Progress.NameRefusedCount = 0;
@@ -330,23 +336,27 @@ RunOutcome RunTransfer(TransferJob& job) {
     std::error_code error;
     job.CertificatePath = job.Ledger.Certificate->Finish(job.Ledger.RenamedCopies, error);
     if (error)
-      job.Log.Append("チェックサムファイルを書き込めませんでした. (" + error.message() + ")");
+      job.Log.Append(
+          FillText(UiText("TransferLog", "チェックサムファイルを書き込めませんでした. (%1)"),
+                   {error.message()}));
     job.Ledger.Certificate.reset();
   }
   if (job.Ledger.Backup) {
     std::error_code error;
     job.BackupCertificatePath = job.Ledger.Backup->Finish(error);
     if (error)
-      job.Log.Append("チェックサムファイルを書き込めませんでした. (" + error.message() + ")");
+      job.Log.Append(
+          FillText(UiText("TransferLog", "チェックサムファイルを書き込めませんでした. (%1)"),
+                   {error.message()}));
   }
   const std::string total = std::to_string(job.Progress.TotalCount.load());
-  job.Log.Append(total + " 中 " + std::to_string(job.Progress.TransferredCount.load()) +
-                 " のファイルを転送しました.");
-  job.Log.Append(total + " 中 " + std::to_string(job.Progress.SkippedCount.load()) +
-                 " のファイルの転送をスキップしました.");
+  job.Log.Append(FillText(UiText("TransferLog", "%1 中 %2 のファイルを転送しました."),
+                          {total, std::to_string(job.Progress.TransferredCount.load())}));
+  job.Log.Append(FillText(UiText("TransferLog", "%1 中 %2 のファイルの転送をスキップしました."),
+                          {total, std::to_string(job.Progress.SkippedCount.load())}));
   if (job.Ledger.Backup)
-    job.Log.Append(total + " 中 " + std::to_string(job.Progress.BackedUpCount.load()) +
-                   " のファイルをバックアップしました.");
+    job.Log.Append(FillText(UiText("TransferLog", "%1 中 %2 のファイルをバックアップしました."),
+                            {total, std::to_string(job.Progress.BackedUpCount.load())}));
   const int failed = job.Progress.RunFailed.load();
   job.Progress.Finished = 1;
   job.Progress.CancelRequested = 0;  // after Finished: the cancel handler waits on this order

@@ -9,6 +9,7 @@
 
 #include "metadata/text_encoding.h"
 #include "platform/file_ops.h"
+#include "platform/text_translation.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
@@ -116,7 +117,10 @@ DbLoad LoadMakerCameraDb(const std::string& path, MakerCameraDb& db) {
 std::string DbLoadNotice(DbLoad result, const std::string& path) {
   if (result != DbLoad::kNotAFile)
     return {};
-  return "振り分けデータベースが通常のファイルではないため、読み込みませんでした. [ " + path + " ]";
+  return FillText(
+      UiText("Database",
+             "振り分けデータベースが通常のファイルではないため、読み込みませんでした. [ %1 ]"),
+      {path});
 }
 
 void ParseMakerCameraDb(const std::string& raw, MakerCameraDb& db) {

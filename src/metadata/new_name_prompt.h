@@ -2,25 +2,29 @@
 
 #include <string>
 
+#include "platform/text_translation.h"
+
 namespace lumidrop {
 
 enum class NewNameKind { kMaker, kCamera };
 
 // The texts with which a new maker or camera model is announced and asked for.
 struct NewNameTexts {
-  const char* message;         // the notice box
-  const char* messageCaption;  // its title
-  const char* dialogCaption;   // the title of the question
-  const char* exifLabel;       // label of the name as found
-  const char* sortLabel;       // label of the sorting name
+  std::string message;         // the notice box
+  std::string messageCaption;  // its title
+  std::string dialogCaption;   // the title of the question
+  std::string exifLabel;       // label of the name as found
+  std::string sortLabel;       // label of the sorting name
 };
 
 inline NewNameTexts TextsFor(NewNameKind kind) {
   if (kind == NewNameKind::kMaker)
-    return {"新しいカメラメーカーの情報を検出しました.", "メーカーの検出",
-            "カメラメーカーの新規登録", "EXIF内のメーカー名", "振り分け用のメーカー名"};
-  return {"新しいカメラ機種の情報を検出しました.", "機種の検出", "カメラ機種の新規登録",
-          "EXIF内のカメラ機種名", "振り分け用のカメラ機種名"};
+    return {UiText("NewName", "新しいカメラメーカーの情報を検出しました."),
+            UiText("NewName", "メーカーの検出"), UiText("NewName", "カメラメーカーの新規登録"),
+            UiText("NewName", "EXIF内のメーカー名"), UiText("NewName", "振り分け用のメーカー名")};
+  return {UiText("NewName", "新しいカメラ機種の情報を検出しました."),
+          UiText("NewName", "機種の検出"), UiText("NewName", "カメラ機種の新規登録"),
+          UiText("NewName", "EXIF内のカメラ機種名"), UiText("NewName", "振り分け用のカメラ機種名")};
 }
 
 // How the naming step asks the user about a maker or model that the database does not hold.

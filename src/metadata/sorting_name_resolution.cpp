@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "metadata/maker_camera_db_update.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 namespace {
@@ -43,8 +44,10 @@ void ResolveOne(NewNamePrompt& prompt, NewNameKind kind, const std::string& dbPa
   const DbUpdate update =
       AddMakerCameraDbEntry(dbPath, kind == NewNameKind::kMaker, table.back(), db);
   if (!update.keptCopy.empty() && notice)
-    notice("振り分けデータベースをそのまま書き換えられないため、元の内容を " + update.keptCopy +
-           " に残しました.");
+    notice(FillText(UiText("Database",
+                           "振り分けデータベースをそのまま書き換えられないため、"
+                           "元の内容を %1 に残しました."),
+                    {update.keptCopy}));
 }
 
 }  // namespace

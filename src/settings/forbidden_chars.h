@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 
@@ -12,8 +15,12 @@ inline constexpr std::string_view ForbiddenFileFormatChars = "\\/:,;*?\"<>|";
 inline constexpr std::string_view ForbiddenExtsChars = "\\/:;*?\"<>|";
 
 // The two messages that name the refused characters.
-inline constexpr const char* kFolderFieldMessage = "次の文字は使えません.\n / : , ; * ? \" < > |";
-inline constexpr const char* kNameFieldMessage = "次の文字は使えません.\n\\ / : , ; * ? \" < > |";
+inline std::string FolderFieldMessage() {
+  return UiText("Settings", "次の文字は使えません.\n / : , ; * ? \" < > |");
+}
+inline std::string NameFieldMessage() {
+  return UiText("Settings", "次の文字は使えません.\n\\ / : , ; * ? \" < > |");
+}
 
 // True when text holds none of the characters of set. The marks are ASCII, so a byte scan never
 // matches inside a multi-byte character.

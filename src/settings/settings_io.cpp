@@ -1,4 +1,5 @@
 #include "settings/settings_io.h"
+#include "platform/text_translation.h"
 
 namespace lumidrop {
 namespace {
@@ -75,8 +76,10 @@ std::string BrokenSettingsNotice(const SettingsStore& store) {
   const std::string kept = store.KeptBrokenCopy();
   if (kept.empty())
     return {};
-  return "設定ファイル " + store.Location() +
-         " を読み取れないため、既定の設定で動作します.\n元の内容は " + kept + " に残してあります.";
+  return FillText(UiText("Settings",
+                         "設定ファイル %1 を読み取れないため、既定の設定で動作します.\n"
+                         "元の内容は %2 に残してあります."),
+                  {store.Location(), kept});
 }
 
 bool SaveSettings(SettingsStore& store, const AppSettings& app) {

@@ -1,5 +1,6 @@
 #include "shell/camera_sequence.h"
 
+#include <QCoreApplication>
 #include <QProgressDialog>
 #include <atomic>
 #include <memory>
@@ -33,13 +34,15 @@ class CameraReadIn final : public ReadInSource {
       return false;
     QString text;
     if (IsCameraBusy(error_))
-      text = QStringLiteral("カメラ「%1」は他のプログラムが使っています.").arg(Model());
+      text = QCoreApplication::translate("Camera", "カメラ「%1」は他のプログラムが使っています.")
+                 .arg(Model());
     else if (!camera_)
-      text = QStringLiteral("カメラ「%1」に接続できません.\n(%2)")
+      text = QCoreApplication::translate("Camera", "カメラ「%1」に接続できません.\n(%2)")
                  .arg(Model(), QString::fromStdString(error_.message()));
     else
-      text = QStringLiteral("カメラ「%1」のファイルの一覧を読めません.\n(%2)")
-                 .arg(Model(), QString::fromStdString(error_.message()));
+      text =
+          QCoreApplication::translate("Camera", "カメラ「%1」のファイルの一覧を読めません.\n(%2)")
+              .arg(Model(), QString::fromStdString(error_.message()));
     ShowErrorBox(nullptr, text);
     return true;
   }
@@ -52,14 +55,16 @@ class CameraReadIn final : public ReadInSource {
     if (const std::error_code error = mirror_->Create()) {
       ShowErrorBox(
           nullptr,
-          QStringLiteral("カメラのファイルを置く一時フォルダを作れません.\n%1\n(%2)")
+          QCoreApplication::translate("Camera",
+                                      "カメラのファイルを置く一時フォルダを作れません.\n%1\n(%2)")
               .arg(QString::fromStdString(parent), QString::fromStdString(error.message())));
       return {};
     }
     QProgressDialog window(
-        QStringLiteral("カメラ「%1」から画像ファイルを読み込んでいます...").arg(Model()),
-        QStringLiteral("キャンセル"), 0, 1000);
-    window.setWindowTitle(QStringLiteral("カメラからの読み込み"));
+        QCoreApplication::translate("Camera", "カメラ「%1」から画像ファイルを読み込んでいます...")
+            .arg(Model()),
+        QCoreApplication::translate("Camera", "キャンセル"), 0, 1000);
+    window.setWindowTitle(QCoreApplication::translate("Camera", "カメラからの読み込み"));
     window.setWindowModality(Qt::ApplicationModal);
     window.setAutoClose(false);
     window.setAutoReset(false);
@@ -84,17 +89,19 @@ class CameraReadIn final : public ReadInSource {
     if (filled.error == std::errc::operation_canceled || TerminationRequested())
       return {};
     if (filled.error == std::errc::no_space_on_device && filled.copied == 0) {
-      ShowErrorBox(nullptr, QStringLiteral("カメラのファイルを一時的に置く空きが足りません.\n%1")
+      ShowErrorBox(nullptr, QCoreApplication::translate(
+                                "Camera", "カメラのファイルを一時的に置く空きが足りません.\n%1")
                                 .arg(QString::fromStdString(parent)));
       return {};
     }
     if (filled.error || !filled.unread.empty()) {
-      ShowErrorBox(nullptr,
-                   QStringLiteral("カメラ「%1」のファイルのうち %2 件を読み込めませんでした.\n"
-                                  "読み込めたファイルだけを転送し, 読み込めなかったファイル"
-                                  "と同じ撮影のファイルはカメラに残します.")
-                       .arg(Model())
-                       .arg(taken_.size() - filled.copied));
+      ShowErrorBox(nullptr, QCoreApplication::translate(
+                                "Camera",
+                                "カメラ「%1」のファイルのうち %2 件を読み込めませんでした.\n"
+                                "読み込めたファイルだけを転送し, 読み込めなかったファイル"
+                                "と同じ撮影のファイルはカメラに残します.")
+                                .arg(Model())
+                                .arg(taken_.size() - filled.copied));
       // A camera that stopped answering keeps everything; a file that could not be read keeps
       // its own shot (the mirror refuses to delete it).
       complete_ = !filled.error;

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -88,8 +89,9 @@ void CommandWindow::Build() {
 
 void CommandWindow::Refresh(bool watching, bool ready) {
   icon_->setPixmap(TrayIcon(watching).pixmap(32, 32));
-  state_->setText(watching ? QStringLiteral("Lumidrop デジタルカメラ接続監視 ON")
-                           : QStringLiteral("Lumidrop デジタルカメラ接続監視 OFF"));
+  state_->setText(watching
+                      ? QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 ON")
+                      : QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 OFF"));
   const std::unique_ptr<QMenu> menu = menu_();
   std::map<int, bool> checked;
   for (QAction* action : menu->actions()) {

@@ -1,5 +1,6 @@
 #include "shell/transfer_sequence.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -19,16 +20,17 @@
 namespace lumidrop {
 namespace {
 
-void ShowOkBox(const char* text, const char* title) {
-  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(text),
-                  QMessageBox::Ok);
+void ShowOkBox(const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
 }
 
 bool AskDeletion() {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("画像ファイルの削除"),
-                  QStringLiteral("転送元の画像ファイルを削除します. \nよろしいですか？"),
+  QMessageBox box(QMessageBox::Warning,
+                  QCoreApplication::translate("TransferSequence", "画像ファイルの削除"),
+                  QCoreApplication::translate(
+                      "TransferSequence", "転送元の画像ファイルを削除します. \nよろしいですか？"),
                   QMessageBox::Yes | QMessageBox::No);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   return box.exec() == QMessageBox::Yes;
@@ -140,12 +142,15 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
                              progress.Job().Progress.DeletionFailedCount);
       if (progress.Job().Progress.KeptUnverifiedCount > 0 ||
           progress.Job().Progress.DeletionFailedCount > 0)
-        ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");
+        ShowOkBox(QCoreApplication::translate("TransferSequence", "画像の転送に失敗しました."),
+                  QCoreApplication::translate("TransferSequence", "画像の転送失敗"));
     }
   } else if (outcome == TransferProgressDialog::kCancelled) {
-    ShowOkBox("画像の転送を中止しました.", "画像の転送中止");
+    ShowOkBox(QCoreApplication::translate("TransferSequence", "画像の転送を中止しました."),
+              QCoreApplication::translate("TransferSequence", "画像の転送中止"));
   } else if (outcome == TransferProgressDialog::kFailed) {
-    ShowOkBox("画像の転送に失敗しました.", "画像の転送失敗");
+    ShowOkBox(QCoreApplication::translate("TransferSequence", "画像の転送に失敗しました."),
+              QCoreApplication::translate("TransferSequence", "画像の転送失敗"));
   }
 
   if (values.ShowResult == 1) {

@@ -5,35 +5,35 @@
 namespace lumidrop {
 
 TrayActions::TrayActions()
-    : confirmMenu_(std::make_unique<QMenu>(
-          QStringLiteral("デジタルカメラ（リムーバブルディスク）検出ウインドウ"))) {
-  Add(kCmdAbout, "Lumidropについて", false);
-  Add(kCmdEditDatabase, "メーカー・カメラ機種情報データベースの編集", false);
-  Add(kCmdImport, "任意フォルダからの取り込み", false);
-  Add(kCmdVerifyImports, "取り込んだファイルの検査", false);
+    : confirmMenu_(
+          std::make_unique<QMenu>(tr("デジタルカメラ（リムーバブルディスク）検出ウインドウ"))) {
+  Add(kCmdAbout, tr("Lumidropについて"), false);
+  Add(kCmdEditDatabase, tr("メーカー・カメラ機種情報データベースの編集"), false);
+  Add(kCmdImport, tr("任意フォルダからの取り込み"), false);
+  Add(kCmdVerifyImports, tr("取り込んだファイルの検査"), false);
   auto* modes = new QActionGroup(this);
   for (const auto& [command, text] :
-       {std::pair{kCmdConfirmNone, "表示しない"}, std::pair{kCmdConfirmSimple, "表示する"},
-        std::pair{kCmdConfirmExtended, "拡張ウインドウを表示する"}}) {
+       {std::pair{kCmdConfirmNone, tr("表示しない")}, std::pair{kCmdConfirmSimple, tr("表示する")},
+        std::pair{kCmdConfirmExtended, tr("拡張ウインドウを表示する")}}) {
     QAction* mode = Add(command, text, true);
     modes->addAction(mode);
     confirmMenu_->addAction(mode);
   }
-  Add(kCmdShowResult, "転送結果ウインドウを表示する", true);
-  Add(kCmdWatchDrive, "デジタルカメラ（リムーバブルドライブ）の接続を監視する", true);
-  Add(kCmdOnlyDcf, "検出・転送はDCFメディアのみとする", true);
-  Add(kCmdDirTransfer, "フォルダの振り分けを行なう", true);
-  Add(kCmdChangeFilename, "ファイル名を変更する", true);
-  Add(kCmdAutoRotate, "画像の自動回転（JPEGのみ）", true);
-  Add(kCmdSettings, "Lumidropの設定", false);
-  Add(kCmdManual, "マニュアルを表示する", false);
-  Add(kCmdExit, "終了", false);
+  Add(kCmdShowResult, tr("転送結果ウインドウを表示する"), true);
+  Add(kCmdWatchDrive, tr("デジタルカメラ（リムーバブルドライブ）の接続を監視する"), true);
+  Add(kCmdOnlyDcf, tr("検出・転送はDCFメディアのみとする"), true);
+  Add(kCmdDirTransfer, tr("フォルダの振り分けを行なう"), true);
+  Add(kCmdChangeFilename, tr("ファイル名を変更する"), true);
+  Add(kCmdAutoRotate, tr("画像の自動回転（JPEGのみ）"), true);
+  Add(kCmdSettings, tr("Lumidropの設定"), false);
+  Add(kCmdManual, tr("マニュアルを表示する"), false);
+  Add(kCmdExit, tr("終了"), false);
 }
 
 TrayActions::~TrayActions() = default;
 
-QAction* TrayActions::Add(TrayCommand command, const char* text, bool checkable) {
-  auto* action = new QAction(QString::fromUtf8(text), this);
+QAction* TrayActions::Add(TrayCommand command, const QString& text, bool checkable) {
+  auto* action = new QAction(text, this);
   action->setData(command);
   action->setCheckable(checkable);
   connect(action, &QAction::triggered, this, [this, command] { emit commandTriggered(command); });

@@ -32,7 +32,7 @@ class TrayActions : public QObject {
   void commandTriggered(int command);
 
  private:
-  QAction* Add(TrayCommand command, const char* text, bool checkable);
+  QAction* Add(TrayCommand command, const QString& text, bool checkable);
 
   std::map<int, QAction*> actions_;
   std::unique_ptr<QMenu> confirmMenu_;

@@ -1,6 +1,7 @@
 #include "shell/tray_app.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 
@@ -26,8 +27,9 @@ namespace lumidrop {
 TrayApp::TrayApp(SettingsStore& store, MediaSource& media)
     : store_(store), media_(media), frame_(std::make_unique<TrayFrame>(*this)) {
   ChooseImportFolder = [] {
-    return BrowseForFolderPath(nullptr, QStringLiteral("取り込み元のフォルダを選択してください."),
-                               {});
+    return BrowseForFolderPath(
+        nullptr, QCoreApplication::translate("Tray", "取り込み元のフォルダを選択してください."),
+        {});
   };
 }
 
@@ -121,13 +123,14 @@ void TrayApp::CheckDrives() {
       [this, &offered](const std::string& sourceDir, const std::string& volumeName) {
         offered = true;
         emit stateChanged();  // busy now
-        RunTransferSequence(Settings, store_, kDetectedCardCaption, sourceDir, Settings.ShowConfirm,
-                            DetectedCardHeadline(volumeName), nullptr, &notifier_);
+        RunTransferSequence(Settings, store_, DetectedCardCaption(), sourceDir,
+                            Settings.ShowConfirm, DetectedCardHeadline(volumeName), nullptr,
+                            &notifier_);
       },
       [this, &offered](const DetectedCamera& camera) {
         offered = true;
         emit stateChanged();
-        RunCameraSequence(Settings, store_, kDetectedCardCaption, camera, Settings.ShowConfirm,
+        RunCameraSequence(Settings, store_, DetectedCardCaption(), camera, Settings.ShowConfirm,
                           DetectedCardHeadline(camera.model), &notifier_);
       });
   if (offered)
@@ -235,7 +238,7 @@ void TrayApp::EditDatabase() {
 }
 
 void TrayApp::OpenSettingsSheet(int firstPage) {
-  SettingsSheet sheet(QStringLiteral("Lumidropの設定"), firstPage);
+  SettingsSheet sheet(QCoreApplication::translate("Tray", "Lumidropの設定"), firstPage);
   sheet.Settings = Settings;
   if (sheet.RunSheet() != 1)
     return;
@@ -263,14 +266,14 @@ void TrayApp::ImportFromFolder() {
   if (!folder.isEmpty()) {
     const int fileDelete = Settings.FileDelete;
     Settings.FileDelete = 1;  // an import always offers to ask before deleting
-    const bool found = RunTransferSequence(Settings, store_, kImportCaption, folder.toStdString(),
-                                           2, kImportHeadline, nullptr, &notifier_);
+    const bool found = RunTransferSequence(Settings, store_, ImportCaption(), folder.toStdString(),
+                                           2, ImportHeadline(), nullptr, &notifier_);
     Settings.FileDelete = fileDelete;
     if (!found && !TerminationRequested()) {
-      QMessageBox box(
-          QMessageBox::NoIcon, QString::fromUtf8(kImportCaption),
-          QStringLiteral("指定されたフォルダには転送対象のファイルが存在しませんでした."),
-          QMessageBox::Ok);
+      QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(ImportCaption()),
+                      QCoreApplication::translate(
+                          "Tray", "指定されたフォルダには転送対象のファイルが存在しませんでした."),
+                      QMessageBox::Ok);
       box.exec();
     }
   }

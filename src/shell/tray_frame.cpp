@@ -1,6 +1,7 @@
 #include "shell/tray_frame.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -104,8 +105,9 @@ void TrayFrame::UpdateTrayIcon() {
   if (iconState_ != shownWatchState_) {
     iconState_ = shownWatchState_;
     tray_.setIcon(lumidrop::TrayIcon(watching));
-    tray_.setToolTip(watching ? QStringLiteral("Lumidrop デジタルカメラ接続監視 ON")
-                              : QStringLiteral("Lumidrop デジタルカメラ接続監視 OFF"));
+    tray_.setToolTip(
+        watching ? QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 ON")
+                 : QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 OFF"));
   }
   if (!iconAdded_ || !tray_.isVisible()) {
     tray_.show();

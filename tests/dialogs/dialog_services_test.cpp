@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "platform/desktop_services.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
@@ -110,7 +110,7 @@ class DialogServicesTest : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::DialogServicesTest test;
   return QTest::qExec(&test, argc, argv);
 }

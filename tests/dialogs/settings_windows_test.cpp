@@ -13,7 +13,7 @@
 #include <QWheelEvent>
 
 #include "dialogs/confirm_dialogs.h"
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/number_spin_box.h"
 #include "dialogs/settings_pages.h"
 #include "dialogs/settings_sheet.h"
@@ -91,7 +91,7 @@ class SettingsWindowsTest : public QObject {
  private slots:
   void simpleConfirmationShowsTheCardAndCount() {
     SimpleConfirmDialog dialog;
-    dialog.Caption = kDetectedCardCaption;
+    dialog.Caption = DetectedCardCaption();
     dialog.HeadlineText = DetectedCardHeadline("EOS_DIGITAL");
     dialog.CountText = ConfirmCountText(3);
     testing::ModalAnswerer answerer([&](QWidget* window) {
@@ -118,7 +118,7 @@ class SettingsWindowsTest : public QObject {
   void extendedRefusesABackslashInTheFileTemplateAndThenStarts() {
     ExtendedConfirmDialog dialog;
     dialog.Settings = StoredSettings();
-    dialog.Caption = kImportCaption;
+    dialog.Caption = ImportCaption();
     int step = 0;
     testing::ModalAnswerer answerer([&](QWidget* window) {
       if (window != &dialog)
@@ -182,7 +182,8 @@ class SettingsWindowsTest : public QObject {
       QCOMPARE(dialog.exec(), c.refused ? 2 : 1);
       QCOMPARE(answerer.boxes.size(), c.refused ? 1 : 0);
       if (c.refused)
-        QCOMPARE(answerer.boxes[0], QString("エラー|") + kTimeShiftMessage);
+        QCOMPARE(answerer.boxes[0],
+                 QString("エラー|") + QString::fromStdString(TimeShiftMessage()));
       QCOMPARE(dialog.TimeShiftSeconds, c.shift);
     }
   }
@@ -457,7 +458,7 @@ class SettingsWindowsTest : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::SettingsWindowsTest test;
   return QTest::qExec(&test, argc, argv);
 }

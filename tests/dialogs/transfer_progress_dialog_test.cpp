@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/new_sorting_name_dialog.h"
 #include "engine/transfer_filter.h"
 #include "settings/shell_state.h"
@@ -105,7 +105,8 @@ class TransferProgressDialogTest : public QObject {
 
     TransferRate rate;
     const std::uint64_t mb = 1u << 20;
-    for (int ms = 0; ms <= 2000; ms += 100) rate.Sample(ms, mb * static_cast<std::uint64_t>(ms) / 100);
+    for (int ms = 0; ms <= 2000; ms += 100)
+      rate.Sample(ms, mb * static_cast<std::uint64_t>(ms) / 100);
     QVERIFY(!rate.BytesPerSecond());
     QCOMPARE(RunProgressText(20 * mb, 100 * mb, rate), QString("全体：20.0 MB / 100.0 MB"));
     // Then 20 MB a second, now 5 MB a second for the last five seconds.
@@ -210,7 +211,7 @@ class TransferProgressDialogTest : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::TransferProgressDialogTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "engine/import_certificate.h"
 #include "platform/sha256.h"
 #include "support/test_pictures.h"
@@ -62,7 +62,7 @@ class VerifyDialogTest : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::VerifyDialogTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -9,7 +9,7 @@
 #include <QTextBlock>
 
 #include "dialogs/database_editor_dialog.h"
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/new_sorting_name_dialog.h"
 #include "dialogs/splash_window.h"
 #include "dialogs/transfer_result_dialog.h"
@@ -164,7 +164,7 @@ class WindowsTest : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::WindowsTest test;
   return QTest::qExec(&test, argc, argv);
 }

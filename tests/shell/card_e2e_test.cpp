@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "dialogs/confirm_dialogs.h"
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   // The ledger of imports and the user's database stay in the test's own folder.
   ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::CardE2eTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "dialogs/confirm_dialogs.h"
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::PhoneE2eTest test;
   return QTest::qExec(&test, argc, argv);
 }

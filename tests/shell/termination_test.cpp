@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "dialogs/confirm_dialogs.h"
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/new_sorting_name_dialog.h"
 #include "platform/desktop_services.h"
 #include "platform/termination_signal.h"
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // as the program runs
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::TerminationTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -18,7 +18,7 @@
 
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/database_editor_dialog.h"
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "dialogs/settings_sheet.h"
 #include "metadata/maker_camera_db.h"
 #include "metadata/maker_camera_db_update.h"
@@ -461,7 +461,7 @@ int main(int argc, char** argv) {
   // The ledger of imports and the user's database stay in the test's own folder.
   ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::TrayAppTest test;
   return QTest::qExec(&test, argc, argv);
 }

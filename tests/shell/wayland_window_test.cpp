@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "dialogs/japanese_ui.h"
+#include "dialogs/desktop_ui.h"
 #include "settings/memory_settings_store.h"
 #include "shell/command_window.h"
 #include "shell/tray_app.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   lumidrop::testing::TempDir runtime;
   ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);  // the single-instance lock's folder
   QApplication app(argc, argv);
-  lumidrop::SetUpJapaneseUi(app);
+  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
   lumidrop::WaylandWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
