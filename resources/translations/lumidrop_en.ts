@@ -634,7 +634,7 @@ Lumidrop&apos;s settings apply; these options change them for this transfer only
   --save-dir DIR          save folder
   --backup-dir DIR        backup folder: every file is also saved here under the
                           same name as in the save folder (&quot;&quot; for no backup)
-  --dir-format T          folder name format (e.g. &quot;@Y年\@Y年@M月\@Y-@M-@D&quot;)
+  --dir-format T          folder name format (e.g. &quot;@Y\@Y-@M\@Y-@M-@D&quot;)
   --filename-format T     file name format (e.g. &quot;@Y-@M-@D_@h-@m-@s&quot;)
   --exts LIST             extensions to transfer (default: &quot;JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,
                           DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,
