@@ -1,6 +1,8 @@
 // lumidrop-import speaks the language of the user's locale: English under an English locale,
 // and its Japanese texts byte for byte under a Japanese or the C locale.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -38,6 +40,9 @@ class InterfaceLanguageCliTest : public ::testing::Test {
     testing::ExifFields plain{true, "Canon", "Canon PowerShot A85", 1, "2006:01:02 03:04:06"};
     testing::WriteBytes(card + "/IMG_0002.JPG", testing::MakeJpeg(64, 48, &plain));
     testing::WriteBytes(card + "/MVI_0003.MOV", std::vector<std::uint8_t>(4096, 7));
+    // Named by its file time: the same in every run.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1136171047, 0}};  // 2006-01-02 03:04:07
+    ::utimensat(AT_FDCWD, (card + "/MVI_0003.MOV").c_str(), times, 0);
     const std::string day = dir.str() + "/save/2006年/2006年01月/2006-01-02";
     fs::create_directories(day);
     testing::WriteText(day + "/2006-01-02_03-04-06.JPG", "other bytes under the name");
