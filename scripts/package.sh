@@ -21,6 +21,7 @@ grep -q "Recommends:.*xdg-utils.*qt6-wayland" <<<"$control" || fail "Recommends 
 for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/libexec/lumidrop/lumidrop-still-reader \
     ./usr/share/applications/lumidrop.desktop \
     ./usr/share/icons/hicolor/scalable/apps/lumidrop.svg ./usr/share/lumidrop/マニュアル/index.htm \
+    ./usr/share/lumidrop/マニュアル/en/index.htm ./usr/share/lumidrop/マニュアル/images/en/result.png \
     ./usr/share/icons/hicolor/48x48/apps/lumidrop.png ./usr/share/doc/lumidrop/copyright \
     ./usr/share/doc/lumidrop/changelog.gz ./usr/share/man/man1/lumidrop.1.gz \
     ./usr/share/man/man1/lumidrop-import.1.gz \

@@ -17,6 +17,7 @@
 #include "engine/backup_folder.h"
 #include "platform/desktop_services.h"
 #include "settings/forbidden_chars.h"
+#include "platform/interface_language.h"
 
 #ifndef LUMIDROP_DATA_DIR
 #define LUMIDROP_DATA_DIR "/usr/local/share/lumidrop"
@@ -222,18 +223,24 @@ void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileN
 }
 
 QString FindManual() {
-  const QString relative = QStringLiteral("マニュアル/index.htm");
-  const QStringList candidates = {
-      QDir::current().filePath(relative),
-      QDir(QCoreApplication::applicationDirPath()).filePath(relative),
-      // Installed: the data folder beside the program's bin folder, wherever the prefix is.
-      QDir(QCoreApplication::applicationDirPath())
-          .filePath(QStringLiteral("../share/lumidrop/") + relative),
-      QDir(QStringLiteral(LUMIDROP_DATA_DIR)).filePath(relative),
-  };
-  for (const QString& candidate : candidates)
-    if (QFileInfo(candidate).isFile())
-      return QFileInfo(candidate).absoluteFilePath();
+  // The English manual lives in the Japanese one's en/ folder.
+  QStringList pages;
+  if (CurrentUiLanguage() == UiLanguage::English)
+    pages << QStringLiteral("マニュアル/en/index.htm");
+  pages << QStringLiteral("マニュアル/index.htm");
+  for (const QString& relative : pages) {
+    const QStringList candidates = {
+        QDir::current().filePath(relative),
+        QDir(QCoreApplication::applicationDirPath()).filePath(relative),
+        // Installed: the data folder beside the program's bin folder, wherever the prefix is.
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../share/lumidrop/") + relative),
+        QDir(QStringLiteral(LUMIDROP_DATA_DIR)).filePath(relative),
+    };
+    for (const QString& candidate : candidates)
+      if (QFileInfo(candidate).isFile())
+        return QFileInfo(candidate).absoluteFilePath();
+  }
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/database_editor_dialog.h"
 #include "dialogs/desktop_ui.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/new_sorting_name_dialog.h"
 #include "dialogs/settings_sheet.h"
 #include "dialogs/transfer_progress_dialog.h"
@@ -84,6 +86,14 @@ class InterfaceLanguageWindowsTest : public QObject {
  private slots:
   void theLocaleChoosesTheLanguage() {
     QCOMPARE(CurrentUiLanguage(), english_ ? UiLanguage::English : UiLanguage::Japanese);
+  }
+
+  void theManualIsInItToo() {
+    QVERIFY(QDir::setCurrent(QStringLiteral(LUMIDROP_PROGRAM_DIR)));
+    const QString manual = FindManual();
+    QVERIFY2(manual.endsWith(english_ ? QStringLiteral("/マニュアル/en/index.htm")
+                                      : QStringLiteral("/src/マニュアル/index.htm")),
+             qPrintable(manual));
   }
 
   void everyWindowSpeaksIt() {
