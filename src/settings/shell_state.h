@@ -14,10 +14,10 @@ struct DriveState {
 
 // State of the resident shell shared by the tray, the watcher and the transfer sequence.
 struct ShellState {
-  int Ready = 0;  // 1 while the shell is idle
-  int DriveCheckBusy = 0;
+  bool Ready = false;  // while the shell is idle
+  bool DriveCheckBusy = false;
   int WatchIntervalSeconds = 0;
-  int WatchTimerSet = 0;
+  bool WatchTimerSet = false;
   // Keyed by mount point; std::map keeps the poll in sorted order of mount points.
   std::map<std::string, DriveState> DriveTable;
   // Cameras on a cable found by libgphoto2, by port: the polls that have seen it, or

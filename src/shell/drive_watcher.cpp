@@ -96,10 +96,10 @@ void TakeDriveSnapshot(ShellState& state, MediaSource& media) {
 
 void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
                  const OfferMedium& offer, const OfferCamera& offerCamera) {
-  if (app.WatchDrive != 1 || state.DriveCheckBusy != 0 || state.Ready != 1)
+  if (app.WatchDrive != 1 || state.DriveCheckBusy || !state.Ready)
     return;
-  state.Ready = 0;
-  state.DriveCheckBusy = 1;
+  state.Ready = false;
+  state.DriveCheckBusy = true;
 
   std::map<std::string, MountedVolume> mounted;
   for (MountedVolume& volume : media.ListVolumes()) mounted[volume.mountPoint] = volume;
@@ -125,8 +125,8 @@ void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
   if (offerCamera)
     CheckCameras(state, devices, media, &offerCamera);
 
-  state.DriveCheckBusy = 0;
-  state.Ready = 1;
+  state.DriveCheckBusy = false;
+  state.Ready = true;
 }
 
 }  // namespace lumidrop

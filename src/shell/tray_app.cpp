@@ -25,7 +25,10 @@
 namespace lumidrop {
 
 TrayApp::TrayApp(SettingsStore& store, MediaSource& media)
-    : store_(store), media_(media), frame_(std::make_unique<TrayFrame>(*this)) {
+    : store_(store), media_(media), frame_(std::make_unique<TrayFrame>(Settings, State, store)) {
+  connect(this, &TrayApp::stateChanged, frame_.get(), &TrayFrame::UpdateTrayIcon);
+  connect(frame_.get(), &TrayFrame::commandChosen, this, &TrayApp::RunCommand);
+  connect(frame_.get(), &TrayFrame::drivePollDue, this, &TrayApp::CheckDrives);
   ChooseImportFolder = [] {
     return BrowseForFolderPath(
         nullptr, QCoreApplication::translate("Tray", "取り込み元のフォルダを選択してください."),
@@ -100,15 +103,15 @@ bool TrayApp::Start() {
     SplashWindow splash;
     splash.exec();
   }
-  State.DriveCheckBusy = 0;
+  State.DriveCheckBusy = false;
   State.WatchIntervalSeconds = 2;
-  State.WatchTimerSet = 0;
+  State.WatchTimerSet = false;
   if (Settings.WatchDrive == 1) {
     frame_->StartWatchTimer(2000);
-    State.WatchTimerSet = frame_->WatchTimerRunning() ? 1 : 0;
+    State.WatchTimerSet = frame_->WatchTimerRunning();
   }
   SetStartFolder(QDir::currentPath().toStdString());
-  State.Ready = 1;
+  State.Ready = true;
   frame_->UpdateTrayIcon();  // the icon, or without a tray host the command window
   return true;
 }
@@ -137,7 +140,7 @@ void TrayApp::CheckDrives() {
     emit stateChanged();  // free again, and the settings the dialog may have changed
 }
 
-void TrayApp::SetReady(int ready) {
+void TrayApp::SetReady(bool ready) {
   State.Ready = ready;
   emit stateChanged();
 }
@@ -148,13 +151,13 @@ void TrayApp::Toggle(int& field) {
 }
 
 void TrayApp::RestartWatchTimer() {
-  if (State.WatchTimerSet != 0) {
+  if (State.WatchTimerSet) {
     frame_->StopWatchTimer();
-    State.WatchTimerSet = 0;
+    State.WatchTimerSet = false;
   }
   if (Settings.WatchDrive == 1) {
     frame_->StartWatchTimer(State.WatchIntervalSeconds * 1000);
-    State.WatchTimerSet = frame_->WatchTimerRunning() ? 1 : 0;
+    State.WatchTimerSet = frame_->WatchTimerRunning();
   }
 }
 
@@ -170,20 +173,20 @@ void TrayApp::RunCommand(int command) {
   switch (command) {
     case kCmdAbout:
     case kCmdSettings:
-      if (State.Ready != 1)
+      if (!State.Ready)
         return;
-      SetReady(0);
+      SetReady(false);
       OpenSettingsSheet(command == kCmdAbout ? SettingsSheet::kAbout : SettingsSheet::kFolders);
-      SetReady(1);
+      SetReady(true);
       return;
     case kCmdWatchDrive:
       Settings.WatchDrive = (Settings.WatchDrive + 1) % 2;
       if (Settings.WatchDrive == 1) {
         frame_->StartWatchTimer(State.WatchIntervalSeconds * 1000);
-        State.WatchTimerSet = frame_->WatchTimerRunning() ? 1 : 0;
+        State.WatchTimerSet = frame_->WatchTimerRunning();
       } else {
         frame_->StopWatchTimer();
-        State.WatchTimerSet = 0;
+        State.WatchTimerSet = false;
       }
       SaveSettings(store_, Settings);
       return;
@@ -250,18 +253,18 @@ void TrayApp::OpenSettingsSheet(int firstPage) {
 }
 
 void TrayApp::VerifyImports() {
-  if (State.Ready != 1)
+  if (!State.Ready)
     return;
-  SetReady(0);
+  SetReady(false);
   VerifyDialog dialog(Settings.SaveDir);
   dialog.exec();
-  SetReady(1);
+  SetReady(true);
 }
 
 void TrayApp::ImportFromFolder() {
-  if (State.Ready != 1)
+  if (!State.Ready)
     return;
-  SetReady(0);
+  SetReady(false);
   const QString folder = ChooseImportFolder();
   if (!folder.isEmpty()) {
     const int fileDelete = Settings.FileDelete;
@@ -277,7 +280,7 @@ void TrayApp::ImportFromFolder() {
       box.exec();
     }
   }
-  SetReady(1);
+  SetReady(true);
 }
 
 }  // namespace lumidrop

@@ -62,7 +62,7 @@ class TrayApp : public QObject {
   void stateChanged();
 
  private:
-  void SetReady(int ready);
+  void SetReady(bool ready);
   void Toggle(int& field);
   void RestartWatchTimer();
 

@@ -13,7 +13,6 @@
 #include "settings/settings_io.h"
 #include "shell/command_window.h"
 #include "shell/tray_actions.h"
-#include "shell/tray_app.h"
 #include "shell/tray_commands.h"
 #include "shell/tray_host_watch.h"
 
@@ -47,13 +46,14 @@ class DoubleClickGuard : public QObject {
 
 }  // namespace
 
-TrayFrame::TrayFrame(TrayApp& app)
+TrayFrame::TrayFrame(const AppSettings& settings, const ShellState& state, SettingsStore& store)
     : TrayAvailable([this] { return trayHost_->Available(); }),
-      app_(app),
+      settings_(settings),
+      state_(state),
+      store_(store),
       trayHost_(std::make_unique<TrayHostWatch>()) {
-  connect(&app_, &TrayApp::stateChanged, this, &TrayFrame::UpdateTrayIcon);
   connect(trayHost_.get(), &TrayHostWatch::changed, this, &TrayFrame::UpdateTrayIcon);
-  connect(&watchTimer_, &QTimer::timeout, &app_, &TrayApp::CheckDrives);
+  connect(&watchTimer_, &QTimer::timeout, this, &TrayFrame::drivePollDue);
   // The menu is attached to the icon, so that a StatusNotifierItem host (KDE Plasma,
   // xfce4-panel, GNOME's AppIndicator extension) shows Lumidrop's own menu, exported with the
   // item, and an XEmbed tray shows it on right-click. It is filled anew each time it opens, and
@@ -96,8 +96,8 @@ bool TrayFrame::Create() {
 }
 
 void TrayFrame::UpdateTrayIcon() {
-  if (shownWatchState_ != app_.Settings.WatchDrive) {
-    shownWatchState_ = app_.Settings.WatchDrive;
+  if (shownWatchState_ != settings_.WatchDrive) {
+    shownWatchState_ = settings_.WatchDrive;
     RemoveTrayIcon();
   }
   const bool watching = shownWatchState_ == 1;
@@ -119,13 +119,13 @@ void TrayFrame::UpdateTrayIcon() {
     // A host appeared: the icon takes over.
     windowInUse_ = false;
     window_->hide();
-  } else if (!trayHost && !windowInUse_ && app_.State.Ready == 1) {
+  } else if (!trayHost && !windowInUse_ && state_.Ready) {
     // No host (none at start, or it went away): the window stands in, once start-up is done.
     windowInUse_ = true;
     ShowCommandWindow();
   }
   if (window_)
-    window_->Refresh(watching, app_.State.Ready == 1);
+    window_->Refresh(watching, state_.Ready);
 }
 
 void TrayFrame::ShowCommandWindow() {
@@ -149,10 +149,10 @@ void TrayFrame::ShowCommandWindow() {
 }
 
 void TrayFrame::RunMenuCommand(int command) {
-  if (app_.State.Ready == 0)
+  if (!state_.Ready)
     return;
-  SaveSettings(app_.Store(), app_.Settings);
-  app_.RunCommand(command);
+  SaveSettings(store_, settings_);
+  emit commandChosen(command);
   UpdateTrayIcon();
 }
 
@@ -179,7 +179,7 @@ void TrayFrame::RemoveTrayIcon() {
 
 void TrayFrame::RefreshContextMenu() {
   // While the shell is busy (a transfer, the settings) its commands wait.
-  actions_->Sync(app_.Settings, app_.State.Ready == 1);
+  actions_->Sync(settings_, state_.Ready);
 }
 
 void TrayFrame::OnCommandTriggered(int command) {
@@ -191,7 +191,7 @@ void TrayFrame::OnCommandTriggered(int command) {
 }
 
 std::unique_ptr<QMenu> TrayFrame::BuildTrayMenu() const {
-  actions_->Sync(app_.Settings, app_.State.Ready == 1);
+  actions_->Sync(settings_, state_.Ready);
   auto menu = std::make_unique<QMenu>();
   FillTrayMenu(*menu);
   return menu;
@@ -202,7 +202,7 @@ void TrayFrame::FillTrayMenu(QMenu& into) const {
 }
 
 void TrayFrame::ShowTrayMenu() {
-  if (app_.State.Ready == 0)
+  if (!state_.Ready)
     return;
   const std::unique_ptr<QMenu> menu = BuildTrayMenu();
   new DoubleClickGuard(menu.get());
@@ -210,9 +210,9 @@ void TrayFrame::ShowTrayMenu() {
   cursorChoice_ = 0;
   menu->exec(QCursor::pos());
   cursorMenuOpen_ = false;
-  SaveSettings(app_.Store(), app_.Settings);
+  SaveSettings(store_, settings_);
   if (cursorChoice_ != 0)
-    app_.RunCommand(std::exchange(cursorChoice_, 0));
+    emit commandChosen(std::exchange(cursorChoice_, 0));
 }
 
 void TrayFrame::StartWatchTimer(int milliseconds) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/single_instance.h"
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "settings/shell_state.h"
 
 class QMenu;
 
@@ -18,18 +21,19 @@ namespace lumidrop {
 class TrayHostWatch;
 class TrayActions;
 
-class TrayApp;
 class CommandWindow;
 
 // The hidden main window of the resident program: it holds the single-instance lock, the tray
-// icon with its menu, and the drive poll's timer. The icon, its menu and the command window
-// follow the shell's state as the application announces its changes, and the tray host as its
-// watch announces it: nothing is polled while the program idles.
+// icon with its menu, and the drive poll's timer. It shows the settings and the shell's state
+// it is given, and tells of a command chosen and a poll due by its signals; the icon, its menu
+// and the command window follow the state when UpdateTrayIcon is called (the application calls
+// it on every change) and the tray host as its watch announces it: nothing is polled while the
+// program idles.
 class TrayFrame : public QObject {
   Q_OBJECT
 
  public:
-  explicit TrayFrame(TrayApp& app);
+  TrayFrame(const AppSettings& settings, const ShellState& state, SettingsStore& store);
   ~TrayFrame() override;
 
   // Takes the single-instance lock and puts up the icon; false when another instance runs
@@ -40,7 +44,8 @@ class TrayFrame : public QObject {
   // Brings the icon and its tip in line with WatchDrive; without a tray host the command window
   // stands in for the icon, and hides again when a host appears.
   void UpdateTrayIcon();
-  // Carries out a command as the menu does: the settings are saved first.
+  // Carries out a command as the menu does: the settings are saved first, then the command is
+  // announced (commandChosen) while the shell is free.
   void RunMenuCommand(int command);
   // A second start asked for this instance: the command window comes to the front.
   void BringToFront(const QString& activationToken = {});
@@ -69,12 +74,20 @@ class TrayFrame : public QObject {
 
   QSystemTrayIcon& TrayIcon() { return tray_; }
 
+ signals:
+  // The user chose a command (in a menu or the command window); the settings are saved.
+  void commandChosen(int command);
+  // The drive poll's interval has passed.
+  void drivePollDue();
+
  private:
   void ShowCommandWindow();
   // A command chosen in a menu or the window: carried out once the menu has closed.
   void OnCommandTriggered(int command);
 
-  TrayApp& app_;
+  const AppSettings& settings_;
+  const ShellState& state_;
+  SettingsStore& store_;
   std::unique_ptr<TrayHostWatch> trayHost_;
   SingleInstanceLock lock_;
   SingleInstanceLock::Outcome lockOutcome_ = SingleInstanceLock::Outcome::kFirst;

@@ -63,13 +63,13 @@ class DriveWatcherTest : public ::testing::Test {
   DriveWatcherTest() {
     app.WatchDrive = 1;
     app.OnlyDCF = 1;
-    state.Ready = 1;
+    state.Ready = true;
   }
   std::vector<std::string> Poll() {
     std::vector<std::string> offered;
     CheckDrives(state, app, media, [&](const std::string& dir, const std::string& name) {
       offered.push_back(dir + " (" + name + ")");
-      EXPECT_EQ(state.Ready, 0);
+      EXPECT_FALSE(state.Ready);
       EXPECT_EQ(state.DriveCheckBusy, 1);
     });
     return offered;
@@ -88,7 +88,7 @@ TEST_F(DriveWatcherTest, CardPresentAtStartIsOfferedOnlyAfterReinsertion) {
   media.Insert("/media/ken/CARD");
   EXPECT_EQ(Poll(), std::vector<std::string>{"/media/ken/CARD/DCIM/ (label of /media/ken/CARD)"});
   EXPECT_TRUE(Poll().empty()) << "once per insertion";
-  EXPECT_EQ(state.Ready, 1);
+  EXPECT_TRUE(state.Ready);
   EXPECT_EQ(state.DriveCheckBusy, 0);
 }
 
@@ -146,7 +146,7 @@ TEST_F(DriveWatcherTest, GuardsDropThePoll) {
   TakeDriveSnapshot(state, media);
   media.Insert("/media/ken/CARD");
   for (auto setup : {+[](AppSettings&a, ShellState&) { a.WatchDrive = 0; },
-                     +[](AppSettings&, ShellState&s) { s.Ready = 0; },
+                     +[](AppSettings&, ShellState&s) { s.Ready = false; },
                      +[](AppSettings&, ShellState&s) { s.DriveCheckBusy = 1; }}) {
     AppSettings a = app;
     ShellState s = state;
@@ -177,7 +177,7 @@ class DeviceWatcherTest : public ::testing::Test {
   DeviceWatcherTest() {
     app.WatchDrive = 1;
     app.OnlyDCF = 1;
-    state.Ready = 1;
+    state.Ready = true;
     fs::create_directories(gvfs());
   }
   ~DeviceWatcherTest() override {
@@ -249,7 +249,7 @@ TEST_F(DeviceWatcherTest, EachStorageIsOfferedOncePerConnectionAndAgainWhenItCom
             std::vector<std::string>{"gphoto2:host=Canon_Inc._Canon_Digital_Camera/store_00020001/ "
                                      "(Canon Digital Camera (store_00020001))"});
   EXPECT_TRUE(Poll().empty());
-  EXPECT_EQ(state.Ready, 1);
+  EXPECT_TRUE(state.Ready);
 }
 
 TEST_F(DeviceWatcherTest, ADeviceThatDoesNotAnswerHoldsNothingBack) {

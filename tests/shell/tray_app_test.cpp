@@ -76,7 +76,7 @@ class TrayAppTest : public QObject {
   }
 
   void startUpLeavesTheShellIdleAndWatching() {
-    QCOMPARE(app_->State.Ready, 1);
+    QVERIFY(app_->State.Ready);
     QCOMPARE(app_->State.WatchIntervalSeconds, 2);
     QVERIFY(app_->Frame().WatchTimerRunning());
     QCOMPARE(QString::fromStdString(StartFolder()), QString::fromStdString(dir_->str() + "/"));
@@ -150,10 +150,10 @@ class TrayAppTest : public QObject {
     // While a command runs, the window's commands wait as the menu does; afterwards the
     // command that ran has the focus again, not the first one.
     window->ButtonOf(kCmdSettings)->setFocus();
-    app_->State.Ready = 0;
+    app_->State.Ready = false;
     app_->Frame().UpdateTrayIcon();
     QVERIFY(!window->ButtonOf(kCmdSettings)->isEnabled());
-    app_->State.Ready = 1;
+    app_->State.Ready = true;
     app_->Frame().UpdateTrayIcon();
     QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdSettings));
   }
@@ -210,10 +210,10 @@ class TrayAppTest : public QObject {
     rotate->trigger();
     QTRY_COMPARE(app_->Settings.AutoRotate, 1 - autoRotate);
 
-    app_->State.Ready = 0;
+    app_->State.Ready = false;
     emit menu->aboutToShow();
     for (QAction* action : menu->actions()) QVERIFY(!action->isEnabled() || action->isSeparator());
-    app_->State.Ready = 1;
+    app_->State.Ready = true;
   }
 
   void togglesFlipTheirSettingAndStoreIt() {
@@ -274,7 +274,7 @@ class TrayAppTest : public QObject {
 
     // While the shell is busy the menu does not open at all.
     store_->values_.clear();
-    app_->State.Ready = 0;
+    app_->State.Ready = false;
     app_->Frame().ShowTrayMenu();
     QVERIFY(store_->values_.empty());
   }
@@ -290,7 +290,7 @@ class TrayAppTest : public QObject {
         sheet->accept();
       });
       app_->RunCommand(kCmdSettings);
-      QCOMPARE(app_->State.Ready, 1);
+      QVERIFY(app_->State.Ready);
       QCOMPARE(std::get<std::string>(store_->values_.at("DirFormat")),
                std::string("@Y年\\@Y年@M月\\@Y-@M-@D"));
       QCOMPARE(std::get<std::string>(store_->values_.at("SaveDir")), dir_->str() + "/Pictures");
@@ -319,7 +319,7 @@ class TrayAppTest : public QObject {
              QStringList{"任意フォルダからの取り込み|"
                          "指定されたフォルダには転送対象のファイルが存在しませんでした."});
     QCOMPARE(app_->Settings.FileDelete, 0);
-    QCOMPARE(app_->State.Ready, 1);
+    QVERIFY(app_->State.Ready);
     app_->ChooseImportFolder = [] { return QString(); };  // the chooser cancelled: nothing
     app_->RunCommand(kCmdImport);
     QCOMPARE(answerer.boxes.size(), 1);
