@@ -195,6 +195,8 @@ int main(int argc, char** argv) {
     lumidrop::MemorySettingsStore store;
     lumidrop::TrayApp tray(store, media);
     tray.Settings = settings;
+    tray.State.Ready = true;  // as after start-up: every command can be chosen
+    tray.Frame().RefreshContextMenu();
     auto menu = tray.Frame().BuildTrayMenu();
     menu->popup(QPoint(0, 0));
     QApplication::processEvents();
@@ -210,7 +212,7 @@ int main(int argc, char** argv) {
     menu->close();
 
     // The window that holds the same commands where the desktop has no tray.
-    lumidrop::CommandWindow window([&tray] { return tray.Frame().BuildTrayMenu(); }, [](int) {});
+    lumidrop::CommandWindow window(tray.Frame().Actions(), [](int) {});
     window.Refresh(true, true);
     Save(window, "command-window");
   }

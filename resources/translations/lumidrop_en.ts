@@ -1237,6 +1237,14 @@ Go ahead?</translation>
         <source>指定されたフォルダには転送対象のファイルが存在しませんでした.</source>
         <translation>The folder holds no files to transfer.</translation>
     </message>
+    <message>
+        <source>監視</source>
+        <translation>Watching</translation>
+    </message>
+    <message>
+        <source>転送</source>
+        <translation>Transfer</translation>
+    </message>
 </context>
 <context>
     <name>Verify</name>

@@ -1,6 +1,8 @@
 #include "dialogs/settings_sheet.h"
 
 #include <QPushButton>
+#include <QTabBar>
+#include <algorithm>
 
 #include "ui_settings_sheet.h"
 
@@ -19,6 +21,11 @@ SettingsSheet::SettingsSheet(const QString& caption, int firstPage, QWidget* par
   connect(ui_->tabs, &QTabWidget::currentChanged, this, &SettingsSheet::OnPageChanged);
   connect(ui_->buttons, &QDialogButtonBox::accepted, this, &SettingsSheet::accept);
   connect(ui_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // As large as its fullest page and its row of tabs need, in either language: no page is
+  // mostly empty space, and every tab shows without scrolling.
+  const int tabsWidth = ui_->tabs->tabBar()->sizeHint().width() + 4 * layout()->spacing() +
+                        layout()->contentsMargins().left() + layout()->contentsMargins().right();
+  resize(std::max(sizeHint().width(), tabsWidth), sizeHint().height());
 }
 
 SettingsSheet::~SettingsSheet() = default;

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,75 +16,123 @@
 #include <QVBoxLayout>
 
 #include "dialogs/artwork.h"
+#include "shell/tray_actions.h"
+#include "shell/tray_commands.h"
 
 namespace lumidrop {
-namespace {
 
-QFrame* Separator() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
-
-}  // namespace
-
-CommandWindow::CommandWindow(std::function<std::unique_ptr<QMenu>()> menu,
-                             std::function<void(int)> run)
-    : QWidget(nullptr, Qt::Window), menu_(std::move(menu)), run_(std::move(run)) {
+CommandWindow::CommandWindow(const TrayActions& actions, std::function<void(int)> run)
+    : QWidget(nullptr, Qt::Window), run_(std::move(run)) {
   setObjectName(QStringLiteral("CommandWindow"));
   setWindowTitle(QStringLiteral("Lumidrop"));
   setWindowIcon(ProgramIcon());
-  Build();
+  Build(actions);
 }
 
 CommandWindow::~CommandWindow() = default;
 
-void CommandWindow::Build() {
+QAbstractButton* CommandWindow::Bind(const TrayActions& actions, int command,
+                                     QAbstractButton* button) {
+  const QAction* action = actions.Of(static_cast<TrayCommand>(command));
+  const auto show = [button, action] {
+    button->setText(action->text());
+    button->setIcon(action->icon());
+    button->setEnabled(action->isEnabled());
+    if (button->isCheckable() && button->isChecked() != action->isChecked()) {
+      // An exclusive group cannot uncheck one by one: uncheck through the group.
+      auto* radio = qobject_cast<QRadioButton*>(button);
+      const bool exclusive = radio && radio->group() && radio->group()->exclusive();
+      if (exclusive)
+        radio->group()->setExclusive(false);
+      button->setChecked(action->isChecked());
+      if (exclusive)
+        radio->group()->setExclusive(true);
+    }
+  };
+  show();
+  connect(action, &QAction::changed, button, [this, button, action, show] {
+    // The commands begin to wait (a command's dialog opens): the focused one gets the focus
+    // back when they can be chosen again.
+    if (!action->isEnabled() && !focusBeforeWait_ && focusWidget() == button)
+      focusBeforeWait_ = button;
+    show();
+    UpdateChoiceFocus();
+  });
+  // The mark is the action's (the settings'), set back by its change: a click only carries out
+  // the command, at once.
+  connect(button, &QAbstractButton::clicked, this, [this, button, show, command] {
+    show();
+    run_(command);
+  });
+  buttons_[command] = button;
+  if (!first_)
+    first_ = button;
+  return button;
+}
+
+void CommandWindow::Build(const TrayActions& actions) {
   auto* layout = new QVBoxLayout(this);
+
+  // The headline: the watching state, as the tray icon and its tip show it.
   auto* head = new QHBoxLayout;
   icon_ = new QLabel;
   state_ = new QLabel;
   state_->setObjectName(QStringLiteral("watchState"));
+  QFont bold = state_->font();
+  bold.setBold(true);
+  state_->setFont(bold);
   head->addWidget(icon_);
   head->addWidget(state_, 1);
   layout->addLayout(head);
-  layout->addWidget(Separator());
 
-  const std::unique_ptr<QMenu> menu = menu_();
-  const auto commandOf = [](const QAction* action) { return action->data().toInt(); };
-  for (QAction* action : menu->actions()) {
-    if (action->isSeparator()) {
-      layout->addWidget(Separator());
-    } else if (QMenu* sub = action->menu()) {
-      auto* group = new QGroupBox(sub->title());
-      auto* groupLayout = new QVBoxLayout(group);
-      auto* exclusive = new QButtonGroup(group);
-      for (QAction* choice : sub->actions()) {
-        auto* radio = new QRadioButton(choice->text());
-        exclusive->addButton(radio);
-        groupLayout->addWidget(radio);
-        buttons_[commandOf(choice)] = radio;
-      }
-      layout->addWidget(group);
-    } else if (action->isCheckable()) {
-      auto* check = new QCheckBox(action->text());
-      layout->addWidget(check);
-      buttons_[commandOf(action)] = check;
-    } else {
-      auto* button = new QPushButton(action->text());
-      if (!first_)
-        first_ = button;
-      button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
-      layout->addWidget(button);
-      buttons_[commandOf(action)] = button;
-    }
+  // Importing: the commands the window is mostly opened for, first in the focus chain.
+  auto* import = new QHBoxLayout;
+  for (const int command : {kCmdImport, kCmdVerifyImports})
+    import->addWidget(Bind(actions, command, new QPushButton));
+  layout->addLayout(import);
+
+  // Watching and transferring, side by side.
+  auto* columns = new QHBoxLayout;
+  auto* watching = new QGroupBox(QCoreApplication::translate("Tray", "監視"));
+  auto* watchingLayout = new QVBoxLayout(watching);
+  for (const int command : {kCmdWatchDrive, kCmdOnlyDcf})
+    watchingLayout->addWidget(Bind(actions, command, new QCheckBox));
+  auto* confirm = new QGroupBox(actions.ConfirmMenu().title());
+  confirm->setFlat(true);
+  auto* confirmLayout = new QVBoxLayout(confirm);
+  auto* exclusive = new QButtonGroup(confirm);
+  for (const int command : {kCmdConfirmNone, kCmdConfirmSimple, kCmdConfirmExtended}) {
+    auto* radio = new QRadioButton;
+    exclusive->addButton(radio);
+    confirmLayout->addWidget(Bind(actions, command, radio));
   }
-  for (const auto& [command, button] : buttons_) {
-    // The state is the settings', shown by Refresh: a click only carries out the command.
-    connect(button, &QAbstractButton::clicked, this, [this, command = command] { run_(command); });
-  }
+  watchingLayout->addWidget(confirm);
+  watchingLayout->addStretch();
+  auto* transfer = new QGroupBox(QCoreApplication::translate("Tray", "転送"));
+  auto* transferLayout = new QVBoxLayout(transfer);
+  for (const int command : {kCmdShowResult, kCmdDirTransfer, kCmdChangeFilename, kCmdAutoRotate})
+    transferLayout->addWidget(Bind(actions, command, new QCheckBox));
+  transferLayout->addStretch();
+  columns->addWidget(watching);
+  columns->addWidget(transfer);
+  layout->addLayout(columns);
+
+  // The program: its settings, database, manual and about, and the way out.
+  auto* program = new QGridLayout;
+  int column = 0;
+  for (const int command : {kCmdSettings, kCmdEditDatabase, kCmdManual, kCmdAbout})
+    program->addWidget(Bind(actions, command, new QPushButton), column / 2, column % 2), ++column;
+  layout->addLayout(program);
+  auto* end = new QHBoxLayout;
+  end->addStretch();
+  end->addWidget(Bind(actions, kCmdExit, new QPushButton));
+  layout->addLayout(end);
   layout->addStretch();
+
+  for (const auto& [command, button] : buttons_)
+    if (auto* push = qobject_cast<QPushButton*>(button))
+      push->setAutoDefault(false);
+  UpdateChoiceFocus();
 }
 
 void CommandWindow::Refresh(bool watching, bool ready) {
@@ -92,35 +140,19 @@ void CommandWindow::Refresh(bool watching, bool ready) {
   state_->setText(watching
                       ? QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 ON")
                       : QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 OFF"));
-  const std::unique_ptr<QMenu> menu = menu_();
-  std::map<int, bool> checked;
-  for (QAction* action : menu->actions()) {
-    const QList<QAction*> actions = action->menu() ? action->menu()->actions() : QList{action};
-    for (QAction* one : actions)
-      if (one->isCheckable())
-        checked[one->data().toInt()] = one->isChecked();
-  }
-  if (ready_ && !ready) {
+  if (ready_ && !ready && !focusBeforeWait_) {
     auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
     focusBeforeWait_ = focused && focused->window() == this ? focused : nullptr;
   }
-  for (const auto& [command, button] : buttons_) {
-    // Commands wait while a transfer, the settings or another command runs, as the tray menu
-    // does not open then.
-    button->setEnabled(ready);
-    if (const auto mark = checked.find(command); mark != checked.end()) {
-      if (auto* radio = qobject_cast<QRadioButton*>(button); radio && !mark->second) {
-        // An exclusive group cannot uncheck one by one: uncheck through the group.
-        if (radio->isChecked() && radio->group()) {
-          radio->group()->setExclusive(false);
-          radio->setChecked(false);
-          radio->group()->setExclusive(true);
-        }
-      } else {
-        button->setChecked(mark->second);
-      }
-    }
-  }
+  // Back from a dialog: the command that opened it has the focus again, not the first one.
+  if (!ready_ && ready && focusBeforeWait_)
+    focusBeforeWait_->setFocus(Qt::OtherFocusReason);
+  if (ready)
+    focusBeforeWait_ = nullptr;
+  ready_ = ready;
+}
+
+void CommandWindow::UpdateChoiceFocus() {
   // Tab into a group of choices lands on the chosen one (arrow keys move within it): only that
   // one is in the Tab chain, or every one while none is chosen.
   for (const auto& [command, button] : buttons_) {
@@ -130,16 +162,6 @@ void CommandWindow::Refresh(bool watching, bool ready) {
     const bool chosenElsewhere = radio->group()->checkedButton() && !radio->isChecked();
     radio->setFocusPolicy(chosenElsewhere ? Qt::ClickFocus : Qt::StrongFocus);
   }
-  RestoreFocusAfterWait(ready);
-}
-
-void CommandWindow::RestoreFocusAfterWait(bool ready) {
-  // Back from a dialog: the command that opened it has the focus again, not the first one.
-  if (!ready_ && ready && focusBeforeWait_)
-    focusBeforeWait_->setFocus(Qt::OtherFocusReason);
-  if (ready)
-    focusBeforeWait_ = nullptr;
-  ready_ = ready;
 }
 
 void CommandWindow::FocusFirstCommand() {

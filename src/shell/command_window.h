@@ -6,23 +6,27 @@
 
 class QAbstractButton;
 class QLabel;
-class QMenu;
 
 namespace lumidrop {
 
+class TrayActions;
+
 // The window that stands in for the tray icon where the desktop has no tray (stock GNOME
-// Shell, bare window managers): titled "Lumidrop", it shows the watching state and every
-// command of the tray menu with the same texts and check marks. Closing it only minimises it:
-// Lumidrop keeps watching, and "終了" ends it.
+// Shell, bare window managers): titled "Lumidrop", it shows the watching state as its headline
+// and every command of the tray menu, grouped (importing, watching, transferring, the program)
+// and bound to the tray's shared actions: each button shows its action's text, icon, check mark
+// and enabled state as they change. Closing it only minimises it: Lumidrop keeps watching, and
+// "終了" ends it.
 class CommandWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // menu gives the tray menu as it is now; run carries out a command of it.
-  CommandWindow(std::function<std::unique_ptr<QMenu>()> menu, std::function<void(int)> run);
+  // run carries out a command when its button is clicked.
+  CommandWindow(const TrayActions& actions, std::function<void(int)> run);
   ~CommandWindow() override;
 
-  // Brings the check marks, the watching state and whether commands can be chosen in line.
+  // Brings the watching state in line, and keeps the focus on the command that had it while
+  // the commands wait (ready false) for a command's dialog.
   void Refresh(bool watching, bool ready);
 
   // Puts the keyboard focus on the first command, as when the window first opens.
@@ -37,10 +41,10 @@ class CommandWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Build();
-  void RestoreFocusAfterWait(bool ready);
+  void Build(const TrayActions& actions);
+  QAbstractButton* Bind(const TrayActions& actions, int command, QAbstractButton* button);
+  void UpdateChoiceFocus();
 
-  std::function<std::unique_ptr<QMenu>()> menu_;
   std::function<void(int)> run_;
   std::map<int, QAbstractButton*> buttons_;
   QAbstractButton* first_ = nullptr;

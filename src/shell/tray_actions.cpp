@@ -1,6 +1,8 @@
 #include "shell/tray_actions.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QStyle>
 
 namespace lumidrop {
 
@@ -28,6 +30,19 @@ TrayActions::TrayActions()
   Add(kCmdSettings, tr("Lumidropの設定"), false);
   Add(kCmdManual, tr("マニュアルを表示する"), false);
   Add(kCmdExit, tr("終了"), false);
+  // The desktop's icons for the commands that open something (Qt's own where its theme lacks
+  // one); the settings' switches show their check marks instead.
+  const auto icon = [](const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name),
+                            QApplication::style()->standardIcon(fallback));
+  };
+  Of(kCmdAbout)->setIcon(icon("help-about", QStyle::SP_MessageBoxInformation));
+  Of(kCmdEditDatabase)->setIcon(icon("accessories-text-editor", QStyle::SP_FileDialogDetailedView));
+  Of(kCmdImport)->setIcon(icon("document-import", QStyle::SP_DirOpenIcon));
+  Of(kCmdVerifyImports)->setIcon(icon("edit-find", QStyle::SP_FileDialogContentsView));
+  Of(kCmdSettings)->setIcon(icon("preferences-system", QStyle::SP_ComputerIcon));
+  Of(kCmdManual)->setIcon(icon("help-contents", QStyle::SP_DialogHelpButton));
+  Of(kCmdExit)->setIcon(icon("application-exit", QStyle::SP_DialogCloseButton));
 }
 
 TrayActions::~TrayActions() = default;

@@ -22,6 +22,8 @@ class TrayActions : public QObject {
   ~TrayActions() override;
 
   QAction* Of(TrayCommand command) const;
+  // The submenu of the confirmation windows (its title names the group).
+  const QMenu& ConfirmMenu() const { return *confirmMenu_; }
   // Adds the actions to a menu in the menu's order (with the submenu of confirmation windows).
   void FillMenu(QMenu& menu) const;
   // The check marks as the settings are; every command enabled only while the shell is free.

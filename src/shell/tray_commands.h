@@ -2,25 +2,24 @@
 
 namespace lumidrop {
 
-// The commands of the tray menu, numbered as the menu resource numbers them (the check of the
-// imported files has a number of its own).
+// The commands of the tray menu, as the shared actions carry them (0 is no command).
 enum TrayCommand {
-  kCmdAbout = 32774,
-  kCmdEditDatabase = 32786,
-  kCmdImport = 32777,
-  kCmdVerifyImports = 32810,
-  kCmdConfirmNone = 32804,
-  kCmdConfirmSimple = 32805,
-  kCmdConfirmExtended = 32806,
-  kCmdShowResult = 32798,
-  kCmdWatchDrive = 32773,
-  kCmdOnlyDcf = 32791,
-  kCmdDirTransfer = 32775,
-  kCmdChangeFilename = 32776,
-  kCmdAutoRotate = 32808,
-  kCmdSettings = 32772,
-  kCmdManual = 32790,
-  kCmdExit = 57665,
+  kCmdAbout = 1,
+  kCmdEditDatabase,
+  kCmdImport,
+  kCmdVerifyImports,
+  kCmdConfirmNone,
+  kCmdConfirmSimple,
+  kCmdConfirmExtended,
+  kCmdShowResult,
+  kCmdWatchDrive,
+  kCmdOnlyDcf,
+  kCmdDirTransfer,
+  kCmdChangeFilename,
+  kCmdAutoRotate,
+  kCmdSettings,
+  kCmdManual,
+  kCmdExit,
 };
 
 }  // namespace lumidrop

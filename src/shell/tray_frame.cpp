@@ -130,7 +130,7 @@ void TrayFrame::UpdateTrayIcon() {
 
 void TrayFrame::ShowCommandWindow() {
   if (!window_) {
-    window_ = std::make_unique<CommandWindow>([this] { return BuildTrayMenu(); },
+    window_ = std::make_unique<CommandWindow>(*actions_,
                                               [this](int command) { RunMenuCommand(command); });
   }
   if (std::exchange(startMinimised_, false)) {

@@ -61,6 +61,8 @@ class TrayFrame : public QObject {
   // The menu with the check marks of the settings as they are now.
   std::unique_ptr<QMenu> BuildTrayMenu() const;
   void FillTrayMenu(QMenu& into) const;
+  // The shared actions of the commands, as the menus and the command window show them.
+  const TrayActions& Actions() const { return *actions_; }
   // Brings the shared actions in line with what they show (the settings they check, whether the
   // shell is free): the icon's menu is complete before any host asks for it, and never rebuilt
   // under a host that holds its items.

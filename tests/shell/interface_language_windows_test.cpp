@@ -167,7 +167,7 @@ class InterfaceLanguageWindowsTest : public QObject {
       QVERIFY(menuTexts.size() >= 15);
       QVERIFY(menuTexts.contains(english_ ? QStringLiteral("Quit") : QStringLiteral("終了")));
       seen_[QStringLiteral("tray menu")] = menuTexts;
-      CommandWindow window([&tray] { return tray.Frame().BuildTrayMenu(); }, [](int) {});
+      CommandWindow window(tray.Frame().Actions(), [](int) {});
       window.Refresh(true, true);
       Look(QStringLiteral("command window"), window);
     }

@@ -120,8 +120,8 @@ class TrayAppTest : public QObject {
     QVERIFY(!window->ButtonOf(kCmdConfirmSimple)->isChecked());
     // Tab into the group of choices lands on the chosen one.
     window->activateWindow();
-    window->ButtonOf(kCmdVerifyImports)->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->ButtonOf(kCmdVerifyImports), Qt::Key_Tab);
+    window->ButtonOf(kCmdOnlyDcf)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->ButtonOf(kCmdOnlyDcf), Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdConfirmExtended));
     QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), window->ButtonOf(kCmdShowResult));
