@@ -17,6 +17,7 @@
 #include "platform/removable_media.h"
 #include "platform/termination_signal.h"
 #include "platform/text_translation.h"
+#include "platform/window_platform.h"
 #include "settings/shell_state.h"
 #include "shell/tray_app.h"
 #include "shell/tray_frame.h"
@@ -39,11 +40,16 @@ QtMessageHandler g_qtHandler = nullptr;
 bool g_holdingBack = true;
 std::vector<std::pair<QtMsgType, QString>> g_heldBack;
 
-// Whether Qt's Wayland platform plugin is installed (Debian's qt6-wayland).
-bool HasWaylandPlugin() {
+// Whether Qt's platform plugin of that file name pattern is installed (Debian's qt6-wayland
+// brings libqwayland*.so; libqxcb.so comes with Qt itself).
+bool HasPlatformPlugin(const QString& pattern) {
   const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                        QStringLiteral("/platforms"));
-  return !platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
+  return !platforms.entryList({pattern}, QDir::Files).isEmpty();
+}
+
+bool HasWaylandPlugin() {
+  return HasPlatformPlugin(QStringLiteral("libqwayland*.so"));
 }
 
 // The display Qt was to use: the Wayland one where the session is Wayland's.
@@ -110,6 +116,13 @@ int main(int argc, char** argv) {
                      .c_str());
     return 1;
   }
+  const auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  if (const auto platform = lumidrop::PreferredWindowPlatform(
+          environment, HasPlatformPlugin(QStringLiteral("libqxcb.so"))))
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
   g_qtHandler = qInstallMessageHandler(OnQtMessage);
   QApplication app(argc, argv);
   PassOnHeldBackMessages();
