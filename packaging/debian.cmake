@@ -33,8 +33,12 @@ set(CPACK_STRIP_FILES ON)
 set(LUMIDROP_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${LUMIDROP_PACKAGE_DOCS})
 set(LUMIDROP_COMPRESSED)
-foreach(source changelog man/lumidrop.1 man/lumidrop-import.1)
-  get_filename_component(name ${source} NAME)
+# The manual pages: English in man1, Japanese in ja/man1 (man picks by the locale).
+foreach(source changelog man/lumidrop.1 man/lumidrop-import.1 man/ja/lumidrop.1
+    man/ja/lumidrop-import.1)
+  string(REPLACE "man/" "" name ${source})
+  get_filename_component(folder ${LUMIDROP_PACKAGE_DOCS}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
   add_custom_command(OUTPUT ${LUMIDROP_PACKAGE_DOCS}/${name}.gz
     COMMAND sh -c "gzip -9n -c '${CMAKE_CURRENT_LIST_DIR}/${source}' > '${LUMIDROP_PACKAGE_DOCS}/${name}.gz'"
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${source} VERBATIM)
@@ -45,4 +49,6 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${LUMIDROP_PACKAGE_DOCS}/chang
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumidrop)
 install(FILES ${LUMIDROP_PACKAGE_DOCS}/lumidrop.1.gz ${LUMIDROP_PACKAGE_DOCS}/lumidrop-import.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${LUMIDROP_PACKAGE_DOCS}/ja/lumidrop.1.gz ${LUMIDROP_PACKAGE_DOCS}/ja/lumidrop-import.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 include(CPack)

@@ -24,7 +24,7 @@ for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/libexec/lumidrop/
     ./usr/share/lumidrop/マニュアル/en/index.htm ./usr/share/lumidrop/マニュアル/images/en/result.png \
     ./usr/share/icons/hicolor/48x48/apps/lumidrop.png ./usr/share/doc/lumidrop/copyright \
     ./usr/share/doc/lumidrop/changelog.gz ./usr/share/man/man1/lumidrop.1.gz \
-    ./usr/share/man/man1/lumidrop-import.1.gz \
+    ./usr/share/man/man1/lumidrop-import.1.gz ./usr/share/man/ja/man1/lumidrop-import.1.gz \
     ./usr/share/lumidrop/lumidrop-autostart.desktop \
     ./usr/share/metainfo/jp.quillet.Lumidrop.metainfo.xml; do
   grep -qF " $file" <<<"$contents" || fail "missing $file"
