@@ -25,8 +25,10 @@
 namespace lumidrop {
 
 TrayApp::TrayApp(SettingsStore& store, MediaSource& media)
-    : store_(store), media_(media), frame_(std::make_unique<TrayFrame>(Settings, State, store)) {
+    : store_(store), media_(media), frame_(std::make_unique<TrayFrame>(Settings, State)) {
   connect(this, &TrayApp::stateChanged, frame_.get(), &TrayFrame::UpdateTrayIcon);
+  connect(this, &TrayApp::settingsChanged, frame_.get(), &TrayFrame::UpdateTrayIcon);
+  connect(frame_.get(), &TrayFrame::menuClosed, this, &TrayApp::CommitSettings);
   connect(frame_.get(), &TrayFrame::commandChosen, this, &TrayApp::RunCommand);
   connect(frame_.get(), &TrayFrame::drivePollDue, this, &TrayApp::CheckDrives);
   ChooseImportFolder = [] {
@@ -147,7 +149,12 @@ void TrayApp::SetReady(bool ready) {
 
 void TrayApp::Toggle(int& field) {
   field = (field + 1) % 2;
+  CommitSettings();
+}
+
+void TrayApp::CommitSettings() {
   SaveSettings(store_, Settings);
+  emit settingsChanged();
 }
 
 void TrayApp::RestartWatchTimer() {
@@ -188,7 +195,7 @@ void TrayApp::RunCommand(int command) {
         frame_->StopWatchTimer();
         State.WatchTimerSet = false;
       }
-      SaveSettings(store_, Settings);
+      CommitSettings();
       return;
     case kCmdChangeFilename:
       return Toggle(Settings.ChangeFilename);
@@ -204,7 +211,7 @@ void TrayApp::RunCommand(int command) {
     case kCmdConfirmSimple:
     case kCmdConfirmExtended:
       Settings.ShowConfirm = command - kCmdConfirmNone;
-      SaveSettings(store_, Settings);
+      CommitSettings();
       return;
     case kCmdImport:
       return ImportFromFolder();
@@ -248,7 +255,7 @@ void TrayApp::OpenSettingsSheet(int firstPage) {
   Settings = sheet.Settings;
   ApplyTextDefaults(store_, Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
                     Settings.Exts);
-  SaveSettings(store_, Settings);
+  CommitSettings();
   RestartWatchTimer();
 }
 

@@ -60,10 +60,15 @@ class TrayApp : public QObject {
   // The settings or whether the shell is free have changed: the icon, its menu and the command
   // window follow.
   void stateChanged();
+  // The settings were stored anew (a command or the settings sheet changed them).
+  void settingsChanged();
 
  private:
   void SetReady(bool ready);
   void Toggle(int& field);
+  // Stores the settings as they are now and announces them (settingsChanged): the one place
+  // the resident program saves its settings.
+  void CommitSettings();
   void RestartWatchTimer();
 
   void CloseForTermination();

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "dialogs/artwork.h"
-#include "settings/settings_io.h"
 #include "shell/command_window.h"
 #include "shell/tray_actions.h"
 #include "shell/tray_commands.h"
@@ -46,11 +45,10 @@ class DoubleClickGuard : public QObject {
 
 }  // namespace
 
-TrayFrame::TrayFrame(const AppSettings& settings, const ShellState& state, SettingsStore& store)
+TrayFrame::TrayFrame(const AppSettings& settings, const ShellState& state)
     : TrayAvailable([this] { return trayHost_->Available(); }),
       settings_(settings),
       state_(state),
-      store_(store),
       trayHost_(std::make_unique<TrayHostWatch>()) {
   connect(trayHost_.get(), &TrayHostWatch::changed, this, &TrayFrame::UpdateTrayIcon);
   connect(&watchTimer_, &QTimer::timeout, this, &TrayFrame::drivePollDue);
@@ -151,7 +149,7 @@ void TrayFrame::ShowCommandWindow() {
 void TrayFrame::RunMenuCommand(int command) {
   if (!state_.Ready)
     return;
-  SaveSettings(store_, settings_);
+  emit menuClosed();
   emit commandChosen(command);
   UpdateTrayIcon();
 }
@@ -210,7 +208,7 @@ void TrayFrame::ShowTrayMenu() {
   cursorChoice_ = 0;
   menu->exec(QCursor::pos());
   cursorMenuOpen_ = false;
-  SaveSettings(store_, settings_);
+  emit menuClosed();
   if (cursorChoice_ != 0)
     emit commandChosen(std::exchange(cursorChoice_, 0));
 }

@@ -11,7 +11,6 @@
 
 #include "platform/single_instance.h"
 #include "settings/app_settings.h"
-#include "settings/settings_store.h"
 #include "settings/shell_state.h"
 
 class QMenu;
@@ -33,7 +32,7 @@ class TrayFrame : public QObject {
   Q_OBJECT
 
  public:
-  TrayFrame(const AppSettings& settings, const ShellState& state, SettingsStore& store);
+  TrayFrame(const AppSettings& settings, const ShellState& state);
   ~TrayFrame() override;
 
   // Takes the single-instance lock and puts up the icon; false when another instance runs
@@ -44,8 +43,8 @@ class TrayFrame : public QObject {
   // Brings the icon and its tip in line with WatchDrive; without a tray host the command window
   // stands in for the icon, and hides again when a host appears.
   void UpdateTrayIcon();
-  // Carries out a command as the menu does: the settings are saved first, then the command is
-  // announced (commandChosen) while the shell is free.
+  // Carries out a command as the menu does while the shell is free: the menu's close is
+  // announced (the settings are stored then), then the command.
   void RunMenuCommand(int command);
   // A second start asked for this instance: the command window comes to the front.
   void BringToFront(const QString& activationToken = {});
@@ -55,8 +54,8 @@ class TrayFrame : public QObject {
   void SetStartMinimised(bool minimised) { startMinimised_ = minimised; }
   CommandWindow* Window() { return window_.get(); }
   void RemoveTrayIcon();
-  // Shows the menu at the cursor when the shell is idle; saves the settings when it closes and
-  // then carries out the chosen command.
+  // Shows the menu at the cursor when the shell is idle; announces its close (the settings are
+  // stored then) and then the chosen command.
   void ShowTrayMenu();
   // The menu with the check marks of the settings as they are now.
   std::unique_ptr<QMenu> BuildTrayMenu() const;
@@ -77,7 +76,10 @@ class TrayFrame : public QObject {
   QSystemTrayIcon& TrayIcon() { return tray_; }
 
  signals:
-  // The user chose a command (in a menu or the command window); the settings are saved.
+  // A menu closed (or the command window carried out a command, as a menu does): the
+  // application stores every setting.
+  void menuClosed();
+  // The user chose a command (in a menu or the command window).
   void commandChosen(int command);
   // The drive poll's interval has passed.
   void drivePollDue();
@@ -89,7 +91,6 @@ class TrayFrame : public QObject {
 
   const AppSettings& settings_;
   const ShellState& state_;
-  SettingsStore& store_;
   std::unique_ptr<TrayHostWatch> trayHost_;
   SingleInstanceLock lock_;
   SingleInstanceLock::Outcome lockOutcome_ = SingleInstanceLock::Outcome::kFirst;
