@@ -64,7 +64,8 @@ UiLanguage InstallUiLanguage(UiLanguage language) {
   g_language = language;
   QCoreApplication* app = QCoreApplication::instance();
   if (language == UiLanguage::English) {
-    if (OwnCatalogue().load(QStringLiteral(":/i18n/lumidrop_en.qm"))) {
+    // Read once, though the tray program asks before and after its application object stands.
+    if (!OwnCatalogue().isEmpty() || OwnCatalogue().load(QStringLiteral(":/i18n/lumidrop_en.qm"))) {
       InstallTextTranslator(&TranslateWithCatalogue);
       if (app)
         QCoreApplication::installTranslator(&OwnCatalogue());

@@ -1,7 +1,6 @@
 #include "platform/text_translation.h"
 
 #include <atomic>
-#include <vector>
 
 namespace lumidrop {
 namespace {
@@ -20,14 +19,14 @@ std::string UiText(const char* context, const char* source) {
 }
 
 std::string FillText(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  const std::vector<std::string_view> values(args);
+  const std::string_view* values = args.begin();
   std::string text;
   text.reserve(pattern.size());
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (c == '%' && i + 1 < pattern.size()) {
       const char next = pattern[i + 1];
-      if (next >= '1' && next <= '9' && size_t(next - '1') < values.size()) {
+      if (next >= '1' && next <= '9' && size_t(next - '1') < args.size()) {
         text += values[size_t(next - '1')];
         ++i;
         continue;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "dialogs/artwork.h"
 #include "shell/tray_actions.h"
@@ -140,16 +141,10 @@ void CommandWindow::Refresh(bool watching, bool ready) {
   state_->setText(watching
                       ? QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 ON")
                       : QCoreApplication::translate("Tray", "Lumidrop デジタルカメラ接続監視 OFF"));
-  if (ready_ && !ready && !focusBeforeWait_) {
-    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-    focusBeforeWait_ = focused && focused->window() == this ? focused : nullptr;
-  }
-  // Back from a dialog: the command that opened it has the focus again, not the first one.
-  if (!ready_ && ready && focusBeforeWait_)
-    focusBeforeWait_->setFocus(Qt::OtherFocusReason);
-  if (ready)
-    focusBeforeWait_ = nullptr;
-  ready_ = ready;
+  // Back from a dialog: the command that opened it (noted when its action was disabled) has the
+  // focus again, not the first one.
+  if (ready && focusBeforeWait_)
+    std::exchange(focusBeforeWait_, nullptr)->setFocus(Qt::OtherFocusReason);
 }
 
 void CommandWindow::UpdateChoiceFocus() {

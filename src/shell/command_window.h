@@ -25,8 +25,8 @@ class CommandWindow : public QWidget {
   CommandWindow(const TrayActions& actions, std::function<void(int)> run);
   ~CommandWindow() override;
 
-  // Brings the watching state in line, and keeps the focus on the command that had it while
-  // the commands wait (ready false) for a command's dialog.
+  // Brings the watching state in line; once the commands can be chosen again (ready), the
+  // command that had the focus when they began to wait has it back.
   void Refresh(bool watching, bool ready);
 
   // Puts the keyboard focus on the first command, as when the window first opens.
@@ -51,7 +51,6 @@ class CommandWindow : public QWidget {
   // The command that had the focus when the commands began to wait (a dialog of it open): it
   // gets the focus back when they can be chosen again.
   QAbstractButton* focusBeforeWait_ = nullptr;
-  bool ready_ = true;
   QLabel* icon_ = nullptr;
   QLabel* state_ = nullptr;
 };
