@@ -39,19 +39,21 @@ constexpr int kExitCancelled = 130;
 lumidrop::TransferJob* g_job = nullptr;
 volatile std::sig_atomic_t g_interrupted = 0;
 
-// Ctrl-C asks the run to stop after the file in hand; a second one ends the program at once.
+// Ctrl-C and a termination signal (a logout, kill) ask the run to stop after the file in
+// hand; a second one ends the program at once.
 void OnInterrupt(int) {
   g_interrupted = 1;
   if (g_job)
     g_job->Progress.CancelRequested.store(1);
 }
 
+// Installed first thing, so that no signal finds the program without it.
 void InstallInterruptHandler() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 std::string CurrentFolder() {
@@ -110,6 +112,7 @@ int ForgetCard(const std::string& folder) {
 
 int main(int argc, char** argv) {
   using namespace lumidrop;
+  InstallInterruptHandler();
   InstallUiLanguage();
   std::string error;
   const auto options = ParseImportOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -124,7 +127,8 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (options->verifyDir)
-    return RunVerifyCommand(*options->verifyDir, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+    return RunVerifyCommand(*options->verifyDir, stdout, stderr, ::isatty(STDERR_FILENO) == 1,
+                            [] { return g_interrupted != 0; });
   if (options->forgetCard)
     return ForgetCard(*options->forgetCard);
   if (!options->cameraPort && !CanListFolder(options->source)) {
@@ -148,7 +152,8 @@ int main(int argc, char** argv) {
                     job.Params.Exts);
 
   g_job = &job;
-  InstallInterruptHandler();
+  if (g_interrupted)
+    return kExitCancelled;
   // A camera's files are read into a folder of their own first; the run walks that folder.
   std::optional<CameraSource> camera;
   if (options->cameraPort) {

@@ -106,6 +106,8 @@ bool StartedAtLogin(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything that a test or a logout could signal: nothing ends the program uncleanly.
+  lumidrop::InstallTerminationSignals();
   lumidrop::InstallUiLanguage();  // for the lines said before the windows' set-up
   if (!HasDesktopSession()) {
     std::fprintf(stderr, "lumidrop: %s\n",

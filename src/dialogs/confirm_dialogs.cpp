@@ -143,7 +143,7 @@ void ExtendedConfirmDialog::accept() {
   const CheckedFields fields{Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
                              Settings.Exts, Settings.ExeFileName};
   if (CheckForbiddenChars(this, fields) != 0 ||
-      !CheckBackupFolder(this, Settings.SaveDir, Settings.BackupDir)) {
+      !CheckBackupFolder(this, Settings.SaveDir, Settings.BackupDir, SourceDir)) {
     Settings = before;
     return;
   }

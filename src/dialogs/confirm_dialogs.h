@@ -69,6 +69,8 @@ class ExtendedConfirmDialog : public ConfirmDialogBase {
   ~ExtendedConfirmDialog() override;
 
   AppSettings Settings;
+  // The folder imported (empty for a camera): a backup folder on it or its card is refused.
+  std::string SourceDir;
   // The camera clock put right for this transfer only (never stored): seconds to add to every
   // time that names a file; 0 when the fields are left empty.
   std::int64_t TimeShiftSeconds = 0;

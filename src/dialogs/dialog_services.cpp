@@ -15,9 +15,11 @@
 #include "dialogs/number_spin_box.h"
 #include "dialogs/portal_folder_chooser.h"
 #include "engine/backup_folder.h"
+#include "platform/card_identity.h"
 #include "platform/desktop_services.h"
-#include "settings/forbidden_chars.h"
 #include "platform/interface_language.h"
+#include "platform/termination_signal.h"
+#include "settings/forbidden_chars.h"
 
 #ifndef LUMIDROP_DATA_DIR
 #define LUMIDROP_DATA_DIR "/usr/local/share/lumidrop"
@@ -124,14 +126,24 @@ std::optional<unsigned> ParseNumberField(const QString& text) {
   return value;
 }
 
-bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::string& backupDir) {
-  if (backupDir.empty() || !FoldersOverlap(saveDir, backupDir))
+bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::string& backupDir,
+                       const std::string& sourceDir) {
+  if (backupDir.empty())
     return true;
-  ShowErrorBox(
-      owner,
-      QCoreApplication::translate(
-          "Dialogs", "バックアップ先には、保存フォルダと重ならないフォルダを指定してください."));
-  return false;
+  if (FoldersOverlap(saveDir, backupDir)) {
+    ShowErrorBox(
+        owner,
+        QCoreApplication::translate(
+            "Dialogs", "バックアップ先には、保存フォルダと重ならないフォルダを指定してください."));
+    return false;
+  }
+  if (!sourceDir.empty() && OnSourceMedium(backupDir, sourceDir, IdentifyCard(sourceDir))) {
+    ShowErrorBox(
+        owner, QCoreApplication::translate(
+                   "Dialogs", "バックアップ先には、転送元の媒体にないフォルダを指定してください."));
+    return false;
+  }
+  return true;
 }
 
 QString NumberFieldMessage() {
@@ -170,6 +182,8 @@ QString BrowseForFolderPath(QWidget* owner, const QString& title, const QString&
   // The desktop's own chooser where a portal runs; Qt's elsewhere.
   if (const auto chosen = ChooseFolderThroughPortal(owner, title, start))
     return *chosen;
+  if (TerminationRequested())
+    return {};
   return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
 }
 

@@ -51,9 +51,10 @@ struct CheckedFields {
   std::string SaveDir, DirFormat, FilenameFormat, Exts, ExeFileName;
 };
 int CheckForbiddenChars(QWidget* owner, const CheckedFields& fields);
-// Whether a backup folder (empty: none) can hold second copies beside the save folder; shows
-// why not.
-bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::string& backupDir);
+// Whether a backup folder (empty: none) can hold second copies beside the save folder and, where
+// the folder imported is known, away from it and its card; shows why not.
+bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::string& backupDir,
+                       const std::string& sourceDir = {});
 
 // The folder chooser: folders only, current preselected when it is an existing folder. Empty
 // when the user cancels.

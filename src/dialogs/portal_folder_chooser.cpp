@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "dialogs/dialog_services.h"
+#include "platform/termination_signal.h"
 
 namespace lumidrop {
 namespace {
@@ -88,7 +89,19 @@ std::optional<QString> ChooseFolderThroughPortal(QWidget* owner, const QString& 
   call << ParentWindow(owner) << title << options;
   // Asked without blocking the window thread: the windows go on painting meanwhile.
   QDBusPendingCall pending = bus.asyncCall(call, 10000);
-  ServeEventsUntil([&pending] { return pending.isFinished(); });
+  // The program ends while the desktop's chooser is open: it is closed with it (waited for
+  // briefly, so that the message leaves before the program), and nothing was chosen.
+  const auto closeForTermination = [&] {
+    bus.disconnect(kPortal, requestPath, kRequest, QStringLiteral("Response"), &response,
+                   SLOT(Response(uint, QVariantMap)));
+    bus.call(
+        QDBusMessage::createMethodCall(kPortal, requestPath, kRequest, QStringLiteral("Close")),
+        QDBus::Block, 1000);
+    return QString();
+  };
+  ServeEventsUntil([&pending] { return pending.isFinished() || TerminationRequested(); });
+  if (TerminationRequested())
+    return closeForTermination();
   if (pending.isError()) {
     bus.disconnect(kPortal, requestPath, kRequest, QStringLiteral("Response"), &response,
                    SLOT(Response(uint, QVariantMap)));
@@ -104,7 +117,9 @@ std::optional<QString> ChooseFolderThroughPortal(QWidget* owner, const QString& 
     sinceLook.restart();
     return !bus.interface()->isServiceRegistered(kPortal).value();
   };
-  ServeEventsUntil([&] { return response.received || portalGone(); });
+  ServeEventsUntil([&] { return response.received || TerminationRequested() || portalGone(); });
+  if (!response.received && TerminationRequested())
+    return closeForTermination();
   bus.disconnect(kPortal, requestPath, kRequest, QStringLiteral("Response"), &response,
                  SLOT(Response(uint, QVariantMap)));
   switch (response.code) {

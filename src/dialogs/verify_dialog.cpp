@@ -10,6 +10,7 @@
 
 #include "engine/certificate_check.h"
 #include "engine/import_certificate.h"
+#include "metadata/display_text.h"
 
 namespace lumidrop {
 
@@ -80,10 +81,10 @@ void VerifyDialog::Start() {
           finished_ = true;
           for (const std::string& path : check.missing)
             list_->addItem(QCoreApplication::translate("Verify", "見つかりません: %1")
-                               .arg(QString::fromStdString(path)));
+                               .arg(QString::fromStdString(EscapedForDisplay(path))));
           for (const std::string& path : check.changed)
             list_->addItem(QCoreApplication::translate("Verify", "内容が変わっています: %1")
-                               .arg(QString::fromStdString(path)));
+                               .arg(QString::fromStdString(EscapedForDisplay(path))));
           if (check.certificates == 0) {
             bar_->setMaximum(1);
             summary_->setText(

@@ -1,5 +1,7 @@
 #include "engine/backup_folder.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -21,19 +23,33 @@ constexpr int kCommitAttempts = 5;
 
 }  // namespace
 
-bool FoldersOverlap(const std::string& a, const std::string& b) {
+bool FolderWithin(const std::string& path, const std::string& folder) {
   std::error_code ec;
-  const std::string realA = std::filesystem::weakly_canonical(a, ec).string();
-  const std::string realB = std::filesystem::weakly_canonical(b, ec).string();
-  const auto within = [](const std::string& path, const std::string& folder) {
-    return path == folder ||
-           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-            (folder.back() == '/' || path[folder.size()] == '/'));
-  };
-  if (within(realA, realB) || within(realB, realA))
+  const std::string realPath = std::filesystem::weakly_canonical(path, ec).string();
+  const std::string realFolder = std::filesystem::weakly_canonical(folder, ec).string();
+  if (realPath == realFolder || (!realFolder.empty() && realPath.size() > realFolder.size() &&
+                                 realPath.compare(0, realFolder.size(), realFolder) == 0 &&
+                                 (realFolder.back() == '/' || realPath[realFolder.size()] == '/')))
     return true;
-  const auto idA = IdentityOf(a), idB = IdentityOf(b);
-  return (idA && idB) && (IsAtOrBelow(a, *idB) || IsAtOrBelow(b, *idA));
+  const auto id = IdentityOf(folder);
+  return id && IsAtOrBelow(path, *id);
+}
+
+bool FoldersOverlap(const std::string& a, const std::string& b) {
+  return FolderWithin(a, b) || FolderWithin(b, a);
+}
+
+bool OnSourceMedium(const std::string& backupDir, const std::string& sourceDir,
+                    const CardIdentity& card) {
+  if (!sourceDir.empty() && FolderWithin(backupDir, sourceDir))
+    return true;
+  if (!card.medium || card.root.empty())
+    return false;
+  if (FolderWithin(backupDir, card.root))
+    return true;
+  struct stat backup, medium;
+  return ::stat(backupDir.c_str(), &backup) == 0 && ::stat(card.root.c_str(), &medium) == 0 &&
+         backup.st_dev == medium.st_dev;
 }
 
 BackupFolder::BackupFolder(std::string saveDir, std::string backupDir, std::time_t started,
@@ -44,7 +60,8 @@ BackupFolder::BackupFolder(std::string saveDir, std::string backupDir, std::time
     certificate_ = std::make_unique<ImportCertificate>(backupDir_, started);
 }
 
-bool BackupFolder::Prepare(std::string& problem) {
+bool BackupFolder::Prepare(const std::string& sourceDir, const CardIdentity& card,
+                           std::string& problem) {
   if (!EnsureFolderChain(backupDir_ + "/")) {
     problem =
         FillText(UiText("TransferLog", "バックアップ先のディレクトリの作成に失敗しました. [ %1 ]"),
@@ -54,6 +71,12 @@ bool BackupFolder::Prepare(std::string& problem) {
   if (FoldersOverlap(saveDir_, backupDir_)) {
     problem =
         UiText("TransferLog", "バックアップ先が保存先と重なっているため、バックアップできません.");
+    return usable_ = false;
+  }
+  // A second copy on the card it came from goes with the card: emptied, formatted or lost.
+  if (OnSourceMedium(backupDir_, sourceDir, card)) {
+    problem = UiText("TransferLog",
+                     "バックアップ先が転送元と同じ媒体にあるため、バックアップできません.");
     return usable_ = false;
   }
   return usable_ = true;

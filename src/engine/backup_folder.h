@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/import_certificate.h"
+#include "engine/import_ledger.h"
 #include "platform/file_identity.h"
 
 namespace lumidrop {
@@ -16,6 +17,13 @@ namespace lumidrop {
 // Whether one folder is the other or lies in it: by their real spellings and, where both
 // exist, by identity (a bind mount or a link that leads into the other).
 bool FoldersOverlap(const std::string& a, const std::string& b);
+// Whether path is folder or lies in it, by the same tests.
+bool FolderWithin(const std::string& path, const std::string& folder);
+
+// Whether a backup folder would lie on what is being imported: in the source folder, or on the
+// card (the same filesystem as a removable medium's).
+bool OnSourceMedium(const std::string& backupDir, const std::string& sourceDir,
+                    const CardIdentity& card);
 
 // What became of the second copy of one file.
 struct BackupCopy {
@@ -50,9 +58,10 @@ class BackupFolder {
   bool Usable() const { return usable_; }
   const std::string& Root() const { return backupDir_; }
 
-  // Makes the backup folder and checks that it can hold the second copies; false with the log
-  // line that says why.
-  bool Prepare(std::string& problem);
+  // Makes the backup folder and checks that it can hold the second copies: neither it nor the
+  // save folder in the other, and not on what is imported (the source folder, or the card
+  // that holds it); false with the log line that says why.
+  bool Prepare(const std::string& sourceDir, const CardIdentity& card, std::string& problem);
 
   // Puts the bytes of savedPath (a file under the save folder) into the backup folder.
   // sha256: their digest where known (else it is computed as they are written, for the

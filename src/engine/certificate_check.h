@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace lumidrop {
+
+// A certificate line longer than this is refused unread (a real one is a digest and a path).
+inline constexpr size_t kMaxCertificateLine = 64 * 1024;
 
 // What the check of a save folder's certificates found.
 struct CertificateCheck {
@@ -22,7 +26,10 @@ struct CertificateCheck {
 
 // Reads every file named by the certificates in SAVEDIR/.lumidrop (in the order they were
 // written, so that a file a later import replaced is held to its later digest) and compares its
-// SHA-256 with the one certified. progress(done, total) after each file; false stops.
+// SHA-256 with the one certified. A file is opened only beneath the save folder (a link out of
+// it counts as missing); certificates are read a bounded line at a time, and only the files
+// found missing or changed are kept, so memory stays flat. progress(done, total) after each
+// file; false stops.
 CertificateCheck CheckCertificates(const std::string& saveDir,
                                    const std::function<bool(int, int)>& progress = {});
 

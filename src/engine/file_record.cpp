@@ -16,6 +16,8 @@ std::string NotTurnedLine(NotTurnedReason reason) {
   switch (reason) {
     case NotTurnedReason::kTooLarge:
       return UiText("TransferLog", "画像が大きすぎるため、回転せずにそのまま転送しました.");
+    case NotTurnedReason::kTooManyScans:
+      return UiText("TransferLog", "画像のスキャンが多すぎるため、回転せずにそのまま転送しました.");
     case NotTurnedReason::kDamaged:
       return UiText("TransferLog", "画像のデータが壊れているため、回転せずにそのまま転送しました.");
     case NotTurnedReason::kUnreadable:

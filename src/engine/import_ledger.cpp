@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/sqlite_db.h"
 
@@ -12,8 +15,9 @@ namespace lumidrop {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
-constexpr int kOpenAttempts = 100;
+// How long a ledger that another program holds is waited for, at its opening and at each
+// write, before the import goes on without it.
+constexpr auto kBusyWait = std::chrono::seconds(3);
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS imported (
@@ -30,6 +34,49 @@ CREATE TABLE IF NOT EXISTS imported (
 );
 PRAGMA user_version = 1;
 )";
+
+// The objects of a ledger's schema as SQLite keeps them, one text each, in a fixed order;
+// nothing when they cannot be read (a lock, damage).
+std::optional<std::vector<std::string>> SchemaObjects(SqliteDb& db) {
+  std::vector<std::string> objects;
+  SqliteStatement query(db,
+                        "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') "
+                        "FROM sqlite_master ORDER BY type, name");
+  while (query.Step()) objects.push_back(query.Text(0));
+  if (!query.Done())
+    return std::nullopt;
+  return objects;
+}
+
+// The schema a ledger of the current version holds: made once in memory by the same
+// statements that make a new ledger.
+const std::vector<std::string>& KnownSchema() {
+  static const std::vector<std::string> known = [] {
+    std::string error;
+    const auto db = SqliteDb::Open(":memory:", error);
+    if (!db || !db->Exec(kSchema, error))
+      return std::vector<std::string>();
+    return SchemaObjects(*db).value_or(std::vector<std::string>());
+  }();
+  return known;
+}
+
+// What a file's schema is to the ledger.
+enum class SchemaKind { kEmpty, kLedger, kForeign, kUnreadable };
+
+// A new file is empty; a ledger of ours holds exactly the known schema. A file that holds
+// anything else (a view, a trigger, another table, a column of its own) is foreign: the
+// statements of a ledger would run what it holds.
+SchemaKind KindOfSchema(SqliteDb& db, int version) {
+  const auto objects = SchemaObjects(db);
+  if (!objects)
+    return SchemaKind::kUnreadable;
+  if (objects->empty() && version == 0)
+    return SchemaKind::kEmpty;
+  if (version == ImportLedger::kSchemaVersion && !objects->empty() && *objects == KnownSchema())
+    return SchemaKind::kLedger;
+  return SchemaKind::kForeign;
+}
 
 }  // namespace
 
@@ -57,11 +104,19 @@ bool Prepare(SqliteDb& db, std::string& problem, bool& busy) {
     problem = "a newer version of Lumidrop wrote it (version " + std::to_string(version) + ")";
     return false;
   }
+  const SchemaKind kind = KindOfSchema(db, version);
+  if (kind == SchemaKind::kUnreadable)
+    return failed(db.LastError());
+  if (kind == SchemaKind::kForeign) {
+    busy = false;
+    problem = "it holds tables, views or triggers that are no ledger's; it is left as it is";
+    return false;
+  }
+  const bool empty = kind == SchemaKind::kEmpty;
   std::string error;
   if (!db.Exec("PRAGMA journal_mode = WAL", error))
     return failed(error);
-  if (version < ImportLedger::kSchemaVersion &&
-      !db.Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;", error)) {
+  if (empty && !db.Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;", error)) {
     db.Exec("ROLLBACK", error);
     return failed(error);
   }
@@ -76,17 +131,28 @@ bool Prepare(SqliteDb& db, std::string& problem, bool& busy) {
 
 std::unique_ptr<ImportLedger> ImportLedger::Open(const std::string& path, std::string& problem) {
   // A lock that the busy timeout does not wait for (changing the journal mode while another
-  // program does the same) is tried again for a while.
-  for (int attempt = 0;; ++attempt) {
+  // program does the same) is tried again, until the ledger has been waited for long enough.
+  const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+  for (;;) {
     std::unique_ptr<SqliteDb> db = SqliteDb::Open(path, problem);
     if (!db)
       return nullptr;
-    sqlite3_busy_timeout(db->Handle(), kBusyTimeoutMs);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    sqlite3_busy_timeout(db->Handle(), static_cast<int>(std::max<std::int64_t>(left.count(), 1)));
     bool busy = false;
-    if (Prepare(*db, problem, busy))
+    if (Prepare(*db, problem, busy)) {
+      sqlite3_busy_timeout(
+          db->Handle(),
+          static_cast<int>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(kBusyWait).count()));
       return std::unique_ptr<ImportLedger>(new ImportLedger(std::move(db)));
-    if (!busy || attempt >= kOpenAttempts)
+    }
+    if (!busy || std::chrono::steady_clock::now() >= deadline) {
+      if (busy)
+        problem = "another program holds it (" + problem + ")";
       return nullptr;
+    }
     db.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -128,6 +194,7 @@ std::optional<std::string> ImportLedger::Imported(const std::string& card,
       .Bind(4, modifiedNs);
   if (query.Step())
     return query.Text(0);
+  failed_ = failed_ || !query.Done();
   return std::nullopt;
 }
 

@@ -11,16 +11,17 @@ class SqliteDb;
 
 // The card a run reads: who it is across insertions, and the folder its paths are relative to.
 struct CardIdentity {
-  std::string id;    // "uuid:…", "label:…:size", or "path:…"
-  std::string root;  // the card's mount point, or the folder itself
+  std::string id;       // "uuid:…", "label:…:size", or "path:…"
+  std::string root;     // the card's mount point, or the folder itself
+  bool medium = false;  // on a removable filesystem (root is its mount point)
 };
 
 // The ledger of imports: a row per file an import committed, by the card it came from and its
 // path there, size and time, with the SHA-256 of its bytes, where it went, when it was
 // committed and when its copy was read back equal. One SQLite file (WAL, a busy timeout: two
-// imports at once, tray and command line, wait for each other), created and migrated by its
-// user_version. Nothing throws: a ledger that cannot be used is not opened, and the import
-// goes on without it.
+// imports at once, tray and command line, wait for each other a few seconds at most), created
+// and migrated by its user_version; a file whose schema is not exactly a ledger's is not used.
+// Nothing throws: a ledger that cannot be used is not opened, and the import goes on without it.
 class ImportLedger {
  public:
   static constexpr int kSchemaVersion = 1;
@@ -42,7 +43,7 @@ class ImportLedger {
   // False when the row could not be written (a full disk, a lock held too long).
   bool Record(const Row& row);
   // The digest recorded for this card file with this size and time; nothing when it was never
-  // imported as it is.
+  // imported as it is, or when the ledger could not be read (LookupFailed then tells).
   std::optional<std::string> Imported(const std::string& card, const std::string& cardPath,
                                       std::uint64_t size, std::int64_t modifiedNs);
   bool MarkVerified(const std::string& card, const std::string& cardPath, std::uint64_t size,
@@ -50,10 +51,13 @@ class ImportLedger {
   // Forgets every row of a card; the number forgotten, -1 on an error.
   int Forget(const std::string& card);
   std::string LastError() const;
+  // Whether a lookup failed (a lock held past the busy wait, damage found late).
+  bool LookupFailed() const { return failed_; }
 
  private:
   explicit ImportLedger(std::unique_ptr<SqliteDb> db);
   std::unique_ptr<SqliteDb> db_;
+  bool failed_ = false;
 };
 
 // The path of a card file relative to its card's root ("DCIM/100CANON/IMG_0001.JPG"), however

@@ -84,6 +84,9 @@ TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool o
     return NotTurned(NotTurnedReason::kTooLarge);
   if (!IsPerfect(op, *frame))
     return NotTurned(NotTurnedReason::kPartialBlocks);
+  const auto scans = ReadJpegScanCost(jpeg);
+  if (scans && (scans->scans > kMaxTurnScans || scans->blockVisits > kMaxTurnBlockVisits))
+    return NotTurned(NotTurnedReason::kTooManyScans);
   TjHandle handle(tjInitTransform());
   if (!handle)
     return NotTurned(NotTurnedReason::kDamaged);
@@ -141,10 +144,8 @@ std::error_code WriteBeside(const std::string& destPath, const std::vector<unsig
     if (const auto id = IdentityOfFd(out.get()))
       *written = *id;
   }
-  if (::close(out.release()) != 0 && !ec)
-    ec = std::error_code(errno, std::generic_category());
   if (!ec)
-    ec = CommitTemporary(tempPath, destPath, replace);
+    ec = CloseAndCommitTemporary(out.release(), tempPath, destPath, replace);
   if (ec)
     ::unlink(tempPath.c_str());
   else if (written)

@@ -26,6 +26,12 @@ int TransformForOrientation(unsigned orientation);
 // coefficient buffers and the bytes in and out take together.
 inline constexpr std::uint64_t kMaxTurnPixels = 200'000'000;
 inline constexpr std::uint64_t kTurnMemoryBudget = std::uint64_t{512} << 20;
+// Decoding a picture costs a pass over the blocks of each of its scans, however few bytes a
+// scan holds. Cameras write 1 to about 12 scans; beyond these bounds (hundreds of nearly empty
+// scans, crafted to take minutes of CPU) a picture is copied unchanged. The block visits allow
+// 30 passes over a picture of the largest size turned, a few seconds of CPU.
+inline constexpr int kMaxTurnScans = 100;
+inline constexpr std::uint64_t kMaxTurnBlockVisits = 30 * (kMaxTurnPixels / 64);
 
 // The memory a turn of this picture takes: its coefficients (twice where the transformation
 // needs a second set), the file read in and the result written out.
@@ -40,6 +46,7 @@ enum class NotTurnedReason {
   kNone,
   kPartialBlocks,  // its size is no whole number of the blocks this turn moves
   kTooLarge,       // beyond the bounds above
+  kTooManyScans,   // more scans, or passes over its blocks, than the bounds above allow
   kDamaged,        // the library refuses it or warns about its data (damaged, cut off)
   kUnreadable,     // no frame header where a JPEG has one: cut off early, or no JPEG at all
   kThumbnail,      // its EXIF thumbnail cannot be turned with it

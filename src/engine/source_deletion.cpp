@@ -214,8 +214,13 @@ int DeleteInCopyOrder(TransferJob& job, const std::string& folder,
     // Its copy read back equal: the ledger notes when.
     if (job.Imports) {
       const TransferJob::SourceMark& mark = job.Ledger.SafeToDelete.at(path).mark;
-      job.Imports->MarkVerified(job.Card.id, CardRelativePath(job.Card, path), mark.size,
-                                mark.writeTimeNs, std::time(nullptr));
+      if (!job.Imports->MarkVerified(job.Card.id, CardRelativePath(job.Card, path), mark.size,
+                                     mark.writeTimeNs, std::time(nullptr))) {
+        // Not waited for again at every file: the deletion goes on without the ledger.
+        job.Log.Append(FillText(UiText("TransferLog", "取り込みの記録を書き込めませんでした. (%1)"),
+                                {job.Imports->LastError()}));
+        job.Imports = nullptr;
+      }
     }
     const bool removed = job.RemoveSource ? job.RemoveSource(path) : ::unlink(path.c_str()) == 0;
     if (removed) {

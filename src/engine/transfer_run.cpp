@@ -97,6 +97,13 @@ bool ImportedBefore(TransferJob& job, const std::string& path, const struct stat
   const auto recorded = job.Imports->Imported(
       job.Card.id, CardRelativePath(job.Card, path), static_cast<std::uint64_t>(st.st_size),
       st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec);
+  if (job.Imports->LookupFailed()) {
+    // Held by another program past the busy wait: the rest of the run goes without it.
+    job.Log.Append(FillText(UiText("TransferLog", "取り込みの記録を読めませんでした. (%1)"),
+                            {job.Imports->LastError()}));
+    job.Imports = nullptr;
+    return false;
+  }
   if (!recorded)
     return false;
   return recorded->empty() || !ahead || ahead->sourceSha256.empty() ||
@@ -298,7 +305,7 @@ RunOutcome RunTransfer(TransferJob& job) {
   if (!job.Params.BackupDir.empty()) {
     job.Ledger.Backup = std::make_unique<BackupFolder>(job.Params.SaveDir, job.Params.BackupDir,
                                                        std::time(nullptr), job.WriteCertificate);
-    if (job.Ledger.Backup->Prepare(backupProblem))
+    if (job.Ledger.Backup->Prepare(job.Params.SourceDir, job.Card, backupProblem))
       job.Ledger.BackupFolderId = IdentityOf(job.Params.BackupDir);
   }
   if (job.WriteCertificate) {

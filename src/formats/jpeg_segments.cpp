@@ -69,7 +69,7 @@ std::optional<JpegFrame> ParseFrame(std::span<const unsigned char> segment, unsi
     return std::nullopt;
   for (size_t i = 0; i < count; ++i) {
     const unsigned char factors = segment[6 + 3 * i + 1];
-    JpegFrame::Component component{factors >> 4, factors & 0x0F};
+    JpegFrame::Component component{factors >> 4, factors & 0x0F, segment[6 + 3 * i]};
     if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4)
       return std::nullopt;
     frame.maxH = std::max(frame.maxH, component.h);
@@ -121,16 +121,18 @@ WalkResult Walk(const ByteSource& jpeg, const std::function<bool(const JpegSegme
 
 }  // namespace
 
+std::uint64_t JpegFrame::ComponentBlocks(const Component& c) const {
+  // Blocks of the component's own plane, rounded up to whole MCUs as the library allocates.
+  const std::uint64_t blocksWide =
+      CeilDiv(CeilDiv(std::uint64_t(width) * c.h, std::uint64_t(maxH)), 8);
+  const std::uint64_t blocksHigh =
+      CeilDiv(CeilDiv(std::uint64_t(height) * c.v, std::uint64_t(maxV)), 8);
+  return CeilDiv(blocksWide, c.h) * c.h * CeilDiv(blocksHigh, c.v) * c.v;
+}
+
 std::uint64_t JpegFrame::CoefficientBytes() const {
   std::uint64_t bytes = 0;
-  for (const Component& c : components) {
-    // Blocks of the component's own plane, rounded up to whole MCUs as the library allocates.
-    const std::uint64_t blocksWide =
-        CeilDiv(CeilDiv(std::uint64_t(width) * c.h, std::uint64_t(maxH)), 8);
-    const std::uint64_t blocksHigh =
-        CeilDiv(CeilDiv(std::uint64_t(height) * c.v, std::uint64_t(maxV)), 8);
-    bytes += CeilDiv(blocksWide, c.h) * c.h * CeilDiv(blocksHigh, c.v) * c.v * 64 * 2;
-  }
+  for (const Component& c : components) bytes += ComponentBlocks(c) * 64 * 2;
   return bytes;
 }
 
@@ -182,7 +184,13 @@ std::optional<JpegFrame> ReadJpegFrame(const ByteSource& jpeg) {
   return frame;
 }
 
-std::optional<size_t> JpegImageEnd(std::span<const unsigned char> jpeg) {
+namespace {
+
+// Walks a JPEG's first picture: its segments, then every scan header (scan is called with the
+// offset of its 0xFF and its length) and the entropy-coded data after it, up to EOI. Returns
+// where the picture ends: just after its EOI; nothing when it holds no complete picture.
+std::optional<size_t> WalkPicture(std::span<const unsigned char> jpeg,
+                                  const std::function<bool(size_t, size_t)>& scan) {
   // The segments before the first scan as the walk finds them, stray bytes included; then the
   // scans, whose entropy-coded data runs up to the next marker.
   const WalkResult walk = Walk(ByteSource(jpeg), [](const JpegSegment&) { return false; });
@@ -215,11 +223,45 @@ std::optional<size_t> JpegImageEnd(std::span<const unsigned char> jpeg) {
     const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
     if (length < 2 || at + 2 + length > size)
       return std::nullopt;
-    at += 2 + length;
     // After a scan header comes its entropy-coded data, up to the next marker.
     inScan = marker == 0xDA;
+    if (inScan && !scan(at, length))
+      return std::nullopt;
+    at += 2 + length;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<size_t> JpegImageEnd(std::span<const unsigned char> jpeg) {
+  return WalkPicture(jpeg, [](size_t, size_t) { return true; });
+}
+
+std::optional<JpegScanCost> ReadJpegScanCost(std::span<const unsigned char> jpeg) {
+  const auto frame = ReadJpegFrame(jpeg);
+  if (!frame)
+    return std::nullopt;
+  JpegScanCost cost;
+  const auto end = WalkPicture(jpeg, [&](size_t at, size_t length) {
+    // The scan header: the count of its components, then two bytes for each.
+    const size_t count = length >= 3 ? jpeg[at + 4] : 0;
+    if (count == 0 || length < 2 + 1 + 2 * count)
+      return false;
+    ++cost.scans;
+    for (size_t i = 0; i < count; ++i) {
+      const int id = jpeg[at + 5 + 2 * i];
+      const auto named = std::find_if(frame->components.begin(), frame->components.end(),
+                                      [id](const JpegFrame::Component& c) { return c.id == id; });
+      if (named == frame->components.end())
+        return false;
+      cost.blockVisits += frame->ComponentBlocks(*named);
+    }
+    return true;
+  });
+  if (!end)
+    return std::nullopt;
+  return cost;
 }
 
 }  // namespace lumidrop

@@ -63,8 +63,9 @@ std::vector<ExifBlockPlace> FindExifBlocks(const ByteSource& jpeg, bool firstOnl
 // sampling factors and whether its scans are progressive.
 struct JpegFrame {
   struct Component {
-    int h = 1;  // horizontal sampling factor, 1 to 4
-    int v = 1;  // vertical sampling factor, 1 to 4
+    int h = 1;   // horizontal sampling factor, 1 to 4
+    int v = 1;   // vertical sampling factor, 1 to 4
+    int id = 0;  // the identifier scan headers name it by
   };
   int width = 0;
   int height = 0;
@@ -81,6 +82,8 @@ struct JpegFrame {
   // The bytes the library's coefficient buffers take for the whole picture (two bytes per
   // sample, each component padded to whole blocks as the library pads it).
   std::uint64_t CoefficientBytes() const;
+  // The blocks of one component's plane as the library allocates them (whole MCUs).
+  std::uint64_t ComponentBlocks(const Component& component) const;
 };
 
 // The frame header of a JPEG, found by walking its segments; nothing when the bytes are no JPEG
@@ -95,5 +98,15 @@ inline std::optional<JpegFrame> ReadJpegFrame(std::span<const unsigned char> jpe
 // (MPF previews, gain and depth maps, a maker's trailer) is not part of it. Nothing when the
 // bytes hold no complete picture (no SOI, damage, or cut off before EOI).
 std::optional<size_t> JpegImageEnd(std::span<const unsigned char> jpeg);
+
+// What decoding a JPEG's first picture costs, from its scan headers: each scan is a pass over
+// every block of the components it names, however few bytes it holds (a progressive picture
+// can have hundreds of nearly empty scans).
+struct JpegScanCost {
+  int scans = 0;
+  std::uint64_t blockVisits = 0;  // the blocks all scans pass over together
+};
+// Nothing when the bytes hold no complete picture or a scan names no component of the frame.
+std::optional<JpegScanCost> ReadJpegScanCost(std::span<const unsigned char> jpeg);
 
 }  // namespace lumidrop

@@ -68,18 +68,21 @@ std::optional<Extent> ItemExtent(const ByteSource& file, const Box& iloc, std::u
     at += baseSize;
     const std::uint16_t extents = bytes.U16(at);
     at += 2;
-    for (std::uint16_t e = 0; e < extents && bytes.ok(); ++e) {
-      at += indexSize;
-      const std::uint64_t offset = bytes.Number(at, offsetSize);
-      at += offsetSize;
-      const std::uint64_t length = bytes.Number(at, lengthSize);
-      at += lengthSize;
-      if (id == item && e == 0) {
-        if (method != 0 || !bytes.ok() || base > UINT64_MAX - offset)
-          return std::nullopt;
-        return Extent{base + offset, length};
-      }
+    // The extents as one run of bytes: a count of empty fields moves nothing, so none is
+    // looped over one by one.
+    const std::uint64_t extentSize = std::uint64_t{indexSize} + offsetSize + lengthSize;
+    if (!bytes.ok() || !bytes.Has(at, extents * extentSize))
+      return std::nullopt;
+    if (id == item && extents > 0) {
+      if (method != 0)
+        return std::nullopt;
+      const std::uint64_t offset = bytes.Number(at + indexSize, offsetSize);
+      const std::uint64_t length = bytes.Number(at + indexSize + offsetSize, lengthSize);
+      if (!bytes.ok() || base > UINT64_MAX - offset)
+        return std::nullopt;
+      return Extent{base + offset, length};
     }
+    at += extents * extentSize;
   }
   return std::nullopt;
 }

@@ -59,13 +59,13 @@ CardIdentity IdentifyCard(const std::string& folder, const std::string& mountInf
 
   const std::string uuid = LinkTo(fs::path(devDiskFolder) / "by-uuid", best->source);
   if (!uuid.empty())
-    return {"uuid:" + uuid, best->mountPoint};
+    return {"uuid:" + uuid, best->mountPoint, true};
   const std::string label = LinkTo(fs::path(devDiskFolder) / "by-label", best->source);
   struct statvfs info {};
   if (!label.empty() && ::statvfs(best->mountPoint.c_str(), &info) == 0)
     return {"label:" + label + ":" + std::to_string(std::uint64_t(info.f_blocks) * info.f_frsize),
-            best->mountPoint};
-  return {"path:" + best->mountPoint, best->mountPoint};
+            best->mountPoint, true};
+  return {"path:" + best->mountPoint, best->mountPoint, true};
 }
 
 }  // namespace lumidrop

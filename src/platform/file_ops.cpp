@@ -294,10 +294,8 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std
     if (const auto id = IdentityOfFd(out.get()))
       *written = *id;
   }
-  if (!ec && ::close(out.release()) != 0)
-    ec = LastError();
   if (!ec)
-    ec = CommitTemporary(tempPath, dest, replace);
+    ec = CloseAndCommitTemporary(out.release(), tempPath, dest, replace);
   if (ec)
     ::unlink(tempPath.c_str());
   else if (written)
@@ -312,6 +310,16 @@ std::error_code CommitTemporary(const std::string& tempPath, const std::string& 
   if (::rename(tempPath.c_str(), dest.c_str()) != 0)
     return LastError();
   return {};
+}
+
+std::error_code CloseAndCommitTemporary(int fd, const std::string& tempPath,
+                                        const std::string& dest, bool replace) {
+  // An flock belongs to the open file, not to one descriptor: a duplicate holds it past the
+  // close, whose error (a failed writeback) must still be seen.
+  const UniqueFd lockHolder(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (::close(fd) != 0)
+    return LastError();
+  return CommitTemporary(tempPath, dest, replace);
 }
 
 bool IsNameRefused(std::error_code ec, const std::string& dest) {

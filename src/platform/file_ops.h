@@ -46,9 +46,16 @@ bool IsNameRefused(std::error_code ec, const std::string& dest);
 // only to a free name (file_exists otherwise).
 std::error_code CommitTemporary(const std::string& tempPath, const std::string& dest, bool replace);
 
+// Closes a finished temporary file (a close error, a writeback failure, is returned) and moves
+// it to its name as CommitTemporary does. Its lock is held until it has its name, so that no
+// other import takes it for one that a killed import left behind.
+std::error_code CloseAndCommitTemporary(int fd, const std::string& tempPath,
+                                        const std::string& dest, bool replace);
+
 // Creates a hidden temporary file in the folder of dest for writing a result that is later
 // moved over dest; tempPath receives its path. mode is reduced by the umask as for any new file.
-// The file is locked (flock) while it is open, so that RemoveStaleTemporaries leaves it alone.
+// The file is locked (flock) while it is open, so that RemoveStaleTemporaries leaves it alone;
+// CloseAndCommitTemporary keeps the lock until its rename.
 std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
                                       mode_t mode = 0600);
 

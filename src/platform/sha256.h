@@ -28,5 +28,7 @@ class Sha256 {
 
 // The SHA-256 of a file's bytes as hex; empty when it cannot be read.
 std::string Sha256OfFile(const std::string& path);
+// The same of an open file, read from its current offset to its end.
+std::string Sha256OfFd(int fd);
 
 }  // namespace lumidrop

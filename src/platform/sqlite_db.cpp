@@ -15,6 +15,10 @@ std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, std::string& e
     sqlite3_close(db);
     return nullptr;
   }
+  // A file is outside input: what its schema holds (views, triggers, defaults) may not call
+  // functions with side effects, and no statement may write its schema or pages by hand.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   return std::unique_ptr<SqliteDb>(new SqliteDb(db));
 }
 

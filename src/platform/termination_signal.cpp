@@ -22,9 +22,23 @@ void OnSignal(int) {
 
 }  // namespace
 
-void WatchTerminationSignals(QObject* context, std::function<void()> onSignal) {
+void InstallTerminationSignals() {
+  if (g_signalPipe[0] >= 0)
+    return;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
     return;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void WatchTerminationSignals(QObject* context, std::function<void()> onSignal) {
+  InstallTerminationSignals();
+  if (g_signalPipe[0] < 0)
+    return;
+  // A signal that came before is still a byte in the socket: the notifier reports it at once.
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
   QObject::connect(notifier, &QSocketNotifier::activated, context,
                    [onSignal = std::move(onSignal)] {
@@ -32,11 +46,6 @@ void WatchTerminationSignals(QObject* context, std::function<void()> onSignal) {
                      [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
                      onSignal();
                    });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool TerminationRequested() {

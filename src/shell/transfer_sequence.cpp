@@ -61,6 +61,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   ExtendedConfirmDialog extended;
   SimpleConfirmDialog simple;
   extended.Settings = app;
+  if (!readIn)
+    extended.SourceDir = givenSourceDir;
   for (ConfirmDialogBase* dialog :
        {static_cast<ConfirmDialogBase*>(&extended), static_cast<ConfirmDialogBase*>(&simple)}) {
     dialog->Caption = caption;

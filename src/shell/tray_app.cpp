@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "dialogs/confirm_dialogs.h"
@@ -68,6 +69,10 @@ void TrayApp::CloseForTermination() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (auto* progress = qobject_cast<TransferProgressDialog*>(window))
       progress->RequestCancel();
+    // A chooser the desktop draws itself (a platform theme's) is no modal widget of Qt's: it
+    // is closed through its own object.
+    if (auto* chooser = qobject_cast<QFileDialog*>(window))
+      chooser->reject();
   }
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) {

@@ -13,6 +13,7 @@ for tool in Xvfb dbus-run-session; do
 done
 work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+bus_config="$("$(dirname "$0")/../support/private_session_bus.sh" "$work/bus")"
 
 display=""
 for number in $(seq 121 150); do
@@ -36,7 +37,7 @@ printf '[General]\nShowSplash=0\nWatchDrive=1\n' >"$XDG_CONFIG_HOME/Quillet/Lumi
 run_host() {
   local mode="$1" count="$2"
   rm -rf "$XDG_RUNTIME_DIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-  dbus-run-session -- bash -c '
+  dbus-run-session --config-file="$bus_config" -- bash -c '
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$1" 60 "$5" $4 >"$3/watcher.out" 2>&1 &
     watcher_pid=$!
     for _ in $(seq 100); do grep -q "watcher ready" "$3/watcher.out" 2>/dev/null && break; sleep 0.1; done

@@ -8,66 +8,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/fake_portal.h"
 #include "support/notification_server.h"
 
 namespace lumidrop {
-namespace {
 
-// Stands in for xdg-desktop-portal's FileChooser: records the request and answers it as the
-// desktop's chooser would, with a folder or a cancel.
-class FakePortal : public QObject, protected QDBusContext {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
-
- public:
-  explicit FakePortal(const QString& address)
-      : bus_(QDBusConnection::connectToBus(address, QStringLiteral("portal"))) {
-    ok = bus_.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
-                             QDBusConnection::ExportScriptableSlots) &&
-         bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-  }
-  ~FakePortal() override {
-    bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-  }
-
-  bool ok = false;
-  uint answer = 0;      // 0 chosen, 1 cancelled, 2 failed
-  bool leaves = false;  // goes away without answering
-  QString chosenUri;
-  QString title;
-  QVariantMap options;
-
- public slots:
-  Q_SCRIPTABLE QDBusObjectPath OpenFile(const QString&, const QString& dialogTitle,
-                                        const QVariantMap& given) {
-    title = dialogTitle;
-    options = given;
-    QString sender = message().service().mid(1);
-    sender.replace('.', '_');
-    const QString path = "/org/freedesktop/portal/desktop/request/" + sender + "/" +
-                         given.value("handle_token").toString();
-    QTimer::singleShot(50, this, [this, path] {
-      if (leaves) {
-        bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        return;
-      }
-      QDBusMessage response =
-          QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
-      QVariantMap results;
-      if (answer == 0)
-        results.insert("uris", QStringList{chosenUri});
-      response << answer << results;
-      bus_.send(response);
-    });
-    return QDBusObjectPath(path);
-  }
-
- private:
-  QDBusConnection bus_;
-};
-
-}  // namespace
+using testing::FakePortal;
 
 class PortalFolderChooserTest : public QObject {
   Q_OBJECT

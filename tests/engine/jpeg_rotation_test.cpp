@@ -10,6 +10,7 @@
 
 #include "support/child_process.h"
 #include "support/exif_layout.h"
+#include "support/many_scan_jpeg.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -326,6 +327,39 @@ TEST(RotateJpegLossless, KeepsProgressiveAndOptimisesBaseline) {
       EXPECT_LT(result.jpeg.size(), optimised->size() + 256);
     }
     EXPECT_TRUE(testing::DecodeJpeg(result.jpeg).rgb == testing::DecodeJpeg(*optimised).rgb);
+  }
+}
+
+// A picture whose scans would cost minutes of CPU (hundreds of nearly empty ones, as crafted
+// files have) is copied unchanged with its reason, at once; up to the bound it is turned.
+TEST(RotateJpegLossless, PicturesWithMoreScansThanCamerasWriteAreNotTurned) {
+  const auto cost = ReadJpegScanCost(testing::MakeManyScanJpeg(64, 48, 10));
+  ASSERT_TRUE(cost);
+  EXPECT_EQ(cost->scans, 10);
+  EXPECT_EQ(cost->blockVisits, 10u * 8 * 6);
+
+  const struct {
+    int width, height, scans;
+    JpegTransform::Status status;
+  } cases[] = {
+      {64, 64, kMaxTurnScans, JpegTransform::kTransformed},
+      {64, 64, kMaxTurnScans + 1, JpegTransform::kNotTurned},
+      {2048, 2048, 490, JpegTransform::kNotTurned},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scans);
+    auto jpeg = testing::MakeManyScanJpeg(c.width, c.height, c.scans);
+    const testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
+    testing::InsertExifSegment(jpeg, 2, f);
+    EXPECT_TRUE(testing::EndsWithinCpuSeconds(
+        [&] {
+          const JpegTransform result = TransformJpeg(6, jpeg);
+          const bool expected =
+              result.status == c.status && (c.status == JpegTransform::kTransformed ||
+                                            result.reason == NotTurnedReason::kTooManyScans);
+          ::_exit(expected ? 0 : 1);
+        },
+        2));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "metadata/destination_names.h"
 #include "metadata/library_facts.h"
 #include "metadata/zoned_time.h"
+#include "support/child_process.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_movies.h"
 #include "support/test_pictures.h"
@@ -198,6 +199,37 @@ TEST(CaptureDates, OnlyJpegPicturesCarryAnOrientationToTurn) {
     EXPECT_EQ(facts.Maker, "Canon");  // the quick scan read it
     EXPECT_EQ(facts.Orientation, 1);
   }
+}
+
+// A HEIC whose item locations are 4,096 items of 65,535 extents each, every field of zero
+// bytes: the reader moves through them by their bytes, not one empty extent at a time, and
+// the file is named by its file time at once.
+TEST(CaptureDates, HeifItemLocationsOfEmptyFieldsCostNothing) {
+  Bytes file;
+  const auto u16 = [&](std::uint16_t v) {
+    file.insert(file.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v >> 16));
+    u16(static_cast<std::uint16_t>(v));
+  };
+  const auto text = [&](std::string_view t) { file.insert(file.end(), t.begin(), t.end()); };
+  u32(24), text("ftypheic"), u32(0), text("mif1heic");
+  constexpr std::uint32_t kItems = 4096;
+  const std::uint32_t infe = 8 + 4 + 2 + 2 + 4 + 1, iinf = 8 + 4 + 2 + infe;
+  const std::uint32_t iloc = 8 + 4 + 2 + 2 + kItems * 8, meta = 8 + 4 + iinf + iloc;
+  u32(meta), text("meta"), u32(0);
+  u32(iinf), text("iinf"), u32(0), u16(1);
+  u32(infe), text("infe"), u32(0x02000000), u16(1), u16(0), text("Exif"), file.push_back(0);
+  u32(iloc), text("iloc"), u32(0x01000000), u16(0), u16(kItems);
+  for (std::uint32_t i = 0; i < kItems; ++i) u16(2), u16(0), u16(0), u16(0xFFFF);
+  ASSERT_TRUE(testing::EndsWithinCpuSeconds(
+      [&] {
+        const Named facts = FactsOfBytes(file, "IMG_0001.HEIC");
+        if (facts.CaptureDated || Text(*facts.Time) != "2023-11-14 22:13:20")
+          ::_exit(1);
+      },
+      2));
 }
 
 // A movie header holds UTC: the name is the local time of the machine. Apple's creation date

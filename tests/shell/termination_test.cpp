@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,16 +16,22 @@
 #include "settings/memory_settings_store.h"
 #include "shell/tray_app.h"
 #include "shell/tray_commands.h"
+#include "support/fake_portal.h"
 #include "support/modal_answerer.h"
 #include "support/no_media.h"
+#include "support/notification_server.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
 
 using testing::NoMedia;
 
+// Each case ends the program's event loop for good: ctest runs each in a process of its own.
 class TerminationTest : public QObject {
   Q_OBJECT
+
+ public:
+  explicit TerminationTest(const testing::PrivateSessionBus& bus) : bus_(bus) {}
 
  private slots:
   // The signal comes while the run asks for a maker's sorting name: the question is answered,
@@ -84,11 +91,72 @@ class TerminationTest : public QObject {
       QVERIFY2(box.startsWith("メーカーの検出|") || box.startsWith("機種の検出|"), qPrintable(box));
     DesktopServices::SetObserverForTests({});
   }
+
+  // The signal comes while the desktop's folder chooser of "import from a folder" is open (the
+  // portal keeps it open): the chooser is closed through its request, Qt's own chooser does not
+  // open in its place, and the event loop ends.
+  void sigtermWithThePortalsFolderChooserOpenEndsIt() {
+    if (!bus_.ok())
+      QSKIP("dbus-daemon cannot be started");
+    testing::FakePortal portal(bus_.Address());
+    QVERIFY(portal.ok);
+    portal.staysOpen = true;
+    QTimer signalOnce;
+    connect(&signalOnce, &QTimer::timeout, [&] {
+      if (portal.asked == 1 && !TerminationRequested())
+        ::raise(SIGTERM);
+    });
+    signalOnce.start(20);
+    bool qtChooser = false;
+    testing::ModalAnswerer answerer(
+        [&](QWidget* window) { qtChooser = qtChooser || qobject_cast<QFileDialog*>(window); });
+    QCOMPARE(RunImportCommandUntilTheEnd(), 0);
+    QTRY_VERIFY(portal.closed);
+    QVERIFY(!qtChooser);
+  }
+
+  // The same with Qt's chooser, where no portal runs.
+  void sigtermWithQtsFolderChooserOpenEndsIt() {
+    bool shown = false;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      if (qobject_cast<QFileDialog*>(window) && !shown) {
+        shown = true;
+        ::raise(SIGTERM);
+      }
+    });
+    QCOMPARE(RunImportCommandUntilTheEnd(), 0);
+    QVERIFY(shown);
+  }
+
+ private:
+  // "import from a folder" with the real folder chooser, on an application that ends on a
+  // termination signal; what the event loop ended with (99: it did not end).
+  int RunImportCommandUntilTheEnd() {
+    testing::TempDir dir;
+    MemorySettingsStore store;
+    store.picturesFolder_ = dir.str() + "/Pictures";
+    store.exists_ = true;
+    store.values_ = {{"ShowSplash", 0}, {"WatchDrive", 0}};
+    NoMedia media;
+    TrayApp app(store, media);
+    if (!app.Start())
+      return -1;
+    WatchTerminationSignals(&app, [&app] { app.BeginTermination(); });
+    QTimer::singleShot(0, [&app] { app.RunCommand(kCmdImport); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(30000);
+    return QApplication::exec();
+  }
+
+  const testing::PrivateSessionBus& bus_;
 };
 
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
+  lumidrop::testing::PrivateSessionBus bus;  // before the application: its session bus
   lumidrop::testing::TempDir runtime;
   ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
   // The ledger of imports and the user's database stay in the test's own folder.
@@ -96,7 +164,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // as the program runs
   lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::TerminationTest test;
+  lumidrop::TerminationTest test(bus);
   return QTest::qExec(&test, argc, argv);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace lumidrop::testing {
@@ -89,6 +90,22 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   ChildProcess child(argv, env, cwd, input);
   const int status = child.Wait();
   return {status, child.out(), child.err(), child.peakMemoryKb()};
+}
+
+bool EndsWithinCpuSeconds(const std::function<void()>& work, int seconds) {
+  const pid_t pid = ::fork();
+  if (pid < 0)
+    return false;
+  if (pid == 0) {
+    const struct rlimit limit = {static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
+    ::setrlimit(RLIMIT_CPU, &limit);
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace lumidrop::testing

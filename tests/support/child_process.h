@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,5 +45,10 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& env, const std::string& cwd = "",
                          const std::string& input = "");
+
+// Runs work in a forked child that the kernel ends after seconds of CPU time: a guard against
+// work that never ends (CPU time, not the clock, so a loaded machine does not change it), not a
+// measure of speed. True when the work ended within it.
+bool EndsWithinCpuSeconds(const std::function<void()>& work, int seconds);
 
 }  // namespace lumidrop::testing

@@ -13,9 +13,15 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 }  // namespace
 
 PrivateSessionBus::PrivateSessionBus() {
-  daemon_.start(
-      QStringLiteral("dbus-daemon"),
-      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+  // The bus's own configuration: it activates no service installed on the machine.
+  QProcess configure;
+  configure.start(QStringLiteral(LUMIDROP_PRIVATE_BUS_SCRIPT), {folder_.path()});
+  if (!folder_.isValid() || !configure.waitForFinished(10000) || configure.exitCode() != 0)
+    return;
+  const QString config = QString::fromUtf8(configure.readAllStandardOutput()).trimmed();
+  daemon_.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                 QStringLiteral("--print-address")});
   if (!daemon_.waitForStarted(5000))
     return;
   while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {

@@ -5,14 +5,15 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 #include <vector>
 
 namespace lumidrop::testing {
 
 // A session bus of the test's own: dbus-daemon started before the application, its address in
-// DBUS_SESSION_BUS_ADDRESS, so that Qt's session bus is this one. ok() is false where
-// dbus-daemon cannot be started.
+// DBUS_SESSION_BUS_ADDRESS, so that Qt's session bus is this one. It activates no service
+// installed on the machine. ok() is false where dbus-daemon cannot be started.
 class PrivateSessionBus {
  public:
   PrivateSessionBus();
@@ -21,6 +22,7 @@ class PrivateSessionBus {
   const QString& Address() const { return address_; }
 
  private:
+  QTemporaryDir folder_;
   QProcess daemon_;
   QString address_;
 };
