@@ -223,6 +223,10 @@ Only the files read are transferred; the files of the same shot as an unread fil
         <source>バックアップ先の選択</source>
         <translation>Choose the backup folder</translation>
     </message>
+    <message>
+        <source>バックアップ先には、転送元の媒体にないフォルダを指定してください.</source>
+        <translation>Choose a backup folder that is not on the medium being imported.</translation>
+    </message>
 </context>
 <context>
     <name>ExtendedConfirmDialog</name>
@@ -1028,6 +1032,18 @@ Its contents were kept in %2.</translation>
     <message>
         <source>%1 中 %2 のファイルをバックアップしました.</source>
         <translation>%2 of %1 files backed up.</translation>
+    </message>
+    <message>
+        <source>バックアップ先が転送元と同じ媒体にあるため、バックアップできません.</source>
+        <translation>The backup folder is on the medium being imported; no backup can be made.</translation>
+    </message>
+    <message>
+        <source>画像のスキャンが多すぎるため、回転せずにそのまま転送しました.</source>
+        <translation>The picture has too many scans to turn; it was transferred as it is.</translation>
+    </message>
+    <message>
+        <source>取り込みの記録を読めませんでした. (%1)</source>
+        <translation>The ledger of imports could not be read. (%1)</translation>
     </message>
 </context>
 <context>
