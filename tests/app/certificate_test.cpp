@@ -5,6 +5,8 @@
 #include <map>
 #include <regex>
 
+#include "engine/import_certificate.h"
+#include "platform/sha256.h"
 #include "support/child_process.h"
 #include "support/test_pictures.h"
 
@@ -152,6 +154,35 @@ TEST_F(CertificateTest, VerifyFindsAFlippedByteAndAMissingFile) {
   const auto nothing = Run({LUMIDROP_IMPORT_BINARY, "--verify", card()});
   EXPECT_EQ(nothing.status, 1);
   EXPECT_NE(nothing.err.find("検査の記録がありません"), std::string::npos);
+}
+
+// A certificate is outside input: a line of 100 MB is refused without being held, a link in
+// the save folder that leads out of it vouches for nothing, and a name with a line break and
+// a terminal escape is printed escaped, so no report line can be forged.
+TEST_F(CertificateTest, VerifyStaysInTheSaveFolderAndBoundedByItsLines) {
+  ASSERT_EQ(Import().status, 0);
+  testing::WriteText(dir / "outside.JPG", "not a picture of this import");
+  fs::create_symlink(dir / "outside.JPG", save() + "/link.JPG");
+  {
+    std::ofstream extra(save() + "/.lumidrop/20990101-000000.sha256", std::ios::binary);
+    extra << std::string(64, 'a') << "  " << std::string(100 << 20, 'x') << "\n";
+    extra << CertificateLine(Sha256OfFile((dir / "outside.JPG").string()), "link.JPG") << "\n";
+    extra << CertificateLine(std::string(64, 'b'),
+                             "IMG\x1b[2J\nforged: everything matches.JPG")
+          << "\n";
+  }
+  testing::ChildProcess verify({LUMIDROP_IMPORT_BINARY, "--verify", save()},
+                               {{"HOME", dir.str() + "/home"}, {"TZ", "UTC"}}, dir.str());
+  EXPECT_EQ(verify.Wait(), 1);
+  EXPECT_NE(verify.out().find("見つかりません: link.JPG\n"), std::string::npos) << verify.out();
+  EXPECT_NE(verify.out().find("見つかりません: IMG\\x1B[2J\\x0Aforged"), std::string::npos)
+      << verify.out();
+  EXPECT_EQ(verify.out().find('\x1b'), std::string::npos);
+  EXPECT_EQ(verify.out().find("\nforged"), std::string::npos);
+  EXPECT_NE(verify.err().find("記録のうち 1 行は読めませんでした."), std::string::npos)
+      << verify.err();
+  // The 100 MB line was never held whole.
+  EXPECT_LT(verify.peakMemoryKb(), 100 * 1024);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sqlite_db.h"
+#include "support/child_process.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {
@@ -65,6 +66,67 @@ TEST(ImportLedger, ADamagedOrNewerOrUnwritableFileIsRefusedWithAReason) {
   problem.clear();
   EXPECT_FALSE(ImportLedger::Open((dir / "a-file/imports.sqlite").string(), problem));
   EXPECT_FALSE(problem.empty());
+}
+
+// A file that holds more than a ledger's table (an endless view in its place, a trigger that
+// never ends, a table of its own) is not used and not changed: its statements never run.
+TEST(ImportLedger, AFileThatHoldsMoreThanALedgerIsLeftAsItIs) {
+  const std::string endless =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+  const struct {
+    const char* name;
+    std::string sql;
+  } cases[] = {
+      {"view", "DROP TABLE imported; CREATE VIEW imported AS " + endless + ";"},
+      {"trigger", "CREATE TRIGGER t AFTER INSERT ON imported BEGIN " + endless + "; END;"},
+      {"table", "CREATE TABLE other (x);"},
+      {"column", "ALTER TABLE imported ADD COLUMN extra TEXT DEFAULT 'x';"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const std::string path = (dir / "imports.sqlite").string();
+    std::string problem;
+    ASSERT_TRUE(ImportLedger::Open(path, problem)) << problem;
+    {
+      std::string error;
+      auto db = SqliteDb::Open(path, error);
+      ASSERT_TRUE(db && db->Exec(c.sql, error)) << error;
+    }
+    const auto before = testing::ReadBytes(path);
+    EXPECT_TRUE(testing::EndsWithinCpuSeconds(
+        [&] {
+          std::string why;
+          auto ledger = ImportLedger::Open(path, why);
+          ::_exit(!ledger && why.find("no ledger") != std::string::npos ? 0 : 1);
+        },
+        5));
+    EXPECT_EQ(testing::ReadBytes(path), before);
+  }
+}
+
+// A ledger that another program holds is waited for a few seconds, then given up: at its
+// opening when it cannot even be read, at a write when it cannot be written.
+TEST(ImportLedger, ALedgerHeldByAnotherProgramIsWaitedForBriefly) {
+  testing::TempDir dir;
+  const std::string path = (dir / "imports.sqlite").string();
+  std::string problem, error;
+  auto ledger = ImportLedger::Open(path, problem);
+  ASSERT_TRUE(ledger) << problem;
+
+  auto writer = SqliteDb::Open(path, error);
+  ASSERT_TRUE(writer && writer->Exec("BEGIN IMMEDIATE", error)) << error;
+  EXPECT_FALSE(ledger->Record(Row("uuid:1", "DCIM/IMG_0001.JPG", 1)));
+  ASSERT_TRUE(writer->Exec("ROLLBACK", error)) << error;
+  EXPECT_TRUE(ledger->Record(Row("uuid:1", "DCIM/IMG_0001.JPG", 1)));
+  ledger.reset();
+
+  ASSERT_TRUE(writer->Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                           "INSERT INTO imported SELECT * FROM imported WHERE 0;",
+                           error))
+      << error;
+  EXPECT_FALSE(ImportLedger::Open(path, problem));
+  EXPECT_NE(problem.find("another program"), std::string::npos) << problem;
 }
 
 TEST(CardRelativePath, PathsBelowTheCardsRootHoweverGiven) {
