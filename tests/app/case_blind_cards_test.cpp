@@ -100,6 +100,41 @@ TEST_F(CaseBlindCardsTest, TheSaveFolderInAnotherCaseIsNeverWalkedAndNoFileIsIts
     GTEST_SKIP() << "no exFAT or FAT driver here";
 }
 
+// A second copy on the card it came from goes with the card (emptied, formatted, lost): a
+// backup folder on the card, or in the folder imported, is refused with its line, the run
+// fails and the card keeps every file.
+TEST_F(CaseBlindCardsTest, ABackupFolderOnTheCardBeingImportedIsRefused) {
+  const std::string refused = "バックアップ先が転送元と同じ媒体にあるため、バックアップできません.";
+  const std::string folder = dir.str() + "/folder";
+  fs::create_directories(folder + "/backup");
+  testing::ExifFields exif{true, "NIKON", "D40", 1, "2006:12:16 12:42:05"};
+  testing::WriteBytes(folder + "/DSC_0001.JPG", testing::MakeJpeg(64, 48, &exif));
+  const auto inside = Import({"--save-dir", dir.str() + "/save-1", "--backup-dir",
+                              folder + "/backup", "--delete", "2", folder});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_NE(inside.out.find(refused), std::string::npos) << inside.out;
+  EXPECT_TRUE(fs::exists(folder + "/DSC_0001.JPG"));
+
+  if (!testing::RunningAsRoot())
+    GTEST_SKIP() << "needs root to mount a card image";
+  std::unique_ptr<testing::CardImageMount> mount;
+  for (const CardKind& kind : kCardKinds) {
+    mount = std::make_unique<testing::CardImageMount>(card(), dir.str() + "/card.img", 64,
+                                                      kind.mkfs, kind.type);
+    if (mount->ok())
+      break;
+  }
+  if (!mount->ok())
+    GTEST_SKIP() << "no exFAT or FAT driver here";
+  FillCard();
+  const Census before = CardCensus();
+  const auto onCard = Import({"--save-dir", dir.str() + "/save-2", "--backup-dir",
+                              card() + "/BACKUP", "--delete", "2", card() + "/DCIM"});
+  EXPECT_EQ(onCard.status, 1);
+  EXPECT_NE(onCard.out.find(refused), std::string::npos) << onCard.out;
+  EXPECT_EQ(CardCensus(), before);
+}
+
 // On a card that matches names in any case, a RAW and a JPEG whose names differ in case are
 // one shot: named together by the RAW's date.
 TEST_F(CaseBlindCardsTest, NamesInAnotherCaseAreOneShotOnACaseBlindCard) {

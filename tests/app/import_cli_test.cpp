@@ -309,48 +309,54 @@ TEST_F(ImportCliTest, FailedRunExitsWithOneAndPrintsTheErrorBoxes) {
             std::string::npos);
 }
 
-TEST_F(ImportCliTest, CtrlCFinishesTheFileInHandAndExitsWith130) {
+// Ctrl-C and a termination signal (a logout, kill) alike: the file in hand is finished, the
+// run stops and the importer exits with 130.
+TEST_F(ImportCliTest, CtrlCOrSigtermFinishesTheFileInHandAndExitsWith130) {
   // A pipe named like a picture holds the run inside its file until the test writes to it.
   const std::string pipe = card() + "/IMG_0001.JPG";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-  fs::create_directories(save());
-  testing::ChildProcess child({LUMIDROP_IMPORT_BINARY, "--save-dir", save(), "--min-size", "0",
-                               "--sort", "0", "--rename", "0", card()},
-                              Env(), dir.str());
   ::signal(SIGPIPE, SIG_IGN);  // the importer may close its end between our open and write
-  // Once the importer waits on the pipe, interrupt it while the pipe is held open, so the
-  // signal surely comes while the file is in hand.
-  bool interrupted = false;
-  for (int i = 0; i < 1000 && !interrupted; ++i) {
-    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
-    }
-    ::kill(child.pid(), SIGINT);
-    interrupted = ::write(fd, "p", 1) == 1;
-    ::close(fd);
-  }
-  ASSERT_TRUE(interrupted);
-  // The importer opens the pipe again to copy it: keep feeding it until the run is over.
-  std::atomic<bool> done{false};
-  std::thread feeder([&] {
-    while (!done) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string saveDir = save() + "-" + std::to_string(signal);
+    fs::create_directories(saveDir);
+    testing::ChildProcess child({LUMIDROP_IMPORT_BINARY, "--save-dir", saveDir, "--min-size", "0",
+                                 "--sort", "0", "--rename", "0", card()},
+                                Env(), dir.str());
+    // Once the importer waits on the pipe, signal it while the pipe is held open, so the
+    // signal surely comes while the file is in hand.
+    bool signalled = false;
+    for (int i = 0; i < 1000 && !signalled; ++i) {
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        [[maybe_unused]] auto written = ::write(fd, "icture", 6);
-        ::close(fd);
+      if (fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ::kill(child.pid(), signal);
+      signalled = ::write(fd, "p", 1) == 1;
+      ::close(fd);
     }
-  });
-  const int status = child.Wait();
-  done = true;
-  feeder.join();
-  EXPECT_EQ(status, 130) << child.err();
-  EXPECT_NE(child.out().find("ファイルの転送に成功しました."), std::string::npos) << child.out();
-  EXPECT_NE(child.out().find("1 中 1 のファイルを転送しました."), std::string::npos);
-  EXPECT_TRUE(fs::exists(save() + "/IMG_0001.JPG"));
+    ASSERT_TRUE(signalled);
+    // The importer opens the pipe again to copy it: keep feeding it until the run is over.
+    std::atomic<bool> done{false};
+    std::thread feeder([&] {
+      while (!done) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          [[maybe_unused]] auto written = ::write(fd, "icture", 6);
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    const int status = child.Wait();
+    done = true;
+    feeder.join();
+    EXPECT_EQ(status, 130) << child.err();
+    EXPECT_NE(child.out().find("ファイルの転送に成功しました."), std::string::npos) << child.out();
+    EXPECT_NE(child.out().find("1 中 1 のファイルを転送しました."), std::string::npos);
+    EXPECT_TRUE(fs::exists(saveDir + "/IMG_0001.JPG"));
+  }
 }
 
 }  // namespace
