@@ -38,6 +38,18 @@ class CaseBlindCardsTest : public ::testing::Test {
         args, {{"HOME", dir.str() + "/home"}, {"XDG_CONFIG_HOME", dir.str() + "/config"}},
         dir.str());
   }
+  // A disk of the first kind this machine can mount at path (the card folder by default);
+  // nothing when none.
+  std::unique_ptr<testing::CardImageMount> MountCard(const std::string& path = "") {
+    const std::string at = path.empty() ? card() : path;
+    for (const CardKind& kind : kCardKinds) {
+      auto mount = std::make_unique<testing::CardImageMount>(at, at + ".img", 64, kind.mkfs,
+                                                             kind.type);
+      if (mount->ok())
+        return mount;
+    }
+    return nullptr;
+  }
   Census CardCensus() const {
     Census census;
     for (const auto& entry : fs::recursive_directory_iterator(card()))
@@ -117,14 +129,8 @@ TEST_F(CaseBlindCardsTest, ABackupFolderOnTheCardBeingImportedIsRefused) {
 
   if (!testing::RunningAsRoot())
     GTEST_SKIP() << "needs root to mount a card image";
-  std::unique_ptr<testing::CardImageMount> mount;
-  for (const CardKind& kind : kCardKinds) {
-    mount = std::make_unique<testing::CardImageMount>(card(), dir.str() + "/card.img", 64,
-                                                      kind.mkfs, kind.type);
-    if (mount->ok())
-      break;
-  }
-  if (!mount->ok())
+  const auto mount = MountCard();
+  if (!mount)
     GTEST_SKIP() << "no exFAT or FAT driver here";
   FillCard();
   const Census before = CardCensus();
@@ -140,14 +146,8 @@ TEST_F(CaseBlindCardsTest, ABackupFolderOnTheCardBeingImportedIsRefused) {
 TEST_F(CaseBlindCardsTest, NamesInAnotherCaseAreOneShotOnACaseBlindCard) {
   if (!testing::RunningAsRoot())
     GTEST_SKIP() << "needs root to mount a card image";
-  std::unique_ptr<testing::CardImageMount> mount;
-  for (const CardKind& kind : kCardKinds) {
-    mount = std::make_unique<testing::CardImageMount>(card(), dir.str() + "/card.img", 64,
-                                                      kind.mkfs, kind.type);
-    if (mount->ok())
-      break;
-  }
-  if (!mount->ok())
+  const auto mount = MountCard();
+  if (!mount)
     GTEST_SKIP() << "no exFAT or FAT driver here";
   fs::create_directories(card() + "/DCIM/100CAM");
   testing::ExifFields exif{true, "NIKON", "D40", 1, "2006:12:16 12:42:05"};
@@ -173,14 +173,8 @@ TEST_F(CaseBlindCardsTest, SameSecondCollisionsOnACaseBlindSaveDiskDeleteEverySo
   if (!testing::RunningAsRoot())
     GTEST_SKIP() << "needs root to mount a disk image";
   const std::string disk = dir.str() + "/disk";
-  std::unique_ptr<testing::CardImageMount> mount;
-  for (const CardKind& kind : kCardKinds) {
-    mount = std::make_unique<testing::CardImageMount>(disk, dir.str() + "/disk.img", 64, kind.mkfs,
-                                                      kind.type);
-    if (mount->ok())
-      break;
-  }
-  if (!mount->ok())
+  const auto mount = MountCard(disk);
+  if (!mount)
     GTEST_SKIP() << "no exFAT or FAT driver here";
   fs::create_directories(card() + "/DCIM/100CAM");
   for (int i = 0; i < 3; ++i) {
