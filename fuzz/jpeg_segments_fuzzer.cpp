@@ -1,5 +1,6 @@
 // The JPEG segment walker on arbitrary bytes: the EXIF blocks and the frame header found on the
-// way to the picture data, stray bytes left out, the end of the first picture.
+// way to the picture data, stray bytes left out, the end of the first picture and what its scans
+// cost, which must agree on where it ends.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   lumidrop::FindExifBlocks(file);
   lumidrop::ReadJpegFrame(file);
   lumidrop::WithoutStrayBytes(bytes);
-  lumidrop::JpegImageEnd(bytes);
+  const auto end = lumidrop::JpegImageEnd(bytes);
+  const auto scans = lumidrop::ReadJpegScanCost(bytes);
+  if (scans && (!end || *end != scans->end))
+    __builtin_trap();
   return 0;
 }

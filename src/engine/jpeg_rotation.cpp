@@ -74,9 +74,10 @@ TurnedPicture NotTurned(NotTurnedReason reason) {
 // One picture turned by op on its DCT coefficients, every marker copied, perfectly or not at
 // all, with its EXIF and XMP made upright. Its coding is kept: a progressive picture stays
 // progressive, a baseline one gets Huffman tables made for it. compact writes it progressive
-// whatever it was: smaller, the same pixels.
+// whatever it was: smaller, the same pixels. scans: what its scans cost, where the caller has
+// walked them already.
 TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool orientationRequired,
-                             bool compact) {
+                             bool compact, std::optional<JpegScanCost> scans = std::nullopt) {
   const auto frame = ReadJpegFrame(jpeg);
   if (!frame)
     return NotTurned(NotTurnedReason::kUnreadable);
@@ -84,7 +85,8 @@ TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool o
     return NotTurned(NotTurnedReason::kTooLarge);
   if (!IsPerfect(op, *frame))
     return NotTurned(NotTurnedReason::kPartialBlocks);
-  const auto scans = ReadJpegScanCost(jpeg);
+  if (!scans)
+    scans = ReadJpegScanCost(jpeg);
   if (scans && (scans->scans > kMaxTurnScans || scans->blockVisits > kMaxTurnBlockVisits))
     return NotTurned(NotTurnedReason::kTooManyScans);
   TjHandle handle(tjInitTransform());
@@ -197,7 +199,8 @@ JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char>
   const int op = TransformForOrientation(orientation);
   // The main picture alone is turned; what follows it (MPF previews, gain and depth maps, a
   // maker's trailer) is carried after it.
-  const size_t mainEnd = JpegImageEnd(jpeg).value_or(jpeg.size());
+  const auto picture = ReadJpegScanCost(jpeg);
+  const size_t mainEnd = picture ? picture->end : jpeg.size();
   const auto main = jpeg.first(mainEnd);
   const TurnStoredPicture turnStored = [op](std::span<const unsigned char> picture) {
     return op == TJXOP_NONE
@@ -207,7 +210,7 @@ JpegTransform TransformJpeg(unsigned orientation, std::span<const unsigned char>
   // A picture whose trailer must keep its place and that has grown past it is written again
   // in its compact form.
   for (const bool compact : {false, true}) {
-    TurnedPicture turned = TurnOnePicture(main, op, true, compact);
+    TurnedPicture turned = TurnOnePicture(main, op, true, compact, picture);
     result.reason = turned.reason;
     if (!turned.jpeg)
       return result;

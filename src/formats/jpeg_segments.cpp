@@ -242,25 +242,28 @@ std::optional<JpegScanCost> ReadJpegScanCost(std::span<const unsigned char> jpeg
   const auto frame = ReadJpegFrame(jpeg);
   if (!frame)
     return std::nullopt;
+  std::uint64_t largest = 0;
+  for (const JpegFrame::Component& c : frame->components)
+    largest = std::max(largest, frame->ComponentBlocks(c));
   JpegScanCost cost;
   const auto end = WalkPicture(jpeg, [&](size_t at, size_t length) {
     // The scan header: the count of its components, then two bytes for each.
     const size_t count = length >= 3 ? jpeg[at + 4] : 0;
-    if (count == 0 || length < 2 + 1 + 2 * count)
+    if (length < 2 + 1 + 2 * count)
       return false;
     ++cost.scans;
     for (size_t i = 0; i < count; ++i) {
       const int id = jpeg[at + 5 + 2 * i];
       const auto named = std::find_if(frame->components.begin(), frame->components.end(),
                                       [id](const JpegFrame::Component& c) { return c.id == id; });
-      if (named == frame->components.end())
-        return false;
-      cost.blockVisits += frame->ComponentBlocks(*named);
+      cost.blockVisits +=
+          named == frame->components.end() ? largest : frame->ComponentBlocks(*named);
     }
     return true;
   });
   if (!end)
     return std::nullopt;
+  cost.end = *end;
   return cost;
 }
 

@@ -105,8 +105,10 @@ std::optional<size_t> JpegImageEnd(std::span<const unsigned char> jpeg);
 struct JpegScanCost {
   int scans = 0;
   std::uint64_t blockVisits = 0;  // the blocks all scans pass over together
+  size_t end = 0;                 // where the picture ends, as JpegImageEnd finds it
 };
-// Nothing when the bytes hold no complete picture or a scan names no component of the frame.
+// Nothing when the bytes hold no frame header or no complete picture. A scan that names a
+// component the frame does not have is counted as a pass over the largest one.
 std::optional<JpegScanCost> ReadJpegScanCost(std::span<const unsigned char> jpeg);
 
 }  // namespace lumidrop

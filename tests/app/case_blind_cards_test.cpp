@@ -43,8 +43,8 @@ class CaseBlindCardsTest : public ::testing::Test {
   std::unique_ptr<testing::CardImageMount> MountCard(const std::string& path = "") {
     const std::string at = path.empty() ? card() : path;
     for (const CardKind& kind : kCardKinds) {
-      auto mount = std::make_unique<testing::CardImageMount>(at, at + ".img", 64, kind.mkfs,
-                                                             kind.type);
+      auto mount =
+          std::make_unique<testing::CardImageMount>(at, at + ".img", 64, kind.mkfs, kind.type);
       if (mount->ok())
         return mount;
     }
