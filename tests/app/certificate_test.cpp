@@ -167,8 +167,7 @@ TEST_F(CertificateTest, VerifyStaysInTheSaveFolderAndBoundedByItsLines) {
     std::ofstream extra(save() + "/.lumidrop/20990101-000000.sha256", std::ios::binary);
     extra << std::string(64, 'a') << "  " << std::string(100 << 20, 'x') << "\n";
     extra << CertificateLine(Sha256OfFile((dir / "outside.JPG").string()), "link.JPG") << "\n";
-    extra << CertificateLine(std::string(64, 'b'),
-                             "IMG\x1b[2J\nforged: everything matches.JPG")
+    extra << CertificateLine(std::string(64, 'b'), "IMG\x1b[2J\nforged: everything matches.JPG")
           << "\n";
   }
   testing::ChildProcess verify({LUMIDROP_IMPORT_BINARY, "--verify", save()},
@@ -182,7 +181,8 @@ TEST_F(CertificateTest, VerifyStaysInTheSaveFolderAndBoundedByItsLines) {
   EXPECT_NE(verify.err().find("記録のうち 1 行は読めませんでした."), std::string::npos)
       << verify.err();
   // The 100 MB line was never held whole.
-  EXPECT_LT(verify.peakMemoryKb(), 100 * 1024);
+  if (testing::MeasuresMemory())
+    EXPECT_LT(verify.peakMemoryKb(), 100 * 1024);
 }
 
 }  // namespace

@@ -165,15 +165,6 @@ void DeclareFrameSize(std::vector<std::uint8_t>& jpeg, int width, int height) {
   FAIL() << "no frame header";
 }
 
-// Whether memory figures mean anything: the sanitizers keep memory of their own.
-bool MeasuresMemory() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return false;
-#else
-  return true;
-#endif
-}
-
 constexpr long kTurnBudgetKb = 512 * 1024;
 
 // A forged frame header (846 megapixels in a 500 KB file), a picture cut off at 60 % and one
@@ -220,7 +211,7 @@ TEST_F(ImportFaultsTest, DamagedAndForgedPicturesKeepTheirOwnBytesAndTheImportGo
     ++notTurned;
   EXPECT_EQ(notTurned, 3u) << result.out;
   EXPECT_TRUE(FilesUnder(card()).empty()) << "all four were safe to delete";
-  if (MeasuresMemory()) {
+  if (testing::MeasuresMemory()) {
     EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb / 4);
   }
 }
@@ -238,7 +229,7 @@ TEST_F(ImportFaultsTest, ACardOfLargePicturesStaysWithinTheReadAheadBudget) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(FilesUnder(save()).size(), 5u);
   EXPECT_EQ(result.out.find("回転せずに"), std::string::npos) << result.out;
-  if (MeasuresMemory()) {
+  if (testing::MeasuresMemory()) {
     EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb);
   }
 }
@@ -419,7 +410,7 @@ TEST_F(ImportFaultsTest, NestedBoxesInTheMiddleOfACardAreCopiedAndTheRunGoesOn) 
   for (const auto& [name, bytes] : census)
     EXPECT_EQ(testing::ReadBytes(save() + "/" + name), bytes) << name;
   EXPECT_TRUE(FilesUnder(card()).empty());
-  if (MeasuresMemory()) {
+  if (testing::MeasuresMemory()) {
     EXPECT_LT(result.peakMemoryKb, kTurnBudgetKb);
   }
 }

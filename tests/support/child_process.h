@@ -46,6 +46,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& env, const std::string& cwd = "",
                          const std::string& input = "");
 
+// Whether memory figures (peakMemoryKb) mean anything: the sanitizers keep memory of their own.
+inline bool MeasuresMemory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return false;
+#else
+  return true;
+#endif
+}
+
 // Runs work in a forked child that the kernel ends after seconds of CPU time: a guard against
 // work that never ends (CPU time, not the clock, so a loaded machine does not change it), not a
 // measure of speed. True when the work ended within it.
