@@ -73,7 +73,9 @@ SchemaKind KindOfSchema(SqliteDb& db, int version) {
     return SchemaKind::kUnreadable;
   if (objects->empty() && version == 0)
     return SchemaKind::kEmpty;
-  if (version == ImportLedger::kSchemaVersion && !objects->empty() && *objects == KnownSchema())
+  // Version 0 with the known schema: another program made the ledger between the two reads.
+  if ((version == ImportLedger::kSchemaVersion || version == 0) && !objects->empty() &&
+      *objects == KnownSchema())
     return SchemaKind::kLedger;
   return SchemaKind::kForeign;
 }
