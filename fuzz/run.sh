@@ -5,7 +5,8 @@
 # replays it from then on. Memory is bounded as the program bounds a picture's turn (512 MB):
 # no single allocation may reach it, and the whole process, with what AddressSanitizer keeps
 # for itself (its shadow and its quarantine of freed blocks), stays under three times it. An
-# input that takes more than 5 seconds fails as a crash does: no walker may spin on a file.
+# input that takes more than 10 seconds (twice the watchdog of the walled-off reader) fails as a
+# crash does: no walker may spin on a file.
 # Usage: fuzz/run.sh [seconds per target, default 30] [target...; default every target]
 #        fuzz/run.sh 600     the longer run: 10 minutes a target
 set -euo pipefail
@@ -24,7 +25,7 @@ for target in "${targets[@]}"; do
   work="$(mktemp -d)"
   cp -r "$here/fuzz/corpus/$target/." "$work/"
   echo "fuzzing $target for ${seconds}s"
-  if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1536 -malloc_limit_mb=512 \
+  if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=512 \
        -artifact_prefix="$here/fuzz/crashes/$target/" -print_final_stats=0 "$work" \
        >"$work.log" 2>&1; then
     echo "$target: FAILED, input kept in fuzz/crashes/$target/"
