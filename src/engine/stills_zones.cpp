@@ -57,7 +57,7 @@ void StillsZones::Read(const std::string& start, bool whole) {
       ++filesRead_;
       const CaptureFacts facts = ReadStillZoneFacts(fd.get(), status);
       if (const auto offset = StillZoneOffset(facts))
-        stills_.push_back({facts.maker, facts.model,
+        stills_.push_back({facts.maker.value_or(""), facts.model.value_or(""),
                            SecondsSinceEpoch(*facts.time) - std::int64_t{*offset} * 60, *offset});
     }
   }
@@ -105,7 +105,8 @@ std::optional<int> StillsZones::OffsetNear(const std::string& maker, const std::
 void StillsZones::PlaceInStillsZone(CaptureFacts& facts, const std::string& folder) {
   if (facts.timeSource != TimeSource::kUtc || !facts.utcSeconds)
     return;
-  if (const auto offset = OffsetNear(facts.maker, facts.model, *facts.utcSeconds, folder)) {
+  if (const auto offset = OffsetNear(facts.maker.value_or(""), facts.model.value_or(""),
+                                     *facts.utcSeconds, folder)) {
     facts.time = LocalTimeAt(*facts.utcSeconds, *offset);
     facts.offsetMinutes = offset;
     facts.timeSource = TimeSource::kStillsZone;

@@ -35,7 +35,9 @@ inline constexpr std::uint16_t kGpsIfd = 0x8825;
 // The Exif IFD.
 inline constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 inline constexpr std::uint16_t kDateTimeDigitized = 0x9004;
+inline constexpr std::uint16_t kOffsetTime = 0x9010;  // of IFD0's DateTime
 inline constexpr std::uint16_t kOffsetTimeOriginal = 0x9011;
+inline constexpr std::uint16_t kOffsetTimeDigitized = 0x9012;
 inline constexpr std::uint16_t kPixelXDimension = 0xA002;
 inline constexpr std::uint16_t kPixelYDimension = 0xA003;
 

@@ -5,11 +5,13 @@
 
 #include "formats/bmff_boxes.h"
 #include "formats/byte_reader.h"
+#include "metadata/avchd_facts.h"
 #include "metadata/exif_reader.h"
 #include "metadata/library_facts.h"
 #include "metadata/movie_facts.h"
 #include "metadata/still_facts.h"
 #include "metadata/tiff_facts.h"
+#include "metadata/xmp_dates.h"
 
 namespace lumidrop {
 namespace {
@@ -51,9 +53,9 @@ CaptureFacts WithLibraryDate(CaptureFacts facts, int fd) {
     return facts;
   facts.time = library.time;
   facts.timeSource = TimeSource::kLibrary;
-  if (facts.maker.empty())
+  if (!facts.maker)
     facts.maker = library.maker;
-  if (facts.model.empty())
+  if (!facts.model)
     facts.model = library.model;
   return facts;
 }
@@ -124,6 +126,8 @@ FileKind KindOfFile(std::span<const std::uint8_t> head) {
                          (head.size() > 196 && head[4] == 0x47 && head[196] == 0x47);
   if (programStream || transport)
     return FileKind::kMpegMovie;
+  if (IsXmpPacket(std::string_view(reinterpret_cast<const char*>(head.data()), head.size())))
+    return FileKind::kXmp;
   return FileKind::kUnknown;
 }
 
@@ -177,6 +181,11 @@ CaptureFacts ReadStructureFacts(int fd, std::uint64_t size, std::span<const std:
       facts = ReadX3fFacts(file);
       break;
     case FileKind::kMpegMovie:
+      facts = ReadAvchdFacts(file);
+      break;
+    case FileKind::kXmp:
+      facts = ReadXmpSidecarFacts(file);
+      break;
     case FileKind::kUnknown:
       break;
   }
@@ -201,10 +210,13 @@ CaptureFacts ReadCaptureFacts(int fd, const struct stat& status) {
     facts.timeSource = TimeSource::kExif;
   ExifInfo scanned;
   ParseExifInfo(head, scanned);
+  // A Make or Model the scan found stays as written, a blank one as an empty text.
   const bool namedByScan = scanned.Maker != kUnknownMaker || scanned.Camera != kUnknownCamera;
   if (namedByScan) {
-    facts.maker = scanned.Maker != kUnknownMaker ? scanned.Maker : std::string();
-    facts.model = scanned.Camera != kUnknownCamera ? scanned.Camera : std::string();
+    if (scanned.Maker != kUnknownMaker)
+      facts.maker = scanned.Maker;
+    if (scanned.Camera != kUnknownCamera)
+      facts.model = scanned.Camera;
     facts.orientation = scanned.Orientation;
   }
   if (!facts.time || !namedByScan) {
@@ -220,13 +232,15 @@ CaptureFacts ReadCaptureFacts(int fd, const struct stat& status) {
       facts.utcSeconds = structure.utcSeconds;
     }
     if (dateFromStructure || !namedByScan) {
-      if (!structure.maker.empty())
+      if (structure.maker)
         facts.maker = structure.maker;
-      if (!structure.model.empty())
+      if (structure.model)
         facts.model = structure.model;
-      if (!namedByScan && (!structure.maker.empty() || !structure.model.empty()))
-        facts.orientation = structure.orientation;
     }
+    // An orientation counts without a maker or a model (an edited or exported picture): the
+    // structure's reading of IFD0, where the scan named nothing.
+    if (!namedByScan)
+      facts.orientation = structure.orientation;
   }
   // Only JPEG pictures are turned: any other file keeps its orientation as written.
   if (facts.kind != FileKind::kJpeg)

@@ -44,12 +44,13 @@ std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,
   if (!facts.time)
     return std::nullopt;
   const PictureTime* time = &*facts.time;
-  // The picture's names where it has them, else the unknown maker's and camera's.
+  // The picture's names where it states them (a blank one as blank), else the unknown maker's
+  // and camera's.
   ExifInfo info;
-  if (!facts.maker.empty())
-    info.Maker = facts.maker;
-  if (!facts.model.empty())
-    info.Camera = facts.model;
+  if (facts.maker)
+    info.Maker = *facts.maker;
+  if (facts.model)
+    info.Camera = *facts.model;
   info.Orientation = facts.orientation.value_or(1);
   names.ResolveSortingNames(sourcePath, info);
 

@@ -22,6 +22,12 @@ void InitializeOnce() {
   });
 }
 
+// A maker or model as every reader gives it (see ExifTextValue).
+std::string NameOf(const std::string& value) {
+  return ExifTextValue(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
+}
+
 std::string ValueOf(const Exiv2::ExifData& data, const char* key) {
   const auto found = data.findKey(Exiv2::ExifKey(key));
   return found == data.end() ? std::string() : found->toString();
@@ -32,17 +38,34 @@ std::string ValueOf(const Exiv2::XmpData& data, const char* key) {
   return found == data.end() ? std::string() : found->toString();
 }
 
+std::string ValueOf(const Exiv2::IptcData& data, const char* key) {
+  const auto found = data.findKey(Exiv2::IptcKey(key));
+  return found == data.end() ? std::string() : found->toString();
+}
+
+// A name the file states, blank or not; nothing when it has none.
+std::optional<std::string> StatedName(const Exiv2::ExifData& data, const char* key) {
+  const auto found = data.findKey(Exiv2::ExifKey(key));
+  if (found == data.end())
+    return std::nullopt;
+  return NameOf(found->toString());
+}
+
+// IPTC's day ("YYYY-MM-DD" as the library writes it) with its time of day ("HH:MM:SS+HH:MM"),
+// midnight without one.
+std::string IptcDateTime(const Exiv2::IptcData& iptc) {
+  const std::string day = ValueOf(iptc, "Iptc.Application2.DateCreated");
+  const std::string time = ValueOf(iptc, "Iptc.Application2.TimeCreated");
+  if (day.empty())
+    return {};
+  return day + " " + (time.size() >= 8 ? time.substr(0, 8) : std::string("00:00:00"));
+}
+
 std::optional<PictureTime> FirstTime(std::initializer_list<std::string> texts) {
   for (const std::string& text : texts)
     if (const auto time = ParseExifStyleTime(text))
       return time;
   return std::nullopt;
-}
-
-// A maker or model as every reader gives it (see ExifTextValue).
-std::string NameOf(const std::string& value) {
-  return ExifTextValue(std::span<const std::uint8_t>(
-      reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
 }
 
 }  // namespace
@@ -62,12 +85,14 @@ CaptureFacts ReadExiv2Facts(int fd) {
     image->readMetadata();
     const Exiv2::ExifData& exif = image->exifData();
     const Exiv2::XmpData& xmp = image->xmpData();
+    // The stills' order of dates (see capture_facts.h); GPS alone is no date here.
     facts.time = FirstTime(
         {ValueOf(exif, "Exif.Photo.DateTimeOriginal"),
-         ValueOf(exif, "Exif.Photo.DateTimeDigitized"), ValueOf(xmp, "Xmp.exif.DateTimeOriginal"),
+         ValueOf(exif, "Exif.Photo.DateTimeDigitized"), ValueOf(exif, "Exif.Image.DateTime"),
+         IptcDateTime(image->iptcData()), ValueOf(xmp, "Xmp.exif.DateTimeOriginal"),
          ValueOf(xmp, "Xmp.photoshop.DateCreated"), ValueOf(xmp, "Xmp.xmp.CreateDate")});
-    facts.maker = NameOf(ValueOf(exif, "Exif.Image.Make"));
-    facts.model = NameOf(ValueOf(exif, "Exif.Image.Model"));
+    facts.maker = StatedName(exif, "Exif.Image.Make");
+    facts.model = StatedName(exif, "Exif.Image.Model");
   } catch (...) {
     return CaptureFacts{};
   }

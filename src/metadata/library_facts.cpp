@@ -52,8 +52,12 @@ std::string EncodeLibraryFacts(const CaptureFacts& facts) {
                   facts.time->Minute % 100, facts.time->Second % 100);
     time = text;
   }
-  // Maker and model come cleaned of control characters: no line feed within them.
-  return time + "\n" + facts.maker + "\n" + facts.model;
+  // Maker and model come cleaned of control characters: no line feed within them. A stated one
+  // begins with '=', so that a blank one is told from none.
+  const auto name = [](const std::optional<std::string>& text) {
+    return text ? "=" + *text : std::string();
+  };
+  return time + "\n" + name(facts.maker) + "\n" + name(facts.model);
 }
 
 CaptureFacts DecodeLibraryFacts(std::string_view reply) {
@@ -67,8 +71,13 @@ CaptureFacts DecodeLibraryFacts(std::string_view reply) {
   facts.time = ParseExifStyleTime(reply.substr(0, first));
   if (facts.time)
     facts.timeSource = TimeSource::kLibrary;
-  facts.maker = reply.substr(first + 1, second - first - 1);
-  facts.model = reply.substr(second + 1);
+  const auto name = [](std::string_view field) -> std::optional<std::string> {
+    if (field.empty() || field.front() != '=')
+      return std::nullopt;
+    return std::string(field.substr(1));
+  };
+  facts.maker = name(reply.substr(first + 1, second - first - 1));
+  facts.model = name(reply.substr(second + 1));
   return facts;
 }
 

@@ -127,15 +127,16 @@ std::string ThreeGppDate(const ByteSource& file, const Box& box) {
 void ReadUserData(const ByteSource& file, const Box& udta, CaptureFacts& facts, MovieDates& dates,
                   BoxBudget& budget) {
   ForEachBox(file, udta.content, udta.end, budget, [&](const Box& box) {
-    std::string* into = box.type == "\xA9mak"   ? &facts.maker
-                        : box.type == "\xA9mod" ? &facts.model
-                        : box.type ==
-                                "\xA9"
-                                "day"
-                            ? &dates.userDay
-                            : nullptr;
-    if (into && into->empty())
+    std::optional<std::string>* into = box.type == "\xA9mak"   ? &facts.maker
+                                       : box.type == "\xA9mod" ? &facts.model
+                                                               : nullptr;
+    if (into && !*into)
       *into = UserDataText(file, box);
+    else if (box.type ==
+                 "\xA9"
+                 "day" &&
+             dates.userDay.empty())
+      dates.userDay = UserDataText(file, box);
     else if (box.type == "XMP_" && dates.xmp.empty())
       dates.xmp = XmpPacket(file, box.content, box.end);
     else if (box.type == "date" && dates.threeGpp.empty())

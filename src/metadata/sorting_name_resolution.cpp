@@ -30,6 +30,10 @@ void ResolveOne(NewNamePrompt& prompt, NewNameKind kind, const std::string& dbPa
                 const std::string& sourcePath, std::string& name,
                 std::vector<MakerCameraEntry>& table, const MakerCameraDb& db,
                 const std::function<void(const std::string&)>& notice) {
+  // A blank name (a Model the camera left blank) stays blank: nothing to sort by, nothing to
+  // store.
+  if (name.empty())
+    return;
   const std::string exifName = StorableExifName(name);
   if (auto sortName = FindSortName(table, exifName)) {
     name = *sortName;

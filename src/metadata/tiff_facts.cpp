@@ -1,9 +1,11 @@
 #include "metadata/tiff_facts.h"
 
+#include "formats/iptc_records.h"
 #include "formats/jpeg_segments.h"
 #include "formats/tiff_structure.h"
 #include "formats/tiff_tags.h"
 #include "metadata/exif_reader.h"
+#include "metadata/iptc_dates.h"
 #include "metadata/xmp_dates.h"
 #include "metadata/zoned_time.h"
 
@@ -46,33 +48,50 @@ std::optional<std::int64_t> GpsTime(const TiffStructure& tiff, std::uint32_t gps
   return SecondsSinceEpoch(*day) + *secondOfDay;
 }
 
-// A picture without an EXIF date whose XMP packet (an APP1 segment of its own) has one: its
-// local time as written, or, written in UTC ("Z"), a UTC time the run may place in a zone.
-void WithXmpDate(const ByteSource& file, CaptureFacts& facts) {
+// A GPS fix alone: a UTC time, which the run may place in the zone of the card's stills. The
+// last of a still's dates: after every local time it states.
+void WithGpsTime(CaptureFacts& facts) {
+  if (!facts.utcSeconds)
+    return;
+  facts.time = LocalPictureTime(static_cast<std::time_t>(*facts.utcSeconds));
+  if (facts.time && IsCaptureTime(*facts.time)) {
+    facts.timeSource = TimeSource::kUtc;
+  } else {
+    facts.time.reset();
+    facts.timeSource = TimeSource::kNone;
+  }
+}
+
+// The local time a JPEG states besides its EXIF dates, in their order: IPTC's DateCreated (an
+// APP13 segment of Photoshop's image resources), then an XMP date (an APP1 segment of its own).
+// An XMP date in UTC ("Z") is a UTC time the run may place in a zone.
+void WithIptcOrXmpDate(const ByteSource& file, CaptureFacts& facts) {
   constexpr std::string_view kXmpMark("http://ns.adobe.com/xap/1.0/\0", 29);
+  const ByteReader bytes(file, ByteOrder::kBig);
+  std::optional<ZonedTime> iptc;
   std::string packet;
   WalkJpegSegments(file, [&](const JpegSegment& segment) {
-    if (segment.marker != 0xE1 || segment.length < 2 + kXmpMark.size())
+    if (segment.length < 2)
       return false;
-    const ByteReader bytes(file, ByteOrder::kBig);
-    if (!bytes.Matches(segment.at + 4, kXmpMark))
-      return false;
-    const size_t size = segment.length - 2 - kXmpMark.size();
-    packet = bytes.Text(segment.at + 4 + kXmpMark.size(), size, size);
-    return true;
+    const ByteReader payload = bytes.Sub(segment.at + 4, segment.length - 2);
+    if (segment.marker == 0xED && !iptc) {
+      if (const auto resources = PhotoshopResourcesOfApp13(payload))
+        if (const auto block = FindIptcResource(*resources))
+          iptc = IptcCaptureTime(*block);
+    } else if (segment.marker == 0xE1 && packet.empty() && payload.Matches(0, kXmpMark)) {
+      const size_t size = static_cast<size_t>(payload.size() - kXmpMark.size());
+      packet = payload.Text(kXmpMark.size(), size, size);
+    }
+    return iptc.has_value();
   });
-  const auto zoned = XmpCaptureTime(packet);
-  if (!zoned)
+  if (iptc) {
+    facts.time = iptc->time;
+    facts.offsetMinutes = iptc->offsetMinutes;
+    facts.timeSource = TimeSource::kWrittenLocal;
     return;
-  if (zoned->utc) {
-    facts.utcSeconds = SecondsSinceEpoch(zoned->time);
-    facts.time = LocalPictureTime(static_cast<std::time_t>(*facts.utcSeconds));
-    facts.timeSource = facts.time ? TimeSource::kUtc : TimeSource::kNone;
-  } else {
-    facts.time = zoned->time;
-    facts.offsetMinutes = zoned->offsetMinutes;
-    facts.timeSource = TimeSource::kExif;
   }
+  if (const auto zoned = XmpCaptureTime(packet))
+    TakeXmpTime(*zoned, facts);
 }
 
 }  // namespace
@@ -86,17 +105,31 @@ CaptureFacts ReadTiffFacts(const ByteSource& file, std::uint64_t tiffStart, std:
   if (!tiff.ReadHeader(ifd0))
     return facts;
   std::uint32_t exifIfd = 0, gpsIfd = 0;
-  std::optional<PictureTime> original, digitized;
-  const auto dates = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
-                         std::uint64_t entry) {
-    if (type != tiff::kAscii || (tag != tiff::kDateTimeOriginal && tag != tiff::kDateTimeDigitized))
+  // The dates in their order, each with the offset EXIF 2.31 gives it.
+  struct StatedTime {
+    std::uint16_t tag, offsetTag;
+    TimeSource source;
+    std::optional<PictureTime> time;
+    std::optional<int> offset;
+  };
+  StatedTime dates[] = {
+      {tiff::kDateTimeOriginal, tiff::kOffsetTimeOriginal, TimeSource::kExif, {}, {}},
+      {tiff::kDateTimeDigitized, tiff::kOffsetTimeDigitized, TimeSource::kExif, {}, {}},
+      {tiff::kDateTime, tiff::kOffsetTime, TimeSource::kWrittenLocal, {}, {}},
+  };
+  const auto readDate = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                            std::uint64_t entry) {
+    if (type != tiff::kAscii)
       return;
-    const auto text = tiff.Ascii(count, entry);
-    const auto time = text ? ParseExifStyleTime(*text) : std::nullopt;
-    if (tag == tiff::kDateTimeOriginal && !original)
-      original = time;
-    else if (tag == tiff::kDateTimeDigitized && !digitized)
-      digitized = time;
+    for (StatedTime& date : dates) {
+      if (tag == date.tag && !date.time) {
+        const auto text = tiff.Ascii(count, entry);
+        date.time = text ? ParseExifStyleTime(*text) : std::nullopt;
+      } else if (tag == date.offsetTag && !date.offset) {
+        if (const auto text = tiff.Ascii(count, entry))
+          date.offset = ParseUtcOffset(TextOf(*text));
+      }
+    }
   };
   tiff.WalkIfd(ifd0, [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
                          std::uint64_t entry) {
@@ -110,32 +143,23 @@ CaptureFacts ReadTiffFacts(const ByteSource& file, std::uint64_t tiffStart, std:
     } else if (tag == tiff::kGpsIfd && (type == tiff::kLong || type == tiff::kIfd) && count == 1) {
       gpsIfd = tiff.Read32(entry + 8).value_or(0);
     } else {
-      dates(tag, type, count, entry);
+      readDate(tag, type, count, entry);
     }
   });
   if (exifIfd != 0 && exifIfd != ifd0)
-    tiff.WalkIfd(exifIfd, [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
-                              std::uint64_t entry) {
-      if (tag == tiff::kOffsetTimeOriginal && type == tiff::kAscii) {
-        if (const auto text = tiff.Ascii(count, entry))
-          facts.offsetMinutes = ParseUtcOffset(TextOf(*text));
-      } else {
-        dates(tag, type, count, entry);
-      }
-    });
-  facts.time = original ? original : digitized;
-  if (facts.time)
-    facts.timeSource = TimeSource::kExif;
+    tiff.WalkIfd(exifIfd, readDate);
+  for (const StatedTime& date : dates) {
+    if (date.time) {
+      facts.time = date.time;
+      facts.timeSource = date.source;
+      facts.offsetMinutes = date.offset;
+      break;
+    }
+  }
   if (gpsIfd != 0 && gpsIfd != ifd0 && gpsIfd != exifIfd)
     facts.utcSeconds = GpsTime(tiff, gpsIfd);
-  if (!facts.time && facts.utcSeconds) {
-    // A GPS fix alone: a UTC time, which the run may place in the zone of the card's stills.
-    facts.time = LocalPictureTime(static_cast<std::time_t>(*facts.utcSeconds));
-    if (facts.time && IsCaptureTime(*facts.time))
-      facts.timeSource = TimeSource::kUtc;
-    else
-      facts.time.reset();
-  }
+  if (!facts.time)
+    WithGpsTime(facts);
   return facts;
 }
 
@@ -145,8 +169,9 @@ CaptureFacts ReadJpegExifFacts(const ByteSource& file) {
   if (!blocks.empty())
     facts = ReadTiffFacts(file, blocks.front().tiffStart,
                           blocks.front().tiffStart + blocks.front().tiffSize);
-  if (!facts.time)
-    WithXmpDate(file, facts);
+  // IPTC and XMP come before a GPS fix alone.
+  if (!facts.time || facts.timeSource == TimeSource::kUtc)
+    WithIptcOrXmpDate(file, facts);
   return facts;
 }
 

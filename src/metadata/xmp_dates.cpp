@@ -1,9 +1,17 @@
 #include "metadata/xmp_dates.h"
 
+#include <algorithm>
+
+#include <ctime>
+
+#include "metadata/picture_time.h"
+
 namespace lumidrop {
 namespace {
 
 constexpr size_t kMaxValueLength = 64;
+// No sidecar of a picture is larger; a longer one is read up to this.
+constexpr size_t kMaxSidecarBytes = 256 * 1024;
 
 // "YYYY-MM-DDThh:mm" followed by a zone or nothing: the seconds XMP lets a writer leave out.
 std::string WithSeconds(std::string value) {
@@ -56,6 +64,40 @@ std::optional<ZonedTime> XmpCaptureTime(std::string_view packet) {
       if (auto time = ParseZonedTime(WithSeconds(*value)))
         return time;
   return std::nullopt;
+}
+
+void TakeXmpTime(const ZonedTime& zoned, CaptureFacts& facts) {
+  if (zoned.utc) {
+    facts.utcSeconds = SecondsSinceEpoch(zoned.time);
+    facts.time = LocalPictureTime(static_cast<std::time_t>(*facts.utcSeconds));
+    facts.timeSource = facts.time ? TimeSource::kUtc : TimeSource::kNone;
+  } else {
+    facts.time = zoned.time;
+    facts.offsetMinutes = zoned.offsetMinutes;
+    facts.timeSource = TimeSource::kExif;
+  }
+}
+
+bool IsXmpPacket(std::string_view head) {
+  if (head.substr(0, 3) == "\xEF\xBB\xBF")
+    head.remove_prefix(3);
+  while (!head.empty() && (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n'))
+    head.remove_prefix(1);
+  if (head.substr(0, 9) == "<?xpacket" || head.substr(0, 10) == "<x:xmpmeta" ||
+      head.substr(0, 10) == "<x:xapmeta")
+    return true;
+  return head.substr(0, 5) == "<?xml" && (head.find("<x:xmpmeta") != std::string_view::npos ||
+                                          head.find("<x:xapmeta") != std::string_view::npos);
+}
+
+CaptureFacts ReadXmpSidecarFacts(const ByteSource& file) {
+  CaptureFacts facts;
+  const ByteReader bytes(file, ByteOrder::kBig);
+  const size_t size = static_cast<size_t>(std::min<std::uint64_t>(file.size(), kMaxSidecarBytes));
+  const std::string packet = bytes.Text(0, size, kMaxSidecarBytes);
+  if (const auto zoned = XmpCaptureTime(packet))
+    TakeXmpTime(*zoned, facts);
+  return facts;
 }
 
 }  // namespace lumidrop

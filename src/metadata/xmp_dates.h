@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/byte_reader.h"
+#include "metadata/capture_facts.h"
 #include "metadata/zoned_time.h"
 
 namespace lumidrop {
@@ -16,5 +18,16 @@ std::optional<std::string> XmpPropertyValue(std::string_view packet, std::string
 // The shooting time of an XMP packet: exif:DateTimeOriginal, else photoshop:DateCreated, else
 // xmp:CreateDate; a time without seconds ("2020-11-20T15:04+01:00") counts them as 0.
 std::optional<ZonedTime> XmpCaptureTime(std::string_view packet);
+
+// Names a file by the shooting time of its XMP packet: local time as written (with its offset),
+// or, written in UTC ("Z"), a UTC time the run may place in a zone.
+void TakeXmpTime(const ZonedTime& zoned, CaptureFacts& facts);
+
+// Whether the first bytes of a file are an XMP packet of its own (a sidecar): an xpacket or an
+// xmpmeta element, after a byte order mark, blanks or an XML declaration.
+bool IsXmpPacket(std::string_view head);
+
+// The capture facts of an XMP sidecar, by the packet's shooting time (XmpCaptureTime).
+CaptureFacts ReadXmpSidecarFacts(const ByteSource& file);
 
 }  // namespace lumidrop

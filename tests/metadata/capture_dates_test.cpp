@@ -49,8 +49,8 @@ Named FactsOf(const fs::path& path) {
   ::close(fd);
   return Named{facts.time,
                facts.CaptureDated(),
-               facts.maker.empty() ? kUnknownMaker : facts.maker,
-               facts.model.empty() ? kUnknownCamera : facts.model,
+               facts.maker.value_or(kUnknownMaker),
+               facts.model.value_or(kUnknownCamera),
                facts.IsMovie(),
                facts.orientation.value_or(1)};
 }
