@@ -15,7 +15,7 @@ seconds="${1:-30}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(exif_reader name_template db_loader rotation structure_reader jpeg_segments box_reader
-  riff_chunks capture_facts)
+  riff_chunks capture_facts transport_stream iptc_records)
 build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DLUMIDROP_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

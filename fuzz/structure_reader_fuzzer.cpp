@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (tiff.ReadHeader(ifd)) {
     // The chain of directories, as far as it goes without looping.
     for (int hops = 0; ifd != 0 && hops < 16; ++hops)
-      ifd = tiff.WalkIfd(ifd, [&](std::uint16_t, std::uint16_t type, std::uint32_t count,
-                                  std::uint64_t entry) {
-        tiff.Ascii(count, entry);
-        if (count == 1)
-          tiff.WriteNumber(type, entry, 1);
-      });
+      ifd = tiff.WalkIfd(
+          ifd, [&](std::uint16_t, std::uint16_t type, std::uint32_t count, std::uint64_t entry) {
+            tiff.Ascii(count, entry);
+            if (count == 1)
+              tiff.WriteNumber(type, entry, 1);
+          });
   }
   return 0;
 }

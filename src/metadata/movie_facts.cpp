@@ -154,6 +154,13 @@ std::optional<std::int64_t> MovieHeaderTime(const ByteSource& file, const Box& m
   return static_cast<std::int64_t>(seconds - kSeconds1904To1970);
 }
 
+// The XML box of a meta box (a full box), where a camera writes its own description of the
+// movie.
+std::string CameraXml(const ByteSource& file, const Box& meta, BoxBudget& budget) {
+  const auto xml = FindChildBox(file, meta, MetaChildrenSkip(file, meta), "xml ", budget);
+  return xml ? XmpPacket(file, xml->content + 4, xml->end) : std::string();
+}
+
 // A camera's XML of a movie (Sony writes <CreationDate value="2019-03-11T11:34:04+09:00"/>).
 std::optional<ZonedTime> CameraXmlTime(std::string_view xml) {
   constexpr std::string_view kCreation = "<CreationDate value=\"";
@@ -215,21 +222,22 @@ CaptureFacts ReadIsoMediaFacts(const ByteSource& file) {
       header = MovieHeaderTime(file, box);
     else if (box.type == "meta") {
       ReadAppleKeys(file, box, dates.apple, facts, budget);
-      if (const auto xml = FindChildBox(file, box, MetaChildrenSkip(file, box), "xml ", budget))
-        dates.cameraXml = XmpPacket(file, xml->content + 4, xml->end);  // a full box
+      if (dates.cameraXml.empty())
+        dates.cameraXml = CameraXml(file, box, budget);
     } else if (box.type == "udta")
       ReadUserData(file, box, facts, dates, budget);
     return false;
   });
-  if (dates.xmp.empty()) {
-    // XMP of an MP4 stands in a top-level uuid box of its own.
-    ForEachBox(file, 0, file.size(), budget, [&](const Box& box) {
-      if (box.type == "uuid" &&
-          ByteReader(file, ByteOrder::kBig).Matches(box.content, std::string_view(kXmpUuid, 16)))
-        dates.xmp = XmpPacket(file, box.content + 16, box.end);
-      return !dates.xmp.empty();
-    });
-  }
+  // Beside the movie box: the XMP of an MP4 in a uuid box of its own, and the camera XML that
+  // some makers write in a meta box of the file's top level.
+  ForEachBox(file, 0, file.size(), budget, [&](const Box& box) {
+    if (box.type == "uuid" && dates.xmp.empty() &&
+        ByteReader(file, ByteOrder::kBig).Matches(box.content, std::string_view(kXmpUuid, 16)))
+      dates.xmp = XmpPacket(file, box.content + 16, box.end);
+    else if (box.type == "meta" && dates.cameraXml.empty())
+      dates.cameraXml = CameraXml(file, box, budget);
+    return !dates.xmp.empty() && !dates.cameraXml.empty();
+  });
   if (const auto local = MovieLocalTime(dates)) {
     facts.time = local->time;
     facts.offsetMinutes = local->offsetMinutes;

@@ -181,8 +181,9 @@ TEST_F(CertificateTest, VerifyStaysInTheSaveFolderAndBoundedByItsLines) {
   EXPECT_NE(verify.err().find("記録のうち 1 行は読めませんでした."), std::string::npos)
       << verify.err();
   // The 100 MB line was never held whole.
-  if (testing::MeasuresMemory())
+  if (testing::MeasuresMemory()) {
     EXPECT_LT(verify.peakMemoryKb(), 100 * 1024);
+  }
 }
 
 }  // namespace

@@ -226,6 +226,22 @@ TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
   }
 }
 
+// An edited or exported picture states its orientation without a maker or a model: it is
+// turned as a camera's picture is.
+TEST_F(TransferRunTest, AnOrientationWithoutMakerOrModelIsTurned) {
+  ExifFields f{true, std::nullopt, std::nullopt, 6, "2006:01:02 03:04:05"};
+  testing::WriteBytes(source() + "/IMG_0001.JPG", testing::MakeJpeg(32, 16, &f));
+  job.Params.AutoRotate = 1;
+  Run();
+  ASSERT_GE(Log().size(), 4u);
+  EXPECT_EQ(Log()[2].rfind("ファイル転送(自動回転)  ", 0), 0u);
+  EXPECT_EQ(Log()[3], "ファイルの転送に成功しました.");
+  const auto turned = testing::DecodeJpeg(
+      testing::ReadBytes(save() + "/2006年/2006年01月/2006-01-02/2006-01-02_03-04-05.JPG"));
+  EXPECT_EQ(turned.width, 16);
+  EXPECT_EQ(turned.height, 32);
+}
+
 TEST_F(TransferRunTest, APictureThatCannotTurnPerfectlyIsCopiedAsItIsAndTheLogSaysSo) {
   ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
   const auto bytes = testing::MakeJpeg(40, 24, &f);  // 24 rows: no whole number of 16-row blocks

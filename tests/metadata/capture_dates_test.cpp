@@ -449,6 +449,17 @@ TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
                                                                      "2020-11-20T15:04:02+01:00"
                                                                      "\"/>")}))}))),
        "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
+      {"a camera's XML in a meta box of the file's top level",
+       MovieWith(
+           {}, MovieBox("meta",
+                        JoinBytes({{0, 0, 0, 0},
+                                   MovieBox("hdlr", Bytes(24, 0)),
+                                   MovieBox("xml ", JoinBytes({{0, 0, 0, 0},
+                                                               TextBytes("<NonRealTimeMeta>"
+                                                                         "<CreationDate value=\""
+                                                                         "2020-11-20T15:04:02+01:00"
+                                                                         "\"/>")}))}))),
+       "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
       {"a 3GPP date box",
        MovieWith(
            MovieBox("date", JoinBytes({{0, 0, 0, 0}, TextBytes("2020-11-20T15:04:02+01:00")}))),
@@ -476,6 +487,135 @@ TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
       EXPECT_TRUE(facts.IsMovie);
       EXPECT_EQ(Text(*facts.Time), expected);
     }
+  }
+}
+
+// A JPEG's APP13 segment of Photoshop's image resources holding an IPTC-IIM block with these
+// datasets (record 2), put right after SOI.
+void InsertIptcSegment(Bytes& jpeg, const std::vector<std::pair<std::uint8_t, std::string>>& sets) {
+  Bytes iim;
+  for (const auto& [dataset, value] : sets) {
+    iim.insert(iim.end(),
+               {0x1C, 2, dataset, std::uint8_t(value.size() >> 8), std::uint8_t(value.size())});
+    iim.insert(iim.end(), value.begin(), value.end());
+  }
+  const Bytes resource = JoinBytes({TextBytes("8BIM"),
+                                    {0x04, 0x04, 0, 0},  // id, an empty name padded to 2
+                                    {0, 0, std::uint8_t(iim.size() >> 8), std::uint8_t(iim.size())},
+                                    iim});
+  const Bytes payload = JoinBytes({TextBytes(std::string("Photoshop 3.0\0", 14)), resource});
+  const size_t length = payload.size() + 2;
+  Bytes segment = {0xFF, 0xED, std::uint8_t(length >> 8), std::uint8_t(length)};
+  segment.insert(segment.end(), payload.begin(), payload.end());
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+}
+
+// Every date a still states, in their order: DateTimeOriginal, DateTimeDigitized, IFD0's
+// DateTime, IPTC's DateCreated with TimeCreated, XMP, and only then a GPS fix (UTC, in the
+// machine's zone here); an AVCHD movie by its MDPM date; a lone XMP sidecar by its own date.
+// Real samples (ExifTool's test images) where they exist, files laid out as the formats define
+// for the rest, in two zones.
+TEST(CaptureDates, EveryDateAFileStatesInItsOrder) {
+  testing::ExifFields ifd0Only{true, "HMD Global", "Nokia 8.3 5G", std::nullopt, std::nullopt};
+  ifd0Only.dateTime = "2022:02:03 14:44:07";
+  ifd0Only.gpsTime = "2022:02:03 13:44:09";
+  testing::ExifFields gpsOnly{true, "Google", "Pixel 7", std::nullopt, std::nullopt};
+  gpsOnly.gpsTime = "2022:02:03 13:44:09";
+  Bytes iptcBeforeGps = testing::MakeJpeg(16, 16, &gpsOnly);
+  InsertIptcSegment(iptcBeforeGps, {{55, "20220203"}, {60, "144407+0100"}});
+  Bytes iptcDayOnly = testing::MakeJpeg(16, 16, nullptr);
+  InsertIptcSegment(iptcDayOnly, {{5, "title"}, {55, "20220203"}});
+  const std::string loneXmpUtc =
+      "<?xpacket begin=\"\"?>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:Description "
+      "xmp:CreateDate=\"2022-02-03T13:44:09Z\"/></x:xmpmeta>";
+  struct Case {
+    const char* what;
+    Bytes file;
+    const char* name;
+    const char* tokyo;  // the name under TZ=Asia/Tokyo and under America/New_York
+    const char* newYork;
+  } cases[] = {
+      {"AVCHD", testing::ReadBytes(Fixture("formats/M2TS.mts")), "00001.MTS", "2008-12-31 23:16:24",
+       "2008-12-31 23:16:24"},
+      {"TIFF with IFD0 DateTime", testing::ReadBytes(Fixture("formats/ExifTool.tif")), "a.TIF",
+       "2004-02-20 08:07:49", "2004-02-20 08:07:49"},
+      {"IFD0 DateTime before GPS", testing::MakeJpeg(16, 16, &ifd0Only), "b.JPG",
+       "2022-02-03 14:44:07", "2022-02-03 14:44:07"},
+      {"IPTC date and time", testing::ReadBytes(Fixture("formats/PhotoMechanic.jpg")), "c.JPG",
+       "2006-10-29 06:27:51", "2006-10-29 06:27:51"},
+      {"IPTC date alone", testing::ReadBytes(Fixture("formats/IPTC.jpg")), "d.JPG",
+       "2004-02-26 00:00:00", "2004-02-26 00:00:00"},
+      {"IPTC before GPS", iptcBeforeGps, "e.JPG", "2022-02-03 14:44:07", "2022-02-03 14:44:07"},
+      {"IPTC among other datasets, no EXIF", iptcDayOnly, "f.JPG", "2022-02-03 00:00:00",
+       "2022-02-03 00:00:00"},
+      {"GPS alone", testing::MakeJpeg(16, 16, &gpsOnly), "g.JPG", "2022-02-03 22:44:09",
+       "2022-02-03 08:44:09"},
+      {"a lone XMP sidecar", testing::ReadBytes(Fixture("formats/XMP.xmp")), "h.xmp",
+       "2005-06-09 20:09:27", "2005-06-09 20:09:27"},
+      {"a lone XMP sidecar in UTC", Bytes(loneXmpUtc.begin(), loneXmpUtc.end()), "i.XMP",
+       "2022-02-03 22:44:09", "2022-02-03 08:44:09"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [zone, expected] :
+         {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/New_York", c.newYork}}) {
+      SCOPED_TRACE(zone);
+      const TimeZone here(zone);
+      const Named facts = FactsOfBytes(c.file, c.name);
+      ASSERT_TRUE(facts.Time);
+      EXPECT_TRUE(facts.CaptureDated);
+      EXPECT_EQ(Text(*facts.Time), expected);
+    }
+  }
+  const TimeZone utc("UTC");
+  EXPECT_TRUE(FactsOfBytes(testing::ReadBytes(Fixture("formats/M2TS.mts")), "a.MTS").IsMovie);
+  const Named tiff = FactsOfBytes(testing::ReadBytes(Fixture("formats/ExifTool.tif")), "a.TIF");
+  EXPECT_EQ(tiff.Maker, "Canon");
+  EXPECT_EQ(tiff.Camera, "Canon EOS DIGITAL REBEL");
+  // A transport stream without the camera's entries, and one cut before them, are no dates.
+  Bytes cut = testing::ReadBytes(Fixture("formats/M2TS.mts"));
+  cut.resize(0x300);
+  EXPECT_FALSE(FactsOfBytes(cut, "a.MTS").CaptureDated);
+}
+
+// Only a file without a Make states no maker; a Model written blank is a blank camera name, not
+// the unknown camera's. An orientation counts without either.
+TEST(CaptureDates, StatedNamesAndOrientationsAsWritten) {
+  const TimeZone utc("UTC");
+  struct Case {
+    const char* what;
+    Bytes file;
+    const char* maker;
+    const char* model;
+    unsigned orientation;
+  } cases[] = {
+      {"a blank Model",
+       [] {
+         testing::ExifFields f{true, "Canon", "   ", std::nullopt, "2006:01:02 03:04:05"};
+         return testing::MakeJpeg(16, 16, &f);
+       }(),
+       "Canon", "", 1},
+      {"no Model",
+       [] {
+         testing::ExifFields f{true, "Canon", std::nullopt, std::nullopt, "2006:01:02 03:04:05"};
+         return testing::MakeJpeg(16, 16, &f);
+       }(),
+       "Canon", kUnknownCamera, 1},
+      {"an orientation alone",
+       [] {
+         testing::ExifFields f{true, std::nullopt, std::nullopt, 6, std::nullopt};
+         return testing::MakeJpeg(16, 16, &f);
+       }(),
+       kUnknownMaker, kUnknownCamera, 6},
+      {"an edited picture's orientation (MWG sample)",
+       testing::ReadBytes(Fixture("formats/MWG.jpg")), kUnknownMaker, kUnknownCamera, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Named facts = FactsOfBytes(c.file, "IMG_0001.JPG");
+    EXPECT_EQ(facts.Maker, c.maker);
+    EXPECT_EQ(facts.Camera, c.model);
+    EXPECT_EQ(facts.Orientation, c.orientation);
   }
 }
 

@@ -97,5 +97,24 @@ TEST(ResolveSortingNames, PicturesWithoutExifAskForTheUnknownNamesOnce) {
   EXPECT_EQ(db.Makers.size(), 1u) << "kept in memory although the file cannot be written";
 }
 
+// A picture whose camera wrote its Model blank: the camera name stays blank, with no question
+// and no entry for a blank name.
+TEST(ResolveSortingNames, ABlankModelStaysBlankWithoutAQuestion) {
+  testing::TempDir dir;
+  const std::string dbPath = (dir / "MakerAndCameraDB.txt").string();
+  MakerCameraDb db;
+  AppendEntry(db.Makers, "Canon", "キヤノン");
+  ScriptedPrompt prompt;
+  ExifInfo info;
+  info.Maker = "Canon";
+  info.Camera = "";
+  ResolveSortingNames(prompt, dbPath, "/card/IMG_0001.JPG", info, db);
+  EXPECT_EQ(info.Maker, "キヤノン");
+  EXPECT_EQ(info.Camera, "");
+  EXPECT_TRUE(prompt.events.empty());
+  EXPECT_TRUE(db.Cameras.empty());
+  EXPECT_FALSE(std::filesystem::exists(dbPath));
+}
+
 }  // namespace
 }  // namespace lumidrop

@@ -119,6 +119,8 @@ std::vector<std::uint8_t> MakeExifPayload(const ExifFields& f) {
   if (f.orientation)
     ifd0.push_back(
         {0x0112, 3, {std::uint8_t(*f.orientation & 0xFF), std::uint8_t(*f.orientation >> 8)}, 1});
+  if (f.dateTime)
+    ifd0.push_back(Ascii(0x0132, *f.dateTime));
   const bool hasExifIfd = f.dateTimeOriginal.has_value() || f.offsetTimeOriginal.has_value();
   if (hasExifIfd)
     ifd0.push_back({0x8769, 4, {0, 0, 0, 0}, 1});

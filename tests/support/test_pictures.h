@@ -17,6 +17,7 @@ struct ExifFields {
   std::optional<std::string> dateTimeOriginal;
   std::optional<std::string> offsetTimeOriginal = {};  // "+01:00", in the Exif IFD
   std::optional<std::string> gpsTime = {};             // "YYYY:MM:DD HH:MM:SS" UTC, in a GPS IFD
+  std::optional<std::string> dateTime = {};            // IFD0's DateTime
 };
 
 // The APP1 payload: "Exif\0\0", a TIFF header, IFD0 (Make, Model, Orientation, Exif pointer)
