@@ -23,6 +23,7 @@
 
 #include "camera_tree.h"
 #include "metadata/destination_names.h"
+#include "platform/sha256.h"
 
 extern char** environ;
 
@@ -103,8 +104,37 @@ fs::path CameraCard(const fs::path& work, int pictures, int width, int height) {
   return card;
 }
 
-// Times the importer against cp -a on one card: warm the cache, then alternate the two
-// tools, each into a fresh folder. Prints the medians and their ratio.
+// cp -a of a card followed by sha256sum of every copy: what a careful user does by hand to get
+// what the import's certificate gives.
+double CopyAndDigest(const fs::path& from, const fs::path& to) {
+  const double copy = Run({"cp", "-a", from.string(), to.string()}).seconds;
+  std::vector<std::string> args = {"sha256sum"};
+  for (const auto& entry : fs::recursive_directory_iterator(to))
+    if (entry.is_regular_file())
+      args.push_back(entry.path().string());
+  return copy + Run(args).seconds;
+}
+
+// The SHA-256 of every byte of a card on one core of this process (OpenSSL, as the import
+// digests): the certificate's own cost, from the page cache.
+void TimeDigestAlone(const fs::path& card) {
+  std::uintmax_t bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& entry : fs::recursive_directory_iterator(card))
+    if (entry.is_regular_file()) {
+      bytes += entry.file_size();
+      if (lumidrop::Sha256OfFile(entry.path().string()).empty())
+        std::fprintf(stderr, "cannot digest %s\n", entry.path().c_str());
+    }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("SHA-256 of the card's %.0f MB alone, one core: %.2f s (%.2f GB/s)\n", bytes / 1e6,
+              seconds, bytes / 1e9 / seconds);
+}
+
+// Times the importer against cp -a, and against cp -a followed by sha256sum of the copies, on
+// one card: warm the cache, then alternate the tools, each into a fresh folder. Prints the
+// medians and their ratios.
 void TimeImportAgainstCp(const std::string& importer, const fs::path& work, const fs::path& card,
                          int pictures, int rounds) {
   Fresh(work / "out");
@@ -115,7 +145,7 @@ void TimeImportAgainstCp(const std::string& importer, const fs::path& work, cons
       pictureSize = entry.file_size();
       break;
     }
-  std::vector<double> cpTimes, importTimes;
+  std::vector<double> cpTimes, importTimes, digestTimes;
   // Each run starts with no dirty pages of the one before: their writeback would be timed too.
   for (int round = 0; round < rounds; ++round) {
     Fresh(work / "out");
@@ -124,15 +154,22 @@ void TimeImportAgainstCp(const std::string& importer, const fs::path& work, cons
         Run({"cp", "-a", (card / "DCIM").string(), (work / "out/cp").string()}).seconds);
     Fresh(work / "out");
     Run({"sync"});
+    digestTimes.push_back(CopyAndDigest(card / "DCIM", work / "out/cp"));
+    Fresh(work / "out");
+    Run({"sync"});
     importTimes.push_back(
         Run(ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string()))
             .seconds);
   }
   fs::remove_all(work / "out");
   const double cpMedian = Median(cpTimes), importMedian = Median(importTimes);
+  const double digestMedian = Median(digestTimes);
   std::printf(
-      "import of %d pictures of %.1f MB: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n",
-      pictures, pictureSize / 1e6, importMedian, cpMedian, importMedian / cpMedian);
+      "import of %d pictures of %.1f MB: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f; "
+      "cp -a and sha256sum %.2f s, ratio %.2f\n",
+      pictures, pictureSize / 1e6, importMedian, cpMedian, importMedian / cpMedian, digestMedian,
+      importMedian / digestMedian);
+  TimeDigestAlone(card / "DCIM");
 }
 
 int BenchImport(const std::string& importer, const fs::path& work, int pictures, int rounds,
@@ -183,7 +220,7 @@ int BenchRotate(const std::string& importer, const fs::path& work, int pictures,
     const auto start = std::chrono::steady_clock::now();
     int n = 0;
     for (const auto& file : files)
-      Run({"jpegtran", "-copy", "all", "-rotate", "90", "-outfile",
+      Run({"jpegtran", "-copy", "all", "-rotate", "90", "-perfect", "-outfile",
            (work / "out" / (std::to_string(n++) + ".jpg")).string(), file});
     jpegtranTimes.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -197,7 +234,7 @@ int BenchRotate(const std::string& importer, const fs::path& work, int pictures,
   const double perImport = Median(importTimes) / pictures;
   std::printf(
       "rotation of %d pictures, wall time: lumidrop-import %.2f s (%u codec threads), jpegtran "
-      "one picture at a time %.2f s, ratio %.2f\n",
+      "-perfect one picture at a time %.2f s, ratio %.2f\n",
       pictures, Median(importTimes), std::max(1u, std::thread::hardware_concurrency()),
       Median(jpegtranTimes), Median(importTimes) / Median(jpegtranTimes));
   std::printf(
@@ -291,11 +328,19 @@ int BenchMixed(const std::string& importer, const fs::path& work, int files, int
     const fs::path target = folder / (name + sample.extension().string());
     fs::copy_file(sample, target);
   }
-  std::vector<double> cpTimes, importTimes, readTimes;
+  std::vector<double> cpTimes, importTimes, readTimes, digestTimes;
+  Run({"cp", "-a", (card / "DCIM").string(), (work / "warm").string()});
+  fs::remove_all(work / "warm");
   for (int round = 0; round < rounds; ++round) {
     Fresh(work / "out");
+    Run({"sync"});
     cpTimes.push_back(
         Run({"cp", "-a", (card / "DCIM").string(), (work / "out/cp").string()}).seconds);
+    Fresh(work / "out");
+    Run({"sync"});
+    digestTimes.push_back(CopyAndDigest(card / "DCIM", work / "out/cp"));
+    Fresh(work / "out");
+    Run({"sync"});
     auto args = ImportArgs(importer, (card / "DCIM").string(), (work / "out/import").string());
     args.insert(args.end() - 1, {"--rename", "0", "--exts", "JPG,HEIC,WEBP,CR2,MOV,MP4,3GP"});
     importTimes.push_back(Run(args).seconds);
@@ -318,8 +363,11 @@ int BenchMixed(const std::string& importer, const fs::path& work, int files, int
   }
   fs::remove_all(work / "out");
   fs::remove_all(card);
-  std::printf("import of %d mixed files: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f\n", files,
-              Median(importTimes), Median(cpTimes), Median(importTimes) / Median(cpTimes));
+  std::printf(
+      "import of %d mixed files: lumidrop-import %.2f s, cp -a %.2f s, ratio %.2f; cp -a and "
+      "sha256sum %.2f s, ratio %.2f\n",
+      files, Median(importTimes), Median(cpTimes), Median(importTimes) / Median(cpTimes),
+      Median(digestTimes), Median(importTimes) / Median(digestTimes));
   std::printf("capture dates of %d mixed files read in %.3f s\n", files, Median(readTimes));
   return 0;
 }

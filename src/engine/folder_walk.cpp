@@ -62,7 +62,7 @@ PrefetchedFile* FolderWalk::Prefetched(AheadEntry& entry) {
 }
 
 void FolderWalk::Fill() {
-  const size_t depth = job_.Ledger.Pool ? job_.Ledger.PoolThreads + 1 : 1;
+  const size_t depth = job_.Ledger.Pool ? 4 * job_.Ledger.PoolThreads : 1;
   const bool autoRotate = params_.AutoRotate == 1;
   while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
     if (next_ == sorted_.size()) {

@@ -116,7 +116,10 @@ bool Prepare(SqliteDb& db, std::string& problem, bool& busy) {
   }
   const bool empty = kind == SchemaKind::kEmpty;
   std::string error;
-  if (!db.Exec("PRAGMA journal_mode = WAL", error))
+  // NORMAL: a commit is not flushed to disk by itself (WAL keeps the file consistent); a power
+  // cut may lose the last batches, never damage the file.
+  if (!db.Exec("PRAGMA journal_mode = WAL", error) ||
+      !db.Exec("PRAGMA synchronous = NORMAL", error))
     return failed(error);
   if (empty && !db.Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;", error)) {
     db.Exec("ROLLBACK", error);
@@ -162,31 +165,74 @@ std::unique_ptr<ImportLedger> ImportLedger::Open(const std::string& path, std::s
 
 ImportLedger::ImportLedger(std::unique_ptr<SqliteDb> db) : db_(std::move(db)) {}
 
-ImportLedger::~ImportLedger() = default;
-
-std::string ImportLedger::LastError() const {
-  return db_->LastError();
+ImportLedger::~ImportLedger() {
+  // Rows of a run that did not flush them (an early return) are still written.
+  (void)Flush();
 }
 
-bool ImportLedger::Record(const Row& row) {
-  SqliteStatement insert(*db_,
-                         "INSERT OR REPLACE INTO imported (card, card_path, size, modified_ns, "
-                         "sha256, save_path, backup_path, committed_at) VALUES (?,?,?,?,?,?,?,?)");
-  insert.Bind(1, row.card)
-      .Bind(2, row.cardPath)
-      .Bind(3, static_cast<std::int64_t>(row.size))
-      .Bind(4, row.modifiedNs);
-  row.sha256.empty() ? insert.BindNull(5) : insert.Bind(5, row.sha256);
-  insert.Bind(6, row.savePath);
-  row.backupPath.empty() ? insert.BindNull(7) : insert.Bind(7, row.backupPath);
-  insert.Bind(8, row.committedAt);
-  insert.Step();
-  return insert.Done();
+std::string ImportLedger::LastError() const {
+  return flushError_.empty() ? db_->LastError() : flushError_;
+}
+
+bool ImportLedger::Record(Row row) {
+  if (pending_.empty())
+    batchStarted_ = std::chrono::steady_clock::now();
+  pending_.push_back(std::move(row));
+  if (pending_.size() >= kBatchRows ||
+      std::chrono::steady_clock::now() - batchStarted_ >= std::chrono::seconds(kBatchSeconds))
+    return Flush();
+  return true;
+}
+
+bool ImportLedger::Flush() {
+  if (pending_.empty())
+    return true;
+  // The batch leaves memory whatever happens: rows that could not be written are not tried
+  // again (their files are only offered again).
+  const std::vector<Row> rows = std::move(pending_);
+  pending_.clear();
+  std::string error;
+  if (!db_->Exec("BEGIN IMMEDIATE", error)) {
+    flushError_ = error;
+    return false;
+  }
+  bool ok = true;
+  {
+    SqliteStatement insert(*db_,
+                           "INSERT OR REPLACE INTO imported (card, card_path, size, modified_ns, "
+                           "sha256, save_path, backup_path, committed_at) VALUES "
+                           "(?,?,?,?,?,?,?,?)");
+    for (const Row& row : rows) {
+      insert.Reset();
+      insert.Bind(1, row.card)
+          .Bind(2, row.cardPath)
+          .Bind(3, static_cast<std::int64_t>(row.size))
+          .Bind(4, row.modifiedNs);
+      row.sha256.empty() ? insert.BindNull(5) : insert.Bind(5, row.sha256);
+      insert.Bind(6, row.savePath);
+      row.backupPath.empty() ? insert.BindNull(7) : insert.Bind(7, row.backupPath);
+      insert.Bind(8, row.committedAt);
+      insert.Step();
+      if (!insert.Done()) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (ok && db_->Exec("COMMIT", error))
+    return true;
+  flushError_ = db_->LastError();
+  db_->Exec("ROLLBACK", error);
+  return false;
 }
 
 std::optional<std::string> ImportLedger::Imported(const std::string& card,
                                                   const std::string& cardPath, std::uint64_t size,
                                                   std::int64_t modifiedNs) {
+  if (!Flush()) {
+    failed_ = true;
+    return std::nullopt;
+  }
   SqliteStatement query(*db_,
                         "SELECT coalesce(sha256, '') FROM imported WHERE card = ? AND "
                         "card_path = ? AND size = ? AND modified_ns = ?");
@@ -202,6 +248,8 @@ std::optional<std::string> ImportLedger::Imported(const std::string& card,
 
 bool ImportLedger::MarkVerified(const std::string& card, const std::string& cardPath,
                                 std::uint64_t size, std::int64_t modifiedNs, std::int64_t at) {
+  if (!Flush())
+    return false;
   SqliteStatement update(*db_,
                          "UPDATE imported SET verified_at = ? WHERE card = ? AND card_path = ? "
                          "AND size = ? AND modified_ns = ?");
@@ -215,6 +263,8 @@ bool ImportLedger::MarkVerified(const std::string& card, const std::string& card
 }
 
 int ImportLedger::Forget(const std::string& card) {
+  if (!Flush())
+    return -1;
   SqliteStatement remove(*db_, "DELETE FROM imported WHERE card = ?");
   remove.Bind(1, card);
   remove.Step();

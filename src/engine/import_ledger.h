@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumidrop {
 
@@ -22,9 +24,16 @@ struct CardIdentity {
 // imports at once, tray and command line, wait for each other a few seconds at most), created
 // and migrated by its user_version; a file whose schema is not exactly a ledger's is not used.
 // Nothing throws: a ledger that cannot be used is not opened, and the import goes on without it.
+//
+// Rows are written in batches, one transaction for kBatchRows rows or kBatchSeconds, and
+// whatever is left when the run flushes it, with WAL's NORMAL synchronisation: no disk flush
+// per file. A row is only ever written after its copy was committed; a power cut may lose the
+// last rows, which only offers those files again.
 class ImportLedger {
  public:
   static constexpr int kSchemaVersion = 1;
+  static constexpr size_t kBatchRows = 256;
+  static constexpr int kBatchSeconds = 1;
 
   // Nothing when the file cannot be opened, is damaged or is of a newer version; problem says
   // why.
@@ -40,8 +49,11 @@ class ImportLedger {
     std::string sha256, savePath, backupPath;
     std::int64_t committedAt = 0;
   };
-  // False when the row could not be written (a full disk, a lock held too long).
-  bool Record(const Row& row);
+  // Takes a row into the current batch, writing the batch when it is full or old enough; false
+  // when a batch could not be written (a full disk, a lock held too long).
+  [[nodiscard]] bool Record(Row row);
+  // Writes the rows taken and not yet written; false when they could not be.
+  [[nodiscard]] bool Flush();
   // The digest recorded for this card file with this size and time; nothing when it was never
   // imported as it is, or when the ledger could not be read (LookupFailed then tells).
   std::optional<std::string> Imported(const std::string& card, const std::string& cardPath,
@@ -58,6 +70,9 @@ class ImportLedger {
   explicit ImportLedger(std::unique_ptr<SqliteDb> db);
   std::unique_ptr<SqliteDb> db_;
   bool failed_ = false;
+  std::vector<Row> pending_;
+  std::string flushError_;  // why the last batch could not be written
+  std::chrono::steady_clock::time_point batchStarted_;
 };
 
 // The path of a card file relative to its card's root ("DCIM/100CANON/IMG_0001.JPG"), however

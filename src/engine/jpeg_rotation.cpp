@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/exif_upright.h"
-#include "engine/huffman_tables.h"
 #include "engine/jpeg_trailer.h"
 #include "engine/pixel_turn.h"
 #include "engine/thumbnail_turn.h"
@@ -72,8 +71,10 @@ TurnedPicture NotTurned(NotTurnedReason reason) {
 }
 
 // One picture turned by op on its DCT coefficients, every marker copied, perfectly or not at
-// all, with its EXIF and XMP made upright. Its coding is kept: a progressive picture stays
-// progressive, a baseline one gets Huffman tables made for it. compact writes it progressive
+// all, with its EXIF and XMP made upright. Its coding is kept, in one pass: a progressive
+// picture stays progressive, a baseline one stays baseline with the standard Huffman tables that
+// cameras write (no second pass to fit tables to it, as jpegtran without -optimize). compact
+// writes it progressive
 // whatever it was: smaller, the same pixels. scans: what its scans cost, where the caller has
 // walked them already.
 TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool orientationRequired,
@@ -107,10 +108,6 @@ TurnedPicture TurnOnePicture(std::span<const unsigned char> jpeg, int op, bool o
     return NotTurned(NotTurnedReason::kDamaged);
   std::vector<unsigned char> result(turned.get(), turned.get() + resultSize);
   turned.reset();
-  if (!progressive) {
-    if (auto optimized = WithOptimizedHuffmanTables(result))
-      result = std::move(*optimized);
-  }
   if (op != TJXOP_NONE) {
     if (!MakeExifUpright(result, jpeg, op, orientationRequired) ||
         !MakeJfifThumbnailsUpright(result, op))

@@ -67,6 +67,13 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
 
 enum class FolderOutcome { kDone, kFailed };
 
+// A ledger that could not take a batch is left for the rest of the run, with a log line.
+void DropLedger(TransferJob& job) {
+  job.Log.Append(FillText(UiText("TransferLog", "取り込みの記録を書き込めませんでした. (%1)"),
+                          {job.Imports->LastError()}));
+  job.Imports = nullptr;
+}
+
 // The ledger's row of a committed copy. A ledger that cannot take it (a full disk, a lock held
 // too long) is left for the rest of the run, with a log line: the copies go on.
 void RecordInLedger(TransferJob& job, const std::string& path, const TransferJob::SourceMark& mark,
@@ -81,11 +88,8 @@ void RecordInLedger(TransferJob& job, const std::string& path, const TransferJob
   if (backup.Held())
     row.backupPath = backup.path;
   row.committedAt = std::time(nullptr);
-  if (!job.Imports->Record(row)) {
-    job.Log.Append(FillText(UiText("TransferLog", "取り込みの記録を書き込めませんでした. (%1)"),
-                            {job.Imports->LastError()}));
-    job.Imports = nullptr;
-  }
+  if (!job.Imports->Record(std::move(row)))
+    DropLedger(job);
 }
 
 // With NewOnly: whether the ledger holds this card file as imported with its size and time
@@ -339,6 +343,9 @@ RunOutcome RunTransfer(TransferJob& job) {
                                : 0;
   job.Ledger.Pool = nullptr;
   pool.reset();  // drops work not started, finishes what is in hand
+  // The ledger's last batch: the rows of the copies committed since the one before.
+  if (job.Imports && !job.Imports->Flush())
+    DropLedger(job);
   if (job.Ledger.Certificate) {
     std::error_code error;
     job.CertificatePath = job.Ledger.Certificate->Finish(job.Ledger.RenamedCopies, error);

@@ -69,6 +69,14 @@ SqliteStatement& SqliteStatement::BindNull(int index) {
   return *this;
 }
 
+void SqliteStatement::Reset() {
+  if (statement_) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  done_ = false;
+}
+
 bool SqliteStatement::Step() {
   if (!statement_)
     return false;

@@ -41,6 +41,8 @@ class SqliteStatement {
   SqliteStatement& Bind(int index, const std::string& text);
   SqliteStatement& Bind(int index, std::int64_t number);
   SqliteStatement& BindNull(int index);
+  // Makes the statement ready to run again with new values.
+  void Reset();
   // One step: true while a row is there; Done tells whether it ended well.
   bool Step();
   bool Done() const { return done_; }

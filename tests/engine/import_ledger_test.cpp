@@ -116,17 +116,56 @@ TEST(ImportLedger, ALedgerHeldByAnotherProgramIsWaitedForBriefly) {
 
   auto writer = SqliteDb::Open(path, error);
   ASSERT_TRUE(writer && writer->Exec("BEGIN IMMEDIATE", error)) << error;
-  EXPECT_FALSE(ledger->Record(Row("uuid:1", "DCIM/IMG_0001.JPG", 1)));
+  EXPECT_TRUE(ledger->Record(Row("uuid:1", "DCIM/IMG_0001.JPG", 1)));
+  EXPECT_FALSE(ledger->Flush());
+  EXPECT_NE(ledger->LastError().find("locked"), std::string::npos) << ledger->LastError();
   ASSERT_TRUE(writer->Exec("ROLLBACK", error)) << error;
   EXPECT_TRUE(ledger->Record(Row("uuid:1", "DCIM/IMG_0001.JPG", 1)));
+  EXPECT_TRUE(ledger->Flush());
   ledger.reset();
 
-  ASSERT_TRUE(writer->Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
-                           "INSERT INTO imported SELECT * FROM imported WHERE 0;",
-                           error))
+  ASSERT_TRUE(
+      writer->Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                   "INSERT INTO imported SELECT * FROM imported WHERE 0;",
+                   error))
       << error;
   EXPECT_FALSE(ImportLedger::Open(path, problem));
   EXPECT_NE(problem.find("another program"), std::string::npos) << problem;
+}
+
+// Rows are written a batch at a time (one transaction, no disk flush per file): another
+// reader sees none of a batch until it is full or flushed, and a ledger closed with rows taken
+// writes them.
+TEST(ImportLedger, RowsAreWrittenInBatches) {
+  testing::TempDir dir;
+  const std::string path = (dir / "imports.sqlite").string();
+  std::string problem, error;
+  auto ledger = ImportLedger::Open(path, problem);
+  ASSERT_TRUE(ledger) << problem;
+  auto reader = SqliteDb::Open(path, error);
+  ASSERT_TRUE(reader) << error;
+  const auto rowsOnDisk = [&] {
+    SqliteStatement count(*reader, "SELECT count(*) FROM imported");
+    return count.Step() ? count.Number(0) : -1;
+  };
+  const auto record = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+      ASSERT_TRUE(ledger->Record(Row("uuid:1", "DCIM/IMG_" + std::to_string(i) + ".JPG", 1)));
+  };
+  const int batch = static_cast<int>(ImportLedger::kBatchRows);
+  record(0, batch - 1);
+  EXPECT_EQ(rowsOnDisk(), 0);
+  record(batch - 1, batch + 10);
+  EXPECT_EQ(rowsOnDisk(), batch);
+  ASSERT_TRUE(ledger->Flush());
+  EXPECT_EQ(rowsOnDisk(), batch + 10);
+  // A lookup sees the rows taken, written first.
+  record(batch + 10, batch + 11);
+  EXPECT_TRUE(ledger->Imported("uuid:1", "DCIM/IMG_" + std::to_string(batch + 10) + ".JPG", 1,
+                               1'700'000'000'000'000'000));
+  record(batch + 11, batch + 12);
+  ledger.reset();
+  EXPECT_EQ(rowsOnDisk(), batch + 12);
 }
 
 TEST(CardRelativePath, PathsBelowTheCardsRootHoweverGiven) {

@@ -305,17 +305,18 @@ TEST(RotateJpegLossless, StrayBytesBetweenSegmentsAreLeftOutAndThePictureTurns) 
   EXPECT_TRUE(testing::DecodeJpeg(result.jpeg).rgb == testing::DecodeJpeg(reference).rgb);
 }
 
-// The turn keeps a picture's coding: a progressive picture stays progressive and a baseline
-// one stays baseline with Huffman tables of its own, no larger than jpegtran -optimize writes.
-TEST(RotateJpegLossless, KeepsProgressiveAndOptimisesBaseline) {
+// The turn keeps a picture's coding in one pass: a progressive picture stays progressive and a
+// baseline one stays baseline, coded as jpegtran -perfect codes it (no second pass to fit its
+// Huffman tables).
+TEST(RotateJpegLossless, KeepsProgressiveAndBaselineAsTheyAre) {
   testing::TempDir dir;
   testing::ExifFields f{true, "Canon", "IXY", 6, "2006:01:02 03:04:05"};
   const auto baseline = testing::MakeNoisyJpeg(256, 192, &f);
   const std::string src = (dir / "src.jpg").string(), out = (dir / "out.jpg").string();
   testing::WriteBytes(src, baseline);
   const auto progressive = Jpegtran({"-progressive"}, src, out);
-  const auto optimised = Jpegtran({"-rotate", "90", "-perfect", "-optimize"}, src, out);
-  ASSERT_TRUE(progressive && optimised);
+  const auto plain = Jpegtran({"-rotate", "90", "-perfect"}, src, out);
+  ASSERT_TRUE(progressive && plain);
   for (const auto* picture : {&baseline, &*progressive}) {
     const bool wasProgressive = ReadJpegFrame(*picture)->progressive;
     SCOPED_TRACE(wasProgressive ? "progressive" : "baseline");
@@ -323,10 +324,11 @@ TEST(RotateJpegLossless, KeepsProgressiveAndOptimisesBaseline) {
     ASSERT_EQ(result.status, JpegTransform::kTransformed);
     EXPECT_EQ(ReadJpegFrame(result.jpeg)->progressive, wasProgressive);
     if (!wasProgressive) {
-      // A few bytes of turned EXIF aside, the size jpegtran -optimize gets.
-      EXPECT_LT(result.jpeg.size(), optimised->size() + 256);
+      // A few bytes of turned EXIF aside, what jpegtran writes.
+      EXPECT_LT(result.jpeg.size(), plain->size() + 256);
+      EXPECT_GT(result.jpeg.size() + 256, plain->size());
     }
-    EXPECT_TRUE(testing::DecodeJpeg(result.jpeg).rgb == testing::DecodeJpeg(*optimised).rgb);
+    EXPECT_TRUE(testing::DecodeJpeg(result.jpeg).rgb == testing::DecodeJpeg(*plain).rgb);
   }
 }
 
