@@ -1,5 +1,11 @@
 #include "engine/codec_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 namespace lumidrop {
 
 CodecPool::CodecPool(unsigned threads) {
@@ -28,6 +34,13 @@ std::future<void> CodecPool::Post(std::function<void()> work) {
 }
 
 void CodecPool::Serve() {
+  // The run commits files in walk order on its own thread, which is what the import waits for:
+  // the pool's work yields the processor to it where both want it.
+  const auto self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int niceness = ::getpriority(PRIO_PROCESS, self);
+  if (errno == 0)
+    ::setpriority(PRIO_PROCESS, self, std::min(niceness + kPoolNiceness, 19));
   for (;;) {
     std::packaged_task<void()> task;
     {

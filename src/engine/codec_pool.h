@@ -15,6 +15,9 @@ namespace lumidrop {
 // dropped; work in hand is finished first, so the pool is gone within one picture's time.
 class CodecPool {
  public:
+  // How much lower than the run's the pool threads' priority is (nice steps).
+  static constexpr int kPoolNiceness = 10;
+
   explicit CodecPool(unsigned threads);
   ~CodecPool();
   CodecPool(const CodecPool&) = delete;

@@ -30,11 +30,16 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
   ImportCertificate* certificate = job.Ledger.Certificate.get();
   const std::string* sourceDigest = nullptr;
   const std::string* turnedDigest = nullptr;
+  if (prepared)
+    prepared->WaitForDigest();
+  // A digest being made beside the copy is waited for after it.
+  const bool digestBeside = certificate && !turn && plan.prefetched && ahead->digesting.valid();
   if (certificate && turn && prepared && !prepared->sourceSha256.empty() &&
       (prepared->turned.status != JpegTransform::kTransformed || !prepared->turnedSha256.empty())) {
     sourceDigest = &prepared->sourceSha256;
     turnedDigest = &prepared->turnedSha256;
-  } else if (certificate && !turn && plan.prefetched && !ahead->sourceSha256.empty()) {
+  } else if (certificate && !turn && plan.prefetched &&
+             (digestBeside || !ahead->sourceSha256.empty())) {
     sourceDigest = &ahead->sourceSha256;
   }
   Sha256* hash = certificate && !sourceDigest ? job.Ledger.CommitHash.get() : nullptr;
@@ -79,6 +84,12 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
     if (!nameTaken)
       break;
     mode = &compareMode;
+  }
+  if (digestBeside) {
+    ahead->WaitForDigest();
+    // Not made (the card failed under it, the run was cancelled): the bytes written.
+    if (result.written && ahead->sourceSha256.empty())
+      ahead->sourceSha256 = Sha256OfFile(result.destPath);
   }
   if (certificate && result.written) {
     if (hash)

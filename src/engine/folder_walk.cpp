@@ -87,11 +87,14 @@ void FolderWalk::Fill() {
         IsBelowMinimumSize(static_cast<std::uint64_t>(entry.status.st_size), params_.MinFileSize))
       continue;
     entry.prefetched = std::make_shared<PrefetchedFile>();
-    if (job_.Ledger.Pool && autoRotate && S_ISREG(entry.status.st_mode)) {
-      // Weighed before it is handed over, so that the window never holds more than its budget.
+    if (job_.Ledger.Pool && (autoRotate || job_.WriteCertificate) &&
+        S_ISREG(entry.status.st_mode)) {
+      // Opened here: weighed before it is handed over, so that the window never holds more than
+      // its budget, and shared by the read-ahead and the digest that runs beside it.
       entry.prefetched->fd =
           UniqueFd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-      if (entry.prefetched->fd)
+      entry.prefetched->status = entry.status;
+      if (entry.prefetched->fd && autoRotate)
         entry.weight = WeighPrefetch(entry.prefetched->fd.get(), entry.status, autoRotate);
     }
     entry.work = [file = entry.prefetched, path = entry.path, status = entry.status, autoRotate,
@@ -116,10 +119,24 @@ void FolderWalk::Start(AheadEntry& entry, bool here) {
   inFlight_ += entry.weight;
   // Only pictures to turn and files to digest are worth a codec thread; a head of 10 KiB is
   // read faster here than handed over.
-  if (!here && job_.Ledger.Pool && (params_.AutoRotate == 1 || job_.WriteCertificate))
-    entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();
-  else
+  if (!here && job_.Ledger.Pool && (params_.AutoRotate == 1 || job_.WriteCertificate)) {
+    PrefetchedFile& file = *entry.prefetched;
+    if (job_.WriteCertificate && file.fd) {
+      // The source's digest as a task of its own, so that the run copies the file while it is
+      // made: the run waits for it only to write the certificate's line.
+      entry.work = [file = entry.prefetched, path = entry.path, status = entry.status,
+                    autoRotate = params_.AutoRotate == 1] {
+        PrefetchFile(*file, path, status, autoRotate, /*digest=*/true, /*digestSource=*/false);
+      };
+      entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();
+      file.digesting =
+          job_.Ledger.Pool->Post([file = entry.prefetched] { DigestSource(*file); }).share();
+    } else {
+      entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();
+    }
+  } else {
     entry.work();
+  }
   entry.work = nullptr;
 }
 

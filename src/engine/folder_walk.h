@@ -40,10 +40,11 @@ struct AheadEntry {
 };
 
 // A folder's listing with a window of target files read ahead: while the run commits one file,
-// the codec threads read the heads of the next ones and turn their pictures. The window never
-// reaches past a subfolder (it is walked when its entry comes), holds at most threads + 1
-// files, and starts work on them in walk order only while what they may take together stays
-// within kReadAheadBudget. Without codec threads each file is read when the run reaches it.
+// the codec threads read the heads of the next ones, digest them and turn their pictures. The
+// window never reaches past a subfolder (it is walked when its entry comes), holds at most four
+// files a codec thread, and starts work on them in walk order only while what they may take
+// together stays within kReadAheadBudget. Without codec threads each file is read when the run
+// reaches it.
 class FolderWalk {
  public:
   FolderWalk(TransferJob& job, const TransferParams& params);

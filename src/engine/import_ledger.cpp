@@ -125,9 +125,10 @@ bool Prepare(SqliteDb& db, std::string& problem, bool& busy) {
     db.Exec("ROLLBACK", error);
     return failed(error);
   }
-  // A damaged file can open and still fail here.
-  SqliteStatement check(db, "SELECT count(*) FROM imported LIMIT 1");
-  if (!check.Step())
+  // A damaged file can open and still fail here. One row is read, not the table: a ledger of
+  // years of imports opens as fast as a new one.
+  SqliteStatement check(db, "SELECT 1 FROM imported LIMIT 1");
+  if (!check.Step() && !check.Done())
     return failed(db.LastError());
   return true;
 }

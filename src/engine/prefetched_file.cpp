@@ -36,13 +36,22 @@ std::string DigestOf(int fd, std::uint64_t size) {
 
 }  // namespace
 
+void DigestSource(PrefetchedFile& file) {
+  // A larger file (a movie) is digested by the copy itself as it reads it: read ahead whole, it
+  // might leave the page cache before the copy and be read from the card twice.
+  const auto size = static_cast<std::uint64_t>(file.status.st_size);
+  if (file.fd && S_ISREG(file.status.st_mode) && size <= kDigestAheadLimit)
+    file.sourceSha256 = DigestOf(file.fd.get(), size);
+}
+
 void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
-                  bool autoRotate, bool digest) {
-  if (!file.fd)
+                  bool autoRotate, bool digest, bool digestSource) {
+  if (!file.fd) {
     file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    file.status = status;
+  }
   if (!file.fd)
     return;
-  file.status = status;
   file.facts = ReadCaptureFacts(file.fd.get(), status);
   const unsigned orientation = file.facts.orientation.value_or(1);
   if (autoRotate && file.facts.time && TurnsUpright(orientation)) {
@@ -55,8 +64,8 @@ void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct st
       file.turnedSha256 = turned.HexValue();
     }
   }
-  if (digest && S_ISREG(status.st_mode))
-    file.sourceSha256 = DigestOf(file.fd.get(), static_cast<std::uint64_t>(status.st_size));
+  if (digest && digestSource)
+    DigestSource(file);
 }
 
 std::uint64_t WeighPrefetch(int fd, const struct stat& status, bool autoRotate) {

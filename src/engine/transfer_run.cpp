@@ -110,6 +110,8 @@ bool ImportedBefore(TransferJob& job, const std::string& path, const struct stat
   }
   if (!recorded)
     return false;
+  if (ahead)
+    ahead->WaitForDigest();
   return recorded->empty() || !ahead || ahead->sourceSha256.empty() ||
          *recorded == ahead->sourceSha256;
 }
@@ -125,6 +127,8 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   if (prefetched &&
       (ahead->status.st_size != st.st_size || ahead->status.st_mtim.tv_sec != st.st_mtim.tv_sec ||
        ahead->status.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
+    ahead->WaitForDigest();
+    ahead->digesting = {};
     ahead->sourceSha256.clear();
     ahead->turnedSha256.clear();
   }
