@@ -5,6 +5,8 @@
 //   lumidrop-bench delete  IMPORTER WORKDIR [pictures=300] [rounds=3]
 //   lumidrop-bench camera  IMPORTER WORKDIR [pictures=300] [rounds=3]
 //   lumidrop-bench mixed   IMPORTER WORKDIR [files=1000] [rounds=3] SAMPLES...
+//   lumidrop-bench card    IMPORTER WORKDIR [pictures=300] [rounds=3] CARD
+//     (CARD: the mount point of a card whose reads are held to a card's speed; see bench/card)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -372,6 +374,60 @@ int BenchMixed(const std::string& importer, const fs::path& work, int files, int
   return 0;
 }
 
+// Empties the page cache, so that the next run reads its card.
+void DropCaches() {
+  Run({"sync"});
+  std::FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w");
+  if (!drop || std::fputs("3\n", drop) < 0 || std::fclose(drop) != 0) {
+    std::fprintf(stderr, "cannot drop the page cache (root needed)\n");
+    std::exit(1);
+  }
+}
+
+// A card read at a card's speed (its mount point given, its reads throttled by the caller), the
+// page cache dropped before every run: cp -a against the import, and the import with verified
+// deletion against the import, both timed until the save disk holds everything.
+int BenchCard(const std::string& importer, const fs::path& work, int pictures, int rounds,
+              const fs::path& mount) {
+  const fs::path pictureSet = CameraCard(work, pictures, 2048, 1365) / "DCIM";
+  const auto fill = [&] {
+    fs::remove_all(mount / "DCIM");
+    Run({"cp", "-r", pictureSet.string(), (mount / "DCIM").string()});
+    Run({"sync", "-f", mount.string()});
+  };
+  fill();
+  std::vector<double> cpTimes, importTimes, importToDisk, deleteToDisk;
+  for (int round = 0; round < rounds; ++round) {
+    Fresh(work / "out");
+    DropCaches();
+    cpTimes.push_back(
+        Run({"cp", "-a", (mount / "DCIM").string(), (work / "out/cp").string()}).seconds);
+    Fresh(work / "out");
+    DropCaches();
+    const double import =
+        Run(ImportArgs(importer, (mount / "DCIM").string(), (work / "out/import").string()))
+            .seconds;
+    importTimes.push_back(import);
+    importToDisk.push_back(import + Run({"sync", "-f", (work / "out").string()}).seconds);
+    Fresh(work / "out");
+    DropCaches();
+    auto args = ImportArgs(importer, (mount / "DCIM").string(), (work / "out/import").string());
+    args.insert(args.end() - 1, {"--delete", "2"});
+    const double withDeletion = Run(args).seconds;
+    deleteToDisk.push_back(withDeletion + Run({"sync", "-f", (work / "out").string()}).seconds);
+    fill();
+  }
+  fs::remove_all(work / "out");
+  std::printf(
+      "import of %d pictures from a throttled card: lumidrop-import %.2f s, cp -a %.2f s, ratio "
+      "%.2f\n",
+      pictures, Median(importTimes), Median(cpTimes), Median(importTimes) / Median(cpTimes));
+  std::printf("until synced, with verified deletion %.2f s, without %.2f s, ratio %.2f\n",
+              Median(deleteToDisk), Median(importToDisk),
+              Median(deleteToDisk) / Median(importToDisk));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -398,6 +454,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     return BenchMixed(importer, work, argc > 4 ? std::atoi(argv[4]) : 1000, rounds, samples);
+  }
+  if (mode == "card") {
+    if (argc < 7) {
+      std::fprintf(stderr, "card: no card mount point given\n");
+      return 2;
+    }
+    return BenchCard(importer, work, std::atoi(argv[4]), rounds, argv[6]);
   }
   if (mode == "delete")
     return BenchDelete(importer, work, argc > 4 ? std::atoi(argv[4]) : 300, rounds);

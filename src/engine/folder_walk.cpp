@@ -129,8 +129,14 @@ void FolderWalk::Start(AheadEntry& entry, bool here) {
         PrefetchFile(*file, path, status, autoRotate, /*digest=*/true, /*digestSource=*/false);
       };
       entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();
-      file.digesting =
-          job_.Ledger.Pool->Post([file = entry.prefetched] { DigestSource(*file); }).share();
+      // The task holds the file weakly: the file holds the task's future, and a file the run has
+      // let go of needs no digest.
+      file.digesting = job_.Ledger.Pool
+                           ->Post([weak = std::weak_ptr<PrefetchedFile>(entry.prefetched)] {
+                             if (const auto file = weak.lock())
+                               DigestSource(*file);
+                           })
+                           .share();
     } else {
       entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();
     }

@@ -226,6 +226,26 @@ TEST_F(TransferRunTest, RotationBranchFollowsAutoRotateAndOrientation) {
   }
 }
 
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+// A run with its certificate, digesting on the codec threads beside the copies, leaves no file
+// open behind it: a card of tens of thousands of files would run out of descriptors.
+TEST_F(TransferRunTest, ARunWithItsCertificateLeavesNoFileOpen) {
+  for (int i = 0; i < 40; ++i)
+    Picture("IMG_" + std::to_string(1000 + i) + ".JPG",
+            "2006:01:02 03:04:" + std::to_string(10 + i), 1, i);
+  job.WriteCertificate = true;
+  job.CodecThreads = 2;
+  const size_t before = OpenDescriptors();
+  Run();
+  EXPECT_EQ(job.Progress.TransferredCount, 40);
+  // The read-back of the copies for a deletion goes on until the deletion takes it.
+  job.Ledger.Verifier.reset();
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 // An edited or exported picture states its orientation without a maker or a model: it is
 // turned as a camera's picture is.
 TEST_F(TransferRunTest, AnOrientationWithoutMakerOrModelIsTurned) {
