@@ -184,7 +184,10 @@ QString BrowseForFolderPath(QWidget* owner, const QString& title, const QString&
     return *chosen;
   if (TerminationRequested())
     return {};
-  return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+  // Qt's chooser opens where the field points, else in the home folder (not in the program's
+  // working folder).
+  return QFileDialog::getExistingDirectory(owner, title, start.isEmpty() ? QDir::homePath() : start,
+                                           QFileDialog::ShowDirsOnly);
 }
 
 std::optional<QString> BrowseForProgram(QWidget* owner) {

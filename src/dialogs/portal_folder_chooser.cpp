@@ -122,15 +122,18 @@ std::optional<QString> ChooseFolderThroughPortal(QWidget* owner, const QString& 
     return closeForTermination();
   bus.disconnect(kPortal, requestPath, kRequest, QStringLiteral("Response"), &response,
                  SLOT(Response(uint, QVariantMap)));
+  if (!response.received)
+    return std::nullopt;  // the portal went away: Qt's dialog instead
   switch (response.code) {
     case 0: {
       const QStringList uris = response.results.value(QStringLiteral("uris")).toStringList();
       return uris.isEmpty() ? QString() : QUrl(uris.first()).toLocalFile();
     }
-    case 1:
-      return QString();  // cancelled
     default:
-      return std::nullopt;  // the portal failed: Qt's dialog instead
+      // 1: cancelled; 2: "ended some other way", which is what the desktop's chooser answers
+      // when it is closed with Escape or its close box. Either way the user closed it: no
+      // second chooser.
+      return QString();
   }
 }
 

@@ -44,18 +44,19 @@ class PortalFolderChooserTest : public QObject {
     QCOMPARE(portal.options.value("directory").toBool(), true);
     QCOMPARE(portal.options.value("current_folder").toByteArray(),
              QByteArray("/home/ken/写真", sizeof("/home/ken/写真")));
-    portal.answer = 1;
-    QCOMPARE(ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", {}),
-             std::optional<QString>(QString()));
-    QVERIFY(!portal.options.contains("current_folder"));
+    // Cancel (1) and Escape or the close box ("ended some other way", 2) both close it.
+    for (const uint answer : {1u, 2u}) {
+      portal.answer = answer;
+      QCOMPARE(ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", {}),
+               std::optional<QString>(QString()));
+      QVERIFY(!portal.options.contains("current_folder"));
+    }
   }
 
-  // A portal that fails, or goes away without an answer, leaves the choice to Qt's dialog.
-  void aPortalThatFailsOrLeavesGivesWayToQtsDialog() {
+  // A portal that goes away without an answer leaves the choice to Qt's dialog.
+  void aPortalThatLeavesGivesWayToQtsDialog() {
     FakePortal portal(bus_.Address());
     QVERIFY(portal.ok);
-    portal.answer = 2;
-    QVERIFY(!ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", {}));
     portal.leaves = true;
     QVERIFY(!ChooseFolderThroughPortal(nullptr, "保存フォルダの選択", {}));
   }
