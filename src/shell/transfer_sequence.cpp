@@ -32,6 +32,10 @@ bool AskDeletion() {
                   QCoreApplication::translate(
                       "TransferSequence", "転送元の画像ファイルを削除します. \nよろしいですか？"),
                   QMessageBox::Yes | QMessageBox::No);
+  // The same keys on every desktop, whatever order its style puts the buttons in: Enter says
+  // yes (the copies to delete from have been read back equal), Escape no.
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   return box.exec() == QMessageBox::Yes;
 }

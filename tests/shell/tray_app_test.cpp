@@ -366,6 +366,40 @@ class TrayAppTest : public QObject {
     QCOMPARE(app_->Settings.FileDelete, 0);
   }
 
+  // The deletion question answers Return with yes and Escape with no on every desktop,
+  // whatever order the desktop's style gives its buttons.
+  void theDeletionQuestionTakesReturnForYesAndEscapeForNo() {
+    const std::string card = dir_->str() + "/keys-card";
+    testing::WriteText(dir_->path() / "MakerAndCameraDB.txt",
+                       "Makers\r\n\"Canon\",\t\"C\"\r\nCameras\r\n\"IXY\",\t\"I\"\r\n");
+    app_->Settings.ShowResult = 0;
+    app_->Settings.MinFileSize = 0;
+    app_->Settings.Finalize = 0;
+    app_->Settings.SaveDir = dir_->str() + "/keys-save";
+    app_->ChooseImportFolder = [&] { return QString::fromStdString(card); };
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    for (const char* name : {"", "XFCE", "GNOME"}) {
+      qputenv("XDG_CURRENT_DESKTOP", name);
+      for (const auto key :
+           {testing::ModalAnswerer::Answer::kEscape, testing::ModalAnswerer::Answer::kReturn}) {
+        fs_create(card);
+        testing::ExifFields f{true, "Canon", "IXY", 1, "2006:01:01 10:00:00"};
+        testing::WriteBytes(card + "/IMG_0001.JPG", testing::MakeJpeg(32, 32, &f));
+        std::filesystem::remove_all(dir_->str() + "/keys-save");
+        testing::ModalAnswerer answerer([](QWidget* window) {
+          if (auto* confirm = qobject_cast<ExtendedConfirmDialog*>(window))
+            confirm->findChild<QPushButton*>("startButton")->click();
+        });
+        answerer.answer = key;
+        app_->RunCommand(kCmdImport);
+        QCOMPARE(answerer.boxes.size(), 1);
+        const bool deleted = std::filesystem::is_empty(card);
+        QCOMPARE(deleted, key == testing::ModalAnswerer::Answer::kReturn);
+      }
+    }
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+  }
+
   // The editor stays open while an import adds a maker: neither undoes the other, and 終了
   // asks about the edits in hand.
   void theEditorAndAnImportNeverUndoEachOther() {

@@ -1,6 +1,7 @@
 #include "support/modal_answerer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,15 @@ void ModalAnswerer::Look() {
       continue;
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
       boxes << box->windowTitle() + "|" + box->text();
+      if (answer != Answer::kClick) {
+        const int key = answer == Answer::kReturn ? Qt::Key_Return : Qt::Key_Escape;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+        QApplication::sendEvent(focus, &press);
+        QApplication::sendEvent(focus, &release);
+        return;
+      }
       // A question is answered yes; anything else with its OK, else cancelled.
       QAbstractButton* answer = box->button(QMessageBox::Yes);
       if (!answer)

@@ -19,6 +19,10 @@ class ModalAnswerer : public QObject {
   explicit ModalAnswerer(Handler handler = {});
 
   QStringList boxes;  // "title|text" of every message box answered, in order
+  // How message boxes are answered: clicking as above, or with the key a user presses
+  // (Return or Escape, sent to the box as the desktop would).
+  enum class Answer { kClick, kReturn, kEscape };
+  Answer answer = Answer::kClick;
 
  private:
   void Look();
