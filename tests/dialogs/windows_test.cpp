@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -125,6 +126,9 @@ class WindowsTest : public QObject {
     auto* field = dialog.findChild<QPlainTextEdit*>("logField");
     QCOMPARE(field->blockCount(), 3);
     QCOMPARE(field->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // The long path is reached by scrolling sideways.
+    QTRY_VERIFY(field->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(field->horizontalScrollBar()->maximum() > 0);
     QVERIFY(field->isReadOnly());
     QCOMPARE(field->document()->firstBlock().text(), QString("画像ファイルの転送を開始します."));
     QCOMPARE(dialog.windowTitle(), QString("転送処理結果"));
