@@ -91,7 +91,8 @@ std::unique_ptr<lumidrop::ImportLedger> OpenLedger() {
 }
 
 int ForgetCard(const std::string& folder) {
-  std::string card, problem;
+  lumidrop::CardIdentity card;
+  std::string problem;
   const int forgotten = lumidrop::ForgetCardInLedger(folder, card, problem);
   if (forgotten < 0) {
     std::fprintf(stderr, "lumidrop-import: %s\n",
@@ -103,7 +104,7 @@ int ForgetCard(const std::string& folder) {
   std::printf("%s\n",
               lumidrop::FillText(
                   lumidrop::UiText("ImportCommand", "取り込みの記録から %1 件を消しました (%2)."),
-                  {std::to_string(forgotten), card})
+                  {std::to_string(forgotten), lumidrop::CardDescription(folder, card)})
                   .c_str());
   return kExitOk;
 }

@@ -100,7 +100,8 @@ TransferPage::TransferPage(AppSettings& values) : ui_(std::make_unique<Ui::Trans
     const QString folder = ChooseCardFolder();
     if (folder.isEmpty())
       return;
-    std::string card, problem;
+    CardIdentity card;
+    std::string problem;
     const int forgotten = ForgetCardInLedger(folder.toStdString(), card, problem);
     if (forgotten < 0) {
       ShowErrorBox(this,
@@ -112,7 +113,7 @@ TransferPage::TransferPage(AppSettings& values) : ui_(std::make_unique<Ui::Trans
         QMessageBox::Information, windowTitle(),
         QCoreApplication::translate("SettingsSheet", "取り込みの記録から %1 件を消しました.\n(%2)")
             .arg(forgotten)
-            .arg(QString::fromStdString(card)),
+            .arg(QString::fromStdString(CardDescription(folder.toStdString(), card))),
         QMessageBox::Ok, this);
     box.exec();
   });

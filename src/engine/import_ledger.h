@@ -16,6 +16,7 @@ struct CardIdentity {
   std::string id;       // "uuid:…", "label:…:size", or "path:…"
   std::string root;     // the card's mount point, or the folder itself
   bool medium = false;  // on a removable filesystem (root is its mount point)
+  std::string label;    // its filesystem's label where it has one, as the user sees it
 };
 
 // The ledger of imports: a row per file an import committed, by the card it came from and its

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,23 @@ bool IsAtOrBelow(const std::string& path, const std::string& folder) {
   return path == folder ||
          (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
           path[folder.size()] == '/');
+}
+
+// A name of /dev/disk/by-label as the filesystem holds it: udev writes "\x20" for a blank and
+// the like.
+std::string UnescapedLinkName(const std::string& name) {
+  std::string text;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      text += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      text += name[i];
+    }
+  }
+  return text;
 }
 
 // The link in folder (by-uuid, by-label) that leads to device; empty when none does.
@@ -55,17 +73,18 @@ CardIdentity IdentifyCard(const std::string& folder, const std::string& mountInf
   bool system = !best || best->source.rfind("/dev/", 0) != 0;
   for (const char* mount : kSystem) system = system || (best && best->mountPoint == mount);
   if (system)
-    return {"path:" + path, path};
+    return {"path:" + path, path, false, {}};
 
   const std::string uuid = LinkTo(fs::path(devDiskFolder) / "by-uuid", best->source);
-  if (!uuid.empty())
-    return {"uuid:" + uuid, best->mountPoint, true};
   const std::string label = LinkTo(fs::path(devDiskFolder) / "by-label", best->source);
+  const std::string shownLabel = UnescapedLinkName(label);
+  if (!uuid.empty())
+    return {"uuid:" + uuid, best->mountPoint, true, shownLabel};
   struct statvfs info {};
   if (!label.empty() && ::statvfs(best->mountPoint.c_str(), &info) == 0)
     return {"label:" + label + ":" + std::to_string(std::uint64_t(info.f_blocks) * info.f_frsize),
-            best->mountPoint, true};
-  return {"path:" + best->mountPoint, best->mountPoint, true};
+            best->mountPoint, true, shownLabel};
+  return {"path:" + best->mountPoint, best->mountPoint, true, shownLabel};
 }
 
 }  // namespace lumidrop

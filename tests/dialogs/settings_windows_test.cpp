@@ -287,6 +287,10 @@ class SettingsWindowsTest : public QObject {
     QCOMPARE(answerer.boxes.size(), 1);
     QVERIFY2(answerer.boxes[0].contains("取り込みの記録から 2 件を消しました."),
              qPrintable(answerer.boxes[0]));
+    // The card as the user chose it, not the ledger's key for it.
+    QVERIFY2(answerer.boxes[0].contains(QString::fromStdString(card)),
+             qPrintable(answerer.boxes[0]));
+    QVERIFY2(!answerer.boxes[0].contains("path:"), qPrintable(answerer.boxes[0]));
     std::string problem;
     auto ledger = ImportLedger::Open(UserImportLedgerPath(), problem);
     QVERIFY(!ledger->Imported(cardId, "DCIM/IMG_0001.JPG", 10, 1));

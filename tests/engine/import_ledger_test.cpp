@@ -171,11 +171,11 @@ TEST(ImportLedger, RowsAreWrittenInBatches) {
 TEST(CardRelativePath, PathsBelowTheCardsRootHoweverGiven) {
   testing::TempDir dir;
   std::filesystem::create_directories(dir / "card/DCIM");
-  const CardIdentity card{"path:x", std::filesystem::canonical(dir / "card").string()};
+  const CardIdentity card{"path:x", std::filesystem::canonical(dir / "card").string(), false, {}};
   EXPECT_EQ(CardRelativePath(card, (dir / "card/DCIM/IMG_0001.JPG").string()), "DCIM/IMG_0001.JPG");
   EXPECT_EQ(CardRelativePath(card, (dir / "card/DCIM/../DCIM/IMG_0001.JPG").string()),
             "DCIM/IMG_0001.JPG");
-  EXPECT_EQ(CardRelativePath(CardIdentity{"path:/", "/"}, "/x/y.JPG"), "x/y.JPG");
+  EXPECT_EQ(CardRelativePath(CardIdentity{"path:/", "/", false, {}}, "/x/y.JPG"), "x/y.JPG");
 }
 
 }  // namespace
