@@ -2,7 +2,6 @@
 
 #include <sys/statvfs.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,23 +20,6 @@ bool IsAtOrBelow(const std::string& path, const std::string& folder) {
   return path == folder ||
          (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
           path[folder.size()] == '/');
-}
-
-// A name of /dev/disk/by-label as the filesystem holds it: udev writes "\x20" for a blank and
-// the like.
-std::string UnescapedLinkName(const std::string& name) {
-  std::string text;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-        std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
-        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
-      text += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      text += name[i];
-    }
-  }
-  return text;
 }
 
 // The link in folder (by-uuid, by-label) that leads to device; empty when none does.
@@ -77,7 +59,7 @@ CardIdentity IdentifyCard(const std::string& folder, const std::string& mountInf
 
   const std::string uuid = LinkTo(fs::path(devDiskFolder) / "by-uuid", best->source);
   const std::string label = LinkTo(fs::path(devDiskFolder) / "by-label", best->source);
-  const std::string shownLabel = UnescapedLinkName(label);
+  const std::string shownLabel = UnescapeLabel(label);
   if (!uuid.empty())
     return {"uuid:" + uuid, best->mountPoint, true, shownLabel};
   struct statvfs info {};

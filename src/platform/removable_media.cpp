@@ -31,20 +31,6 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-// Labels in /dev/disk/by-label write unsafe characters as \xHH.
-std::string UnescapeLabel(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "\\x") == 0 && i + 3 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string ReadFirstLine(const fs::path& path) {
   std::ifstream in(path);
   std::string line;
@@ -53,6 +39,21 @@ std::string ReadFirstLine(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string UnescapeLabel(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\x") == 0 && i + 3 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 LinuxMediaSource::LinuxMediaSource(std::string mountInfoPath, std::string sysfsRoot,
                                    std::string labelFolder, std::string swapsPath,

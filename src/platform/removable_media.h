@@ -47,6 +47,10 @@ class MediaSource {
 // MMC host. Never removable: a disk that holds a filesystem the running system uses (/, /boot,
 // /boot/efi, /usr, /var, /home, swap), optical drives, eMMC, and disks that do not report
 // removable media (USB hard disks among them). Every place read can be moved for tests.
+// A name of /dev/disk/by-label as the filesystem holds it: udev writes "\x20" for a blank and
+// the like (a malformed escape stays as it is).
+std::string UnescapeLabel(const std::string& text);
+
 class LinuxMediaSource : public MediaSource {
  public:
   explicit LinuxMediaSource(std::string mountInfoPath = "/proc/self/mountinfo",

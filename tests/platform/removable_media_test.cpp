@@ -119,6 +119,9 @@ TEST(LinuxMediaSource, ReadsTheMountTableWithItsEscapesAndNamesVolumes) {
   // Without a label: the mount folder's own name, not its path.
   EXPECT_EQ(media.VolumeName(volumes[2]), "3A2B-1C4D");
 
+  // A malformed escape stays as it is.
+  EXPECT_EQ(UnescapeLabel("A\\xZZ\\x2"), "A\\xZZ\\x2");
+
   EXPECT_GT(media.TotalBytes(dir.str()), 0u);
   EXPECT_EQ(media.TotalBytes(dir.str() + "/DCIM/"), 0u);
 }
