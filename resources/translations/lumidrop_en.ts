@@ -784,6 +784,12 @@ Exit status: 0 success, 1 errors, 2 wrong usage, 130 cancelled.
         <source>転送元のファイルを削除しました.</source>
         <translation>The source files were deleted.</translation>
     </message>
+    <message>
+        <source>フォルダを開くプログラムが見つかりません.
+%1</source>
+        <translation>No program was found to open the folder.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

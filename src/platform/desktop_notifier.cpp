@@ -13,6 +13,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr unsigned char kNormalUrgency = 1;
 constexpr int kServerDefaultTimeout = -1;
+constexpr int kNeverExpires = 0;
 
 }  // namespace
 
@@ -26,20 +27,25 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus) : bus_(std::move(bus)) {
 }
 
 void DesktopNotifier::Notify(const QString& summary, const QString& body, const QString& category,
-                             const std::vector<Action>& actions) {
+                             const std::vector<Action>& actions, Stay stay) {
   if (!bus_.isConnected())
     return;
-  // Action keys are their index: the labels are what the desktop shows.
+  // Action keys are their index: the labels are what the desktop shows. "default" is a click
+  // on the notification itself, which the service only offers when it is among them.
   QStringList actionList;
+  if (!actions.empty())
+    actionList << QStringLiteral("default") << actions.front().label;
   for (size_t i = 0; i < actions.size(); ++i) actionList << QString::number(i) << actions[i].label;
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("lumidrop"));
   hints.insert(QStringLiteral("category"), category);
   hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kNormalUrgency));
+  if (stay == Stay::kUntilSeen)
+    hints.insert(QStringLiteral("resident"), true);
   QDBusMessage call =
       QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
   call << QStringLiteral("Lumidrop") << 0u << QStringLiteral("lumidrop") << summary << body
-       << actionList << hints << kServerDefaultTimeout;
+       << actionList << hints << (stay == Stay::kUntilSeen ? kNeverExpires : kServerDefaultTimeout);
   // Asked without waiting: a service that is slow or absent holds nothing up (an absent one is
   // an error reply, dropped).
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);

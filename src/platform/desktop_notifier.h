@@ -26,10 +26,14 @@ class DesktopNotifier : public QObject {
 
   explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
 
+  // How long a notification stays: as the service decides, or until the user has seen it (no
+  // expiry, kept in the service's list where it has one).
+  enum class Stay { kServerDefault, kUntilSeen };
+
   // category: the notification service's category hint ("device.added", "transfer.complete",
-  // "transfer.error").
+  // "transfer.error"). A click on the notification itself does what its first action does.
   void Notify(const QString& summary, const QString& body, const QString& category,
-              const std::vector<Action>& actions = {});
+              const std::vector<Action>& actions = {}, Stay stay = Stay::kServerDefault);
 
  private slots:
   void ActionInvoked(uint id, const QString& key);

@@ -1,6 +1,7 @@
 #include "shell/transfer_notices.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 
 #include "engine/transfer_job.h"
 #include "platform/desktop_services.h"
@@ -28,7 +29,9 @@ void NoticeTransferEnded(DesktopNotifier* notifier, TransferEnd how, const Trans
           .arg(result.Total)
           .arg(result.Transferred)
           .arg(result.Skipped);
-  const QString folder = QString::fromStdString(saveDir);
+  // The folder the run filled when it filled one; else (none, or several) the save folder.
+  const QString folder =
+      QString::fromStdString(result.DestFolders.size() == 1 ? result.DestFolders.front() : saveDir);
   notifier->Notify(how == TransferEnd::kDone
                        ? QCoreApplication::translate("Notices", "画像の転送が終わりました.")
                    : how == TransferEnd::kCancelled
@@ -38,7 +41,15 @@ void NoticeTransferEnded(DesktopNotifier* notifier, TransferEnd how, const Trans
                    how == TransferEnd::kDone ? QStringLiteral("transfer.complete")
                                              : QStringLiteral("transfer.error"),
                    {{QCoreApplication::translate("Notices", "フォルダを開く"),
-                     [folder] { DesktopServices::OpenPath(folder); }}});
+                     [folder] {
+                       if (!DesktopServices::OpenPath(folder))
+                         QMessageBox::warning(
+                             nullptr, QStringLiteral("Lumidrop"),
+                             QCoreApplication::translate(
+                                 "Notices", "フォルダを開くプログラムが見つかりません.\n%1")
+                                 .arg(folder));
+                     }}},
+                   DesktopNotifier::Stay::kUntilSeen);
 }
 
 void NoticeDeletionDone(DesktopNotifier* notifier, int deleted, int kept) {

@@ -29,14 +29,19 @@ class DesktopNotifierTest : public QObject {
     DesktopNotifier notifier;
     int opened = 0;
     notifier.Notify("画像の転送が終わりました.", "2 中 2 のファイルを転送しました.",
-                    "transfer.complete", {{"フォルダを開く", [&] { ++opened; }}});
+                    "transfer.complete", {{"フォルダを開く", [&] { ++opened; }}},
+                    DesktopNotifier::Stay::kUntilSeen);
     QTRY_COMPARE(server.shown.size(), size_t(1));
     const auto& shown = server.shown[0];
     QCOMPARE(shown.appName, QString("Lumidrop"));
     QCOMPARE(shown.appIcon, QString("lumidrop"));
     QCOMPARE(shown.summary, QString("画像の転送が終わりました."));
     QCOMPARE(shown.body, QString("2 中 2 のファイルを転送しました."));
-    QCOMPARE(shown.actions, (QStringList{"0", "フォルダを開く"}));
+    // A click on the notification is offered ("default"): it does what the button does.
+    QCOMPARE(shown.actions, (QStringList{"default", "フォルダを開く", "0", "フォルダを開く"}));
+    // It stays until the user has seen it.
+    QCOMPARE(shown.hints.value("resident").toBool(), true);
+    QCOMPARE(shown.timeout, 0);
     QCOMPARE(shown.hints.value("desktop-entry").toString(), QString("lumidrop"));
     QCOMPARE(shown.hints.value("category").toString(), QString("transfer.complete"));
     QCOMPARE(shown.hints.value("urgency").toInt(), 1);

@@ -13,6 +13,8 @@
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/desktop_ui.h"
 #include "dialogs/transfer_result_dialog.h"
+#include "platform/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
 #include "shell/tray_app.h"
@@ -130,7 +132,20 @@ class CardE2eTest : public QObject {
     QCOMPARE(notifications.shown[0].summary, QString("画像の転送が終わりました."));
     QCOMPARE(notifications.shown[0].body,
              QString("2 中 2 のファイルを転送しました. 0 のファイルの転送をスキップしました."));
-    QCOMPARE(notifications.shown[0].actions, (QStringList{"0", "フォルダを開く"}));
+    QCOMPARE(notifications.shown[0].actions,
+             (QStringList{"default", "フォルダを開く", "0", "フォルダを開く"}));
+    // A click on it opens the folder the run filled, as its button does.
+    QStringList opened;
+    DesktopServices::SetObserverForTests(
+        [&opened](const QString& kind, const QString& target, const QStringList&) {
+          opened << kind + " " + target;
+        });
+    notifications.Click(notifications.shown[0].id, "default");
+    QTRY_COMPARE(opened.size(), 1);
+    DesktopServices::SetObserverForTests({});
+    QVERIFY2(opened[0].startsWith("path " + QString::fromStdString(dir_->str()) +
+                                  "/save/2006年/2006年01月/2006-01-02"),
+             qPrintable(opened[0]));
     QCOMPARE(notifications.shown[1].summary, QString("転送元のファイルを削除しました."));
     QCOMPARE(notifications.shown[1].body, QString("2 個のファイルを削除しました."));
 

@@ -51,9 +51,9 @@ NotificationServer::~NotificationServer() {
 
 uint NotificationServer::Notify(const QString& appName, uint, const QString& appIcon,
                                 const QString& summary, const QString& body,
-                                const QStringList& actions, const QVariantMap& hints, int) {
+                                const QStringList& actions, const QVariantMap& hints, int timeout) {
   const uint id = static_cast<uint>(shown.size()) + 1;
-  shown.push_back({id, appName, appIcon, summary, body, actions, hints});
+  shown.push_back({id, appName, appIcon, summary, body, actions, hints, timeout});
   return id;
 }
 

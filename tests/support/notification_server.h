@@ -39,6 +39,7 @@ class NotificationServer : public QObject {
     QString appName, appIcon, summary, body;
     QStringList actions;
     QVariantMap hints;
+    int timeout = -1;
   };
   // Takes the service's name on a connection of its own to the bus at address.
   explicit NotificationServer(const QString& address);
