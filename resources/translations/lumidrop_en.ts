@@ -1169,6 +1169,10 @@ Its contents were kept in %2.</translation>
         <source>&#x3000;%1/秒</source>
         <translation>  %1/s</translation>
     </message>
+    <message>
+        <source>キャンセルしています…</source>
+        <translation>Cancelling…</translation>
+    </message>
 </context>
 <context>
     <name>TransferProgressDialog</name>

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QThread>
@@ -19,6 +20,11 @@
 #include "ui_transfer_progress_dialog.h"
 
 namespace lumidrop {
+namespace {
+
+constexpr int kRefreshMs = 100;  // how often the window shows the run's progress
+
+}  // namespace
 
 TransferProgressDialog::TransferProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -29,7 +35,8 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent)
   setWindowModality(Qt::ApplicationModal);
   ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
   connect(ui_->cancelButton, &QPushButton::clicked, this, &TransferProgressDialog::reject);
-  timer_.setInterval(100);
+  timer_.setInterval(kRefreshMs);
+  cancelText_ = ui_->cancelButton->text();
   connect(&timer_, &QTimer::timeout, this, &TransferProgressDialog::OnProgressTick);
 }
 
@@ -68,6 +75,8 @@ int TransferProgressDialog::RunProgressDialog() {
 
   ui_->progressBar->setRange(0, job_.Progress.TotalCount);
   ui_->progressBar->setValue(0);
+  ui_->cancelButton->setEnabled(true);
+  ui_->cancelButton->setText(cancelText_);
   RefreshProgress();
   job_.Progress.CancelRequested = 0;
   timer_.start();
@@ -147,9 +156,21 @@ void TransferProgressDialog::reject() {
   cancelling_ = true;
   timer_.stop();
   job_.Progress.CancelRequested = 1;
-  // The worker completes the file in hand, writes its summary and then clears the request.
-  ServeEventsUntil(
-      [this] { return job_.Progress.CancelRequested == 0 || job_.Progress.Finished == 1; });
+  // Heard at once: the button says so while the file in hand is finished.
+  ui_->cancelButton->setEnabled(false);
+  ui_->cancelButton->setText(
+      QCoreApplication::translate("TransferProgress", "キャンセルしています…"));
+  // The worker completes the file in hand, writes its summary and then clears the request; the
+  // window goes on showing its bytes meanwhile.
+  QElapsedTimer sinceRefresh;
+  sinceRefresh.start();
+  ServeEventsUntil([this, &sinceRefresh] {
+    if (sinceRefresh.elapsed() >= kRefreshMs) {
+      RefreshProgress();
+      sinceRefresh.restart();
+    }
+    return job_.Progress.CancelRequested == 0 || job_.Progress.Finished == 1;
+  });
   RefreshProgress();
   cancelling_ = false;
   done(kCancelled);

@@ -80,6 +80,7 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   TransferRate rate_;
   std::atomic<bool> hiddenForQuestion_{false};
   bool cancelling_ = false;
+  QString cancelText_;  // the cancel button's own text, before a cancel changed it
 };
 
 }  // namespace lumidrop

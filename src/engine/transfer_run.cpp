@@ -165,6 +165,10 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   if (shot && !shot->numberChosen && p.OverWrite == 2 && names)
     SettleShotNumber(*shot, p, path, destPath, destFolder, shotFiles,
                      turn && prepared ? &prepared->turned : nullptr);
+  // The window names the file as its copy starts, beside the bytes it counts (a collision may
+  // still give it another name, which its log line and the labels then say).
+  job.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {path}),
+                         FillText(UiText("TransferLog", "転送先：%1"), {destPath}));
   // The new file's identity is looked up only where it is remembered (below).
   const bool remember = destInsideSource || job.RecordSafeToDelete;
   const CommitResult committed =

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -126,17 +127,31 @@ class TransferProgressDialogTest : public QObject {
     TransferProgressDialog dialog;
     dialog.SetTransferParams(Params());
     // At the first copy, press cancel and let the worker go on only once the window took it.
+    // While the file in hand is finished, the button shows at once that it was heard.
     bool pressed = false;
+    QString buttonWhileCancelling;
+    bool enabledWhileCancelling = true;
+    auto* button = dialog.findChild<QPushButton*>("cancelButton");
+    QVERIFY(button);
     dialog.Job().Log.SetObserver([&](const std::string& line) {
       if (pressed || line.rfind("ファイル転送", 0) != 0)
         return;
       pressed = true;
       QMetaObject::invokeMethod(
           &dialog, [&dialog] { dialog.reject(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &dialog,
+          [&] {
+            buttonWhileCancelling = button->text();
+            enabledWhileCancelling = button->isEnabled();
+          },
+          Qt::QueuedConnection);
       for (int i = 0; i < 500 && dialog.Job().Progress.CancelRequested == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kCancelled);
+    QCOMPARE(buttonWhileCancelling, QString("キャンセルしています…"));
+    QVERIFY(!enabledWhileCancelling);
     TransferResult result;
     dialog.CopyTransferResult(result);
     QCOMPARE(result.Transferred, 1);
