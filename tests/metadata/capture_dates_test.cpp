@@ -408,6 +408,20 @@ using testing::MovieBox;
 using testing::TextBytes;
 using testing::UserDataText;
 
+// A file named by a shooting date it holds, in Tokyo and in New York.
+void ExpectNamedInTwoZones(const Bytes& file, const std::string& name, const char* tokyo,
+                           const char* newYork) {
+  for (const auto& [zone, expected] :
+       {std::pair{"Asia/Tokyo", tokyo}, std::pair{"America/New_York", newYork}}) {
+    SCOPED_TRACE(zone);
+    const TimeZone here(zone);
+    const Named facts = FactsOfBytes(file, name);
+    ASSERT_TRUE(facts.Time);
+    EXPECT_TRUE(facts.CaptureDated);
+    EXPECT_EQ(Text(*facts.Time), expected);
+  }
+}
+
 // A movie created 2020-11-20 14:04:02 UTC with the given user data, top-level boxes and boxes
 // in its movie box.
 Bytes MovieWith(const Bytes& userData, const Bytes& topLevel = {}, const Bytes& inMovie = {}) {
@@ -416,6 +430,15 @@ Bytes MovieWith(const Bytes& userData, const Bytes& topLevel = {}, const Bytes& 
 
 TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
   const std::string xmpUuid = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+  // A camera's XML (Sony's NonRealTimeMeta) in a meta box, which cameras put in the movie box
+  // or at the file's top level.
+  const Bytes cameraXmlMeta = MovieBox(
+      "meta", JoinBytes({{0, 0, 0, 0},
+                         MovieBox("hdlr", Bytes(24, 0)),
+                         MovieBox("xml ", JoinBytes({{0, 0, 0, 0},
+                                                     TextBytes("<NonRealTimeMeta><CreationDate "
+                                                               "value=\"2020-11-20T15:04:02+01:00"
+                                                               "\"/>")}))}));
   struct Case {
     const char* what;
     Bytes movie;
@@ -437,28 +460,9 @@ TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
                                              TextBytes("<x><exif:DateTimeOriginal>2020-11-20T15:04-"
                                                        "07:00</exif:DateTimeOriginal></x>")}))),
        "2020-11-20 15:04:00", "2020-11-20 15:04:00"},
-      {"a camera's XML in the meta box",
-       MovieWith(
-           {}, {},
-           MovieBox("meta",
-                    JoinBytes({{0, 0, 0, 0},
-                               MovieBox("hdlr", Bytes(24, 0)),
-                               MovieBox("xml ", JoinBytes({{0, 0, 0, 0},
-                                                           TextBytes("<NonRealTimeMeta>"
-                                                                     "<CreationDate value=\""
-                                                                     "2020-11-20T15:04:02+01:00"
-                                                                     "\"/>")}))}))),
-       "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
-      {"a camera's XML in a meta box of the file's top level",
-       MovieWith(
-           {}, MovieBox("meta",
-                        JoinBytes({{0, 0, 0, 0},
-                                   MovieBox("hdlr", Bytes(24, 0)),
-                                   MovieBox("xml ", JoinBytes({{0, 0, 0, 0},
-                                                               TextBytes("<NonRealTimeMeta>"
-                                                                         "<CreationDate value=\""
-                                                                         "2020-11-20T15:04:02+01:00"
-                                                                         "\"/>")}))}))),
+      {"a camera's XML in the meta box", MovieWith({}, {}, cameraXmlMeta), "2020-11-20 15:04:02",
+       "2020-11-20 15:04:02"},
+      {"a camera's XML in a meta box of the file's top level", MovieWith({}, cameraXmlMeta),
        "2020-11-20 15:04:02", "2020-11-20 15:04:02"},
       {"a 3GPP date box",
        MovieWith(
@@ -477,16 +481,8 @@ TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& [zone, expected] :
-         {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/New_York", c.newYork}}) {
-      SCOPED_TRACE(zone);
-      const TimeZone here(zone);
-      const Named facts = FactsOfBytes(c.movie, "MOV_0001.MP4");
-      ASSERT_TRUE(facts.Time);
-      EXPECT_TRUE(facts.CaptureDated);
-      EXPECT_TRUE(facts.IsMovie);
-      EXPECT_EQ(Text(*facts.Time), expected);
-    }
+    ExpectNamedInTwoZones(c.movie, "MOV_0001.MP4", c.tokyo, c.newYork);
+    EXPECT_TRUE(FactsOfBytes(c.movie, "MOV_0001.MP4").IsMovie);
   }
 }
 
@@ -557,15 +553,7 @@ TEST(CaptureDates, EveryDateAFileStatesInItsOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& [zone, expected] :
-         {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/New_York", c.newYork}}) {
-      SCOPED_TRACE(zone);
-      const TimeZone here(zone);
-      const Named facts = FactsOfBytes(c.file, c.name);
-      ASSERT_TRUE(facts.Time);
-      EXPECT_TRUE(facts.CaptureDated);
-      EXPECT_EQ(Text(*facts.Time), expected);
-    }
+    ExpectNamedInTwoZones(c.file, c.name, c.tokyo, c.newYork);
   }
   const TimeZone utc("UTC");
   EXPECT_TRUE(FactsOfBytes(testing::ReadBytes(Fixture("formats/M2TS.mts")), "a.MTS").IsMovie);
