@@ -121,7 +121,9 @@ void FolderWalk::Start(AheadEntry& entry, bool here) {
   // read faster here than handed over.
   if (!here && job_.Ledger.Pool && (params_.AutoRotate == 1 || job_.WriteCertificate)) {
     PrefetchedFile& file = *entry.prefetched;
-    if (job_.WriteCertificate && file.fd) {
+    // A file too large to digest ahead (a movie) is digested by its copy as it reads it.
+    if (job_.WriteCertificate && file.fd &&
+        static_cast<std::uint64_t>(file.status.st_size) <= kDigestAheadLimit) {
       // The source's digest as a task of its own, so that the run copies the file while it is
       // made: the run waits for it only to write the certificate's line.
       entry.work = [file = entry.prefetched, path = entry.path, status = entry.status,
