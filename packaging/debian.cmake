@@ -18,7 +18,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillet <lumidrop@quillet.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link (Qt 6 widgets and network, QtSvg, libturbojpeg, libjpeg,
+# The libraries the programs link (Qt 6 widgets and network, QtSvg, libturbojpeg,
 # libexiv2 in the helper lumidrop-still-reader, libgphoto2, libc) are found by dpkg-shlibdeps;
 # what is loaded at run time (the window system plugins, the font,
 # Qt's Japanese texts) is named here.

@@ -13,7 +13,7 @@ fail() { echo "package check failed: $*" >&2; exit 1; }
 [ -f "$deb" ] || fail "no $deb"
 
 control="$(dpkg-deb -I "$deb")"
-for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 libjpeg62-turbo libexiv2-27 libgphoto2-6 fonts-ipafont-gothic qt6-translations-l10n; do
+for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 libexiv2-27 libgphoto2-6 fonts-ipafont-gothic qt6-translations-l10n; do
   grep -q "Depends:.*$dependency" <<<"$control" || fail "Depends lacks $dependency"
 done
 contents="$(dpkg-deb -c "$deb")"
