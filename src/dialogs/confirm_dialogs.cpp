@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "dialogs/artwork.h"
+#include "dialogs/group_box_keys.h"
 #include "dialogs/number_spin_box.h"
 #include "ui_extended_confirm_dialog.h"
 #include "ui_simple_confirm_dialog.h"
@@ -82,6 +83,7 @@ ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
     : ConfirmDialogBase(parent, kConfirmFlags), ui_(std::make_unique<Ui::ExtendedConfirmDialog>()) {
   ui_->setupUi(this);
   ui_->icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  LetEnterPassGroupBoxes(this);
   exchange_.Text(ui_->saveDir, Settings.SaveDir);
   exchange_.Text(ui_->backupDir, Settings.BackupDir);
   exchange_.Check(ui_->dirTransfer, Settings.DirTransfer);

@@ -6,6 +6,7 @@
 
 #include "dialogs/background_count.h"
 #include "dialogs/confirm_dialogs.h"
+#include "dialogs/deletion_question.h"
 #include "dialogs/transfer_progress_dialog.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "engine/import_ledger.h"
@@ -24,20 +25,6 @@ void ShowOkBox(const QString& text, const QString& title) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
-}
-
-bool AskDeletion() {
-  QMessageBox box(QMessageBox::Warning,
-                  QCoreApplication::translate("TransferSequence", "画像ファイルの削除"),
-                  QCoreApplication::translate(
-                      "TransferSequence", "転送元の画像ファイルを削除します. \nよろしいですか？"),
-                  QMessageBox::Yes | QMessageBox::No);
-  // The same keys on every desktop, whatever order its style puts the buttons in: Enter says
-  // yes (the copies to delete from have been read back equal), Escape no.
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::No);
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  return box.exec() == QMessageBox::Yes;
 }
 
 // "Shell-open" of a file: a program is started, anything else opened with its program.

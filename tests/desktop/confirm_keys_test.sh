@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Enter and Escape in the two confirmation windows and at the deletion question give the same
+# answer whatever desktop the session names (XDG_CURRENT_DESKTOP unset, XFCE, GNOME): real
+# key presses (XTEST) on Xvfb under openbox, the focus where the window puts it.
+# Usage: confirm_keys_test.sh PROBE   (exit 77: skipped, no X server or window manager here)
+set -euo pipefail
+probe="$1"
+for tool in Xvfb openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+wait_for() {
+  local seconds="$1"; shift
+  for _ in $(seq $((seconds * 10))); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+display=""
+for number in $(seq 121 150); do
+  if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+    display=":$number"; break
+  fi
+done
+[ -n "$display" ] || fail "no free display number"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -e "/tmp/.X11-unix/X${display#:}" || fail "Xvfb did not start"
+export DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+  fail "openbox did not start"
+
+# Shows WINDOW under DESKTOP, presses KEY once it has the focus, and prints the answer.
+answer() {
+  local desktop="$1" window="$2" key="$3"
+  (
+    if [ -n "$desktop" ]; then export XDG_CURRENT_DESKTOP="$desktop"; else unset XDG_CURRENT_DESKTOP; fi
+    exec "$probe" "$window"
+  ) >"$work/answer" 2>"$work/probe.log" &
+  local pid=$!
+  local shown=""
+  for _ in $(seq 100); do
+    shown="$(xdotool search --sync --limit 1 --onlyvisible --pid "$pid" 2>/dev/null | head -1)" && \
+      [ -n "$shown" ] && break
+    sleep 0.1
+  done
+  [ -n "$shown" ] || { kill "$pid"; fail "$window did not show under '${desktop}'"; }
+  xdotool windowactivate --sync "$shown" >/dev/null 2>&1 || true
+  wait_for 5 bash -c "[ \"\$(xdotool getactivewindow)\" = $shown ]" ||
+    { kill "$pid"; fail "$window did not take the focus under '${desktop}'"; }
+  sleep 0.2
+  xdotool key "$key"
+  wait_for 10 bash -c "! kill -0 $pid" || { kill "$pid"; fail "$key left $window open under '${desktop}'"; }
+  wait "$pid" || true
+  cat "$work/answer"
+}
+
+for desktop in "" XFCE GNOME; do
+  for check in "simple Return start" "simple Escape cancel" "extended Return start" \
+      "extended KP_Enter start" "extended Escape cancel" "deletion Return yes" \
+      "deletion Escape no"; do
+    read -r window key expected <<<"$check"
+    got="$(answer "$desktop" "$window" "$key")"
+    [ "$got" = "$expected" ] ||
+      fail "$key in $window under XDG_CURRENT_DESKTOP='${desktop}' gave '$got', not '$expected'"
+  done
+done
+echo "ok"
