@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     job.Progress.ProcessedCount = 97;
     job.Progress.TotalBytes = 248ull * 5400000;
     job.Progress.DoneBytes = 96ull * 5400000;
+    job.Progress.WrittenBytes = 96ull * 5400000;
     job.Progress.FileBytes = 5400000;
     job.Progress.FileDoneBytes = 2100000;
     job.Progress.SetLabels(

@@ -1173,6 +1173,10 @@ Its contents were kept in %2.</translation>
         <source>キャンセルしています…</source>
         <translation>Cancelling…</translation>
     </message>
+    <message>
+        <source>ファイル：%1 / %2</source>
+        <translation>Files: %1 / %2</translation>
+    </message>
 </context>
 <context>
     <name>TransferProgressDialog</name>

@@ -73,8 +73,8 @@ int TransferProgressDialog::RunProgressDialog() {
   rate_ = {};
   clock_.start();
 
-  ui_->progressBar->setRange(0, job_.Progress.TotalCount);
-  ui_->progressBar->setValue(0);
+  shownDone_ = 0;
+  shownWritten_ = 0;
   ui_->cancelButton->setEnabled(true);
   ui_->cancelButton->setText(cancelText_);
   RefreshProgress();
@@ -119,9 +119,6 @@ int TransferProgressDialog::DeleteSourceFiles(const std::string& folder) {
 }
 
 void TransferProgressDialog::RefreshProgress() {
-  ui_->progressBar->setMaximum(std::max(job_.Progress.TotalCount.load(), 0));
-  ui_->progressBar->setValue(
-      std::min(job_.Progress.ProcessedCount.load(), ui_->progressBar->maximum()));
   const auto [source, dest] = job_.Progress.Labels();
   const auto elided = [](QLabel* label, const std::string& text) {
     label->setText(label->fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
@@ -130,15 +127,27 @@ void TransferProgressDialog::RefreshProgress() {
   };
   elided(ui_->sourceLabel, ShownSource ? ShownSource(source) : source);
   elided(ui_->destLabel, dest);
-  // The copy of the file in hand (a backup copy counts once), and the run.
+  // The copy of the file in hand (a backup copy counts once), and the run: the bar and the run
+  // line count bytes done (skipped files too), the speed only bytes written. Read between two
+  // counters of the worker, a sum may dip for a moment: what is shown never goes back.
   const std::uint64_t fileBytes = job_.Progress.FileBytes;
   const std::uint64_t fileDone = std::min(job_.Progress.FileDoneBytes.load(), fileBytes);
-  const std::uint64_t done = job_.Progress.DoneBytes + fileDone;
+  shownDone_ = std::max(shownDone_, job_.Progress.DoneBytes + fileDone);
+  shownWritten_ = std::max(shownWritten_, job_.Progress.WrittenBytes + fileDone);
   if (clock_.isValid())
-    rate_.Sample(clock_.elapsed(), done);
+    rate_.Sample(clock_.elapsed(), shownWritten_);
   ui_->fileBytesLabel->setText(fileBytes > 0 ? FileProgressText(fileDone, fileBytes) : QString());
-  const std::uint64_t total = std::max(job_.Progress.TotalBytes.load(), done);
-  ui_->runBytesLabel->setText(total > 0 ? RunProgressText(done, total, rate_) : QString());
+  const std::uint64_t total = std::max(job_.Progress.TotalBytes.load(), shownDone_);
+  ui_->runBytesLabel->setText(total > 0 ? RunProgressText(shownDone_, total, rate_) : QString());
+  const int files = std::max(job_.Progress.TotalCount.load(), 0);
+  const int filesDone = std::clamp(job_.Progress.ProcessedCount.load(), 0, files);
+  ui_->fileCountLabel->setText(files > 0 ? FileCountText(filesDone, files) : QString());
+  // The bar in bytes where they are known, else in files.
+  ui_->progressBar->setRange(0, kBarSteps);
+  const double part = total > 0   ? static_cast<double>(shownDone_) / static_cast<double>(total)
+                      : files > 0 ? static_cast<double>(filesDone) / files
+                                  : 0.0;
+  ui_->progressBar->setValue(static_cast<int>(part * kBarSteps));
 }
 
 void TransferProgressDialog::OnProgressTick() {

@@ -20,7 +20,8 @@ namespace lumidrop {
 
 // The window in front of a running transfer and the owner of the run: it holds the job, loads
 // the maker and camera database, runs the transfer on a worker thread, shows its progress every
-// 100 ms (files, and bytes of the file in hand and of the run with its speed and the time left)
+// 100 ms (bytes of the file in hand and of the run with the speed it is written at and the
+// time left, then files)
 // and passes a cancel on. The worker's questions and error boxes come to this window as blocking
 // queued calls, served by the window thread also while it waits for the worker.
 class TransferProgressDialog : public QDialog, private TransferUi, private NewNamePrompt {
@@ -78,6 +79,9 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   QTimer timer_;
   QElapsedTimer clock_;
   TransferRate rate_;
+  std::uint64_t shownDone_ = 0;     // the run's bytes done as last shown
+  std::uint64_t shownWritten_ = 0;  // of those, the bytes written
+  static constexpr int kBarSteps = 1000;
   std::atomic<bool> hiddenForQuestion_{false};
   bool cancelling_ = false;
   QString cancelText_;  // the cancel button's own text, before a cancel changed it

@@ -61,6 +61,10 @@ QString FileProgressText(std::uint64_t done, std::uint64_t total) {
       .arg(ByteText(std::min(done, total)), ByteText(total));
 }
 
+QString FileCountText(int done, int total) {
+  return QCoreApplication::translate("TransferProgress", "ファイル：%1 / %2").arg(done).arg(total);
+}
+
 QString RunProgressText(std::uint64_t done, std::uint64_t total, const TransferRate& rate) {
   done = std::min(done, total);
   QString text = QCoreApplication::translate("TransferProgress", "全体：%1 / %2")

@@ -32,6 +32,8 @@ QString ByteText(std::uint64_t bytes);
 QString RemainingText(std::int64_t seconds);
 // The file line: "このファイル：12.3 MB / 80.0 MB".
 QString FileProgressText(std::uint64_t done, std::uint64_t total);
+// The count line: "ファイル：3 / 120".
+QString FileCountText(int done, int total);
 // The run line: "全体：1.2 GB / 3.4 GB　45.6 MB/秒　残り 約 1 分 20 秒" (speed and time once
 // known).
 QString RunProgressText(std::uint64_t done, std::uint64_t total, const TransferRate& rate);

@@ -59,9 +59,11 @@ class RunProgress {
   std::atomic<int> BackedUpCount{0};
   std::atomic<int> BackupFailedCount{0};
   // Bytes: of every target file (set with TotalCount where it was counted; 0: unknown), of the
-  // files done (copied, skipped or failed), and of the file in hand and what of it is copied.
+  // files done (copied, skipped or failed), of the files done that were written to the save
+  // folder (what the speed is measured on), and of the file in hand and what of it is copied.
   std::atomic<std::uint64_t> TotalBytes{0};
   std::atomic<std::uint64_t> DoneBytes{0};
+  std::atomic<std::uint64_t> WrittenBytes{0};
   std::atomic<std::uint64_t> FileBytes{0};
   std::atomic<std::uint64_t> FileDoneBytes{0};
 
@@ -85,6 +87,7 @@ class RunProgress {
     BackedUpCount = 0;
     BackupFailedCount = 0;
     DoneBytes = 0;
+    WrittenBytes = 0;
     FileBytes = 0;
     FileDoneBytes = 0;
     SetLabels({}, {});

@@ -281,8 +281,9 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       outcome = TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry),
                                 shot, members);
     }
+    job.Progress.WrittenBytes +=
+        std::min(job.Progress.FileDoneBytes.exchange(0), job.Progress.FileBytes.load());
     job.Progress.DoneBytes += job.Progress.FileBytes.exchange(0);
-    job.Progress.FileDoneBytes = 0;
     switch (outcome) {
       case FileOutcome::kDone:
         break;

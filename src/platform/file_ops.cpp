@@ -68,7 +68,7 @@ thread_local std::atomic<std::uint64_t>* copyProgress = nullptr;
 
 // What one kernel copy moves at most before the progress is told: small enough for a large
 // movie to show its progress, large enough to cost nothing.
-constexpr std::uint64_t kProgressStep = 16u << 20;
+constexpr std::uint64_t kProgressStep = 4u << 20;
 
 void AddProgress(std::uint64_t bytes) {
   if (copyProgress)

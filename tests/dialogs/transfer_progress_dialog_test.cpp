@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
@@ -81,6 +82,45 @@ class TransferProgressDialogTest : public QObject {
     QVERIFY(dialog.findChild<QLabel*>("runBytesLabel")
                 ->text()
                 .startsWith(QStringLiteral("全体：%1 / %1").arg(ByteText(bytes))));
+  }
+
+  // While a file is copied the window names it beside its own bytes; files left out (below
+  // the minimum size) count as done but not as written, so they never raise the speed.
+  void eachFileIsNamedBesideItsOwnBytes() {
+    Pictures(3);
+    KnownCamera();
+    testing::WriteText(Card() + "/TINY.JPG", std::string(500, 'x'));
+    TransferParams params = Params();
+    params.MinFileSize = 1;
+    TransferProgressDialog dialog;
+    dialog.SetTransferParams(params);
+    std::vector<std::string> mismatches;
+    std::uint64_t pictureBytes = 0;
+    auto& progress = dialog.Job().Progress;
+    dialog.Job().Log.SetObserver([&](const std::string& line) {
+      const std::string head = "ファイル転送  ";
+      if (line.rfind(head, 0) != 0)
+        return;
+      const std::string source = line.substr(head.size(), line.find("  -->") - head.size());
+      const std::uint64_t size = fs::file_size(source);
+      pictureBytes += size;
+      if (progress.Labels().first != "転送元：" + source || progress.FileBytes != size ||
+          progress.FileDoneBytes < size)
+        mismatches.push_back(line + " shown beside " + progress.Labels().first + " " +
+                             std::to_string(progress.FileBytes) + " " +
+                             std::to_string(progress.FileDoneBytes) + " of " +
+                             std::to_string(size));
+    });
+    QCOMPARE(dialog.RunProgressDialog(), TransferProgressDialog::kDone);
+    QVERIFY2(mismatches.empty(), mismatches.empty() ? "" : mismatches.front().c_str());
+    QCOMPARE(progress.WrittenBytes.load(), pictureBytes);
+    QCOMPARE(progress.DoneBytes.load(), pictureBytes + 500);
+    dialog.RefreshProgress();
+    const int total = progress.TotalCount;
+    QCOMPARE(dialog.findChild<QLabel*>("fileCountLabel")->text(),
+             QStringLiteral("ファイル：%1 / %1").arg(total));
+    auto* bar = dialog.findChild<QProgressBar*>("progressBar");
+    QCOMPARE(bar->value(), bar->maximum());
   }
 
   // Sizes, speed and time left as the window shows them: the speed and the time only once the
