@@ -1051,6 +1051,14 @@ Its contents were kept in %2.</translation>
         <source>取り込みの記録を読めませんでした. (%1)</source>
         <translation>The ledger of imports could not be read. (%1)</translation>
     </message>
+    <message>
+        <source>転送元のファイルを読めないため、転送しませんでした. [ %1 ]</source>
+        <translation>The source file cannot be read; it was not transferred. [ %1 ]</translation>
+    </message>
+    <message>
+        <source>転送元が通常のファイルではないため、転送しませんでした. [ %1 ]</source>
+        <translation>The source is not a regular file; it was not transferred. [ %1 ]</translation>
+    </message>
 </context>
 <context>
     <name>TransferPage</name>

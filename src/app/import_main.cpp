@@ -216,12 +216,14 @@ int main(int argc, char** argv) {
 
   if (g_interrupted)
     return kExitCancelled;
-  if (job.Progress.RunFailed)
+  // A run that failed for nothing but card files it could not read may still delete what it
+  // copied; any other failure keeps every file.
+  if (job.Progress.RunFailed && !job.Progress.SourcesMayGo)
     return kExitRunFailed;
   // A camera that was not read to the end keeps all its files.
   if (camera && !camera->ReadCompletely())
     return kExitRunFailed;
-  // Sources go only after a run that ended without error and without cancel.
+  // Sources go only after a run that ended without cancel.
   if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion())) {
     job.StopRequested = [] { return g_interrupted != 0; };
     DeleteSourceFiles(job, job.Params.SourceDir);
@@ -232,5 +234,7 @@ int main(int argc, char** argv) {
     if (job.Progress.KeptUnverifiedCount > 0 || job.Progress.DeletionFailedCount > 0)
       return kExitRunFailed;
   }
+  if (job.Progress.RunFailed)
+    return kExitRunFailed;
   return camera && camera->HadProblems() ? kExitRunFailed : kExitOk;
 }

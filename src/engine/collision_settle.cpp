@@ -126,7 +126,7 @@ Collision Settle(TransferJob& job, const TransferParams& p, const std::string& s
 // The picture a file of a shot would be written as when turned upright; nothing when it is no
 // JPEG to turn or cannot be turned.
 std::optional<std::vector<unsigned char>> TurnedPictureOf(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat status;
   if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::nullopt;

@@ -57,7 +57,7 @@ WriteMark WriteMarkOf(const struct stat& status) {
 CopyCheck CheckCopy(DiskReadBack& readBack, const CopyToCheck& item, bool sameFile,
                     const std::atomic<bool>* stop) {
   CopyCheck check;
-  UniqueFd in(::open(item.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd in(::open(item.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!in)
     return check;
   UniqueFd copy;

@@ -80,6 +80,7 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
       nameTaken = ec == std::errc::file_exists;
       result.nameRefused = IsNameRefused(ec, destPath);
       result.written = !ec;
+      result.sourceUnreadable = ec && !nameTaken && !result.nameRefused && IsSourceUnreadable(path);
     }
     if (!nameTaken)
       break;

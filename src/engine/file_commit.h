@@ -22,6 +22,7 @@ struct CommitResult {
   bool written = false;                    // kTransfer: the copy (or turned picture) is there
   bool notTurned = false;                  // a picture to turn that went as it is
   bool nameRefused = false;                // the save disk refused the name
+  bool sourceUnreadable = false;           // not written: the card file could not be read
   FileId writtenId;                        // the new file's identity, where it was asked for
   std::optional<std::uint64_t> writtenDigest, sourceDigest;  // of a turned picture
   std::string sha256;  // of the bytes written, where the run keeps a certificate

@@ -51,7 +51,7 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
   if (prefetched) {
     facts = ahead->facts;
   } else {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat status;
     if (fd && ::fstat(fd.get(), &status) == 0) {
       facts = ReadCaptureFacts(fd.get(), status);

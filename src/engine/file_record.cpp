@@ -143,6 +143,14 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
                           "保存先がこのファイル名を受け付けないため、転送しませんでした. [ %1 ]"),
                    {destPath}));
       ++job.Progress.NameRefusedCount;
+    } else if (result.sourceUnreadable) {
+      // A card file that cannot be read stays on the card; the run goes on with the next file
+      // (on a failing card, every file it can still read) and ends with an error.
+      job.Log.Append(UiText("TransferLog", "ファイルの転送に失敗しました."));
+      job.Log.Append(FillText(
+          UiText("TransferLog", "転送元のファイルを読めないため、転送しませんでした. [ %1 ]"),
+          {path}));
+      ++job.Progress.UnreadableCount;
     } else {
       job.Log.Append(UiText("TransferLog", "ファイルの転送に失敗しました."));
       // The folder may have gone meanwhile: look it up again next time.

@@ -92,7 +92,7 @@ void FolderWalk::Fill() {
       // Opened here: weighed before it is handed over, so that the window never holds more than
       // its budget, and shared by the read-ahead and the digest that runs beside it.
       entry.prefetched->fd =
-          UniqueFd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+          UniqueFd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
       entry.prefetched->status = entry.status;
       if (entry.prefetched->fd && autoRotate)
         entry.weight = WeighPrefetch(entry.prefetched->fd.get(), entry.status, autoRotate);

@@ -248,7 +248,7 @@ JpegTransform TransformJpegFile(unsigned orientation, int fd, std::uint64_t size
 RotationOutcome RotateJpegLossless(unsigned orientation, const std::string& sourcePath,
                                    const std::string& destPath, FileId* written,
                                    std::uint64_t* digest) {
-  UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!in)
     return RotationOutcome::kFailed;
   struct stat st;

@@ -47,7 +47,12 @@ void DigestSource(PrefetchedFile& file) {
 void PrefetchFile(PrefetchedFile& file, const std::string& path, const struct stat& status,
                   bool autoRotate, bool digest, bool digestSource) {
   if (!file.fd) {
-    file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    // Without waiting (a pipe named like a picture would hold the thread for good), and only
+    // a regular file.
+    file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {};
+    if (file.fd && (::fstat(file.fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)))
+      file.fd = UniqueFd();
     file.status = status;
   }
   if (!file.fd)

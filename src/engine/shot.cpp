@@ -99,7 +99,7 @@ CaptureFacts ChooseShotNaming(const std::vector<std::string>& members) {
     for (const std::string& path : members) {
       if (!sidecarsToo && IsSidecarName(path) && !EndsWithThm(path))
         continue;
-      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
       struct stat st;
       if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
         facts.push_back(ReadCaptureFacts(fd.get(), st));

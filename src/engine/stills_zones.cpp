@@ -50,7 +50,7 @@ void StillsZones::Read(const std::string& start, bool whole) {
       if (readBefore || entry.isLink || IsSidecarName(entry.name) ||
           !MatchesTransferExtension(exts_, entry.name))
         continue;
-      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
       struct stat status;
       if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         continue;

@@ -48,6 +48,13 @@ class RunProgress {
   // Files the save folder's filesystem refused under their name: each stayed on the card, the
   // run went on, and it ends as failed.
   std::atomic<int> NameRefusedCount{0};
+  // Card files that could not be read (a failing card, no read access) or are not regular
+  // files (never opened): each stayed on the card with a line of its own, the run went on, and
+  // it ends as failed.
+  std::atomic<int> UnreadableCount{0};
+  // 1 when the run failed only for card files it could not read: what it did copy may still
+  // be deleted from the card.
+  std::atomic<int> SourcesMayGo{0};
   // Sources kept because their copy could not be read back equal before deleting them.
   std::atomic<int> KeptUnverifiedCount{0};
   // Sources to delete that could not be deleted (a read-only card) or were gone from the card
@@ -83,6 +90,7 @@ class RunProgress {
     SkippedCount = 0;
     ProcessedCount = 0;
     KeptUnverifiedCount = 0;
+    UnreadableCount = 0;
     DeletionFailedCount = 0;
     BackedUpCount = 0;
     BackupFailedCount = 0;

@@ -1,5 +1,6 @@
 #include "engine/transfer_run.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include <fcntl.h>
@@ -66,6 +67,26 @@ bool IsSaveFolder(TransferJob& job, const std::string& folder) {
 }
 
 enum class FolderOutcome { kDone, kFailed };
+
+// Whether the source can be opened for reading: read ahead already, or opened here (without
+// waiting: O_NONBLOCK). A file gone meanwhile counts as opening: its copy reports it.
+bool SourceOpens(const std::string& path, const PrefetchedFile* ahead) {
+  if (ahead && ahead->fd)
+    return true;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  return fd || errno == ENOENT;
+}
+
+// A card file the run cannot read: it stays on the card, with its line.
+void LeaveUnreadable(TransferJob& job, const std::string& path, bool notRegular) {
+  job.Log.Append(FillText(
+      notRegular
+          ? UiText("TransferLog", "転送元が通常のファイルではないため、転送しませんでした. [ %1 ]")
+          : UiText("TransferLog", "転送元のファイルを読めないため、転送しませんでした. [ %1 ]"),
+      {path}));
+  ++job.Progress.UnreadableCount;
+  ++job.Progress.ProcessedCount;
+}
 
 // A ledger that could not take a batch is left for the rest of the run, with a log line.
 void DropLedger(TransferJob& job) {
@@ -153,7 +174,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   PrefetchedFile turnedHere;
   PrefetchedFile* prepared = prefetched && ahead->turnPrepared ? ahead : nullptr;
   if (turn && !prepared) {
-    turnedHere.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    turnedHere.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (turnedHere.fd && ::fstat(turnedHere.fd.get(), &turnedHere.status) == 0 &&
         S_ISREG(turnedHere.status.st_mode)) {
       turnedHere.turned = TransformJpegFile(orientation, turnedHere.fd.get(),
@@ -235,6 +256,12 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     const bool found = entry.found && ::lstat(entry.path.c_str(), &st) == 0;
     if (found && S_ISLNK(st.st_mode))
       continue;
+    // A FIFO, socket or device among the card's files is never opened (a FIFO would hang the
+    // run); a file that cannot be opened stays too. Either is an error line and the run goes on.
+    if (found && (!S_ISREG(st.st_mode) || !SourceOpens(entry.path, ahead.Prefetched(entry)))) {
+      LeaveUnreadable(job, entry.path, !S_ISREG(st.st_mode));
+      continue;
+    }
     const std::vector<std::string>& members = ahead.ShotOf(entry.name);
     if (members.size() > 1 && job.RecordSafeToDelete)
       job.Ledger.ShotMembers.try_emplace(entry.path, members);
@@ -345,11 +372,12 @@ RunOutcome RunTransfer(TransferJob& job) {
   if (!backupProblem.empty())
     job.Log.Append(backupProblem);
   job.Progress.NameRefusedCount = 0;
-  job.Progress.RunFailed = TransferFolder(job, job.Params) == FolderOutcome::kFailed ||
-                                   job.Progress.NameRefusedCount > 0 ||
-                                   job.Progress.BackupFailedCount > 0
-                               ? 1
-                               : 0;
+  job.Progress.UnreadableCount = 0;
+  const bool walkFailed = TransferFolder(job, job.Params) == FolderOutcome::kFailed ||
+                          job.Progress.NameRefusedCount > 0 || job.Progress.BackupFailedCount > 0;
+  const bool unreadable = job.Progress.UnreadableCount > 0;
+  job.Progress.RunFailed = walkFailed || unreadable ? 1 : 0;
+  job.Progress.SourcesMayGo = !walkFailed && unreadable ? 1 : 0;
   job.Ledger.Pool = nullptr;
   pool.reset();  // drops work not started, finishes what is in hand
   // The ledger's last batch: the rows of the copies committed since the one before.

@@ -23,7 +23,7 @@ std::optional<DestinationNames> MakeDestinationNames(SortingNameResolver& names,
                                                      const std::string& sourcePath,
                                                      const std::string& dirFormat,
                                                      const std::string& filenameFormat) {
-  UniqueFd fd(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd fd(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat status;
   if (!fd || ::fstat(fd.get(), &status) != 0) {
     // Not readable, but perhaps still there: named by its write time.

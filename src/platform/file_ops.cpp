@@ -264,7 +264,7 @@ std::error_code CopyFileAttributes(const struct stat& source, int destFd) {
 std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
                                   FileId* written, bool replace, Sha256* hash) {
   // A source is never reached through a link.
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!in)
     return LastError();
   struct stat st;
@@ -328,6 +328,25 @@ bool IsNameRefused(std::error_code ec, const std::string& dest) {
     return true;
   return ec == std::errc::no_such_file_or_directory &&
          LookUpPath(FolderOf(dest)) == PathKind::kFolder;
+}
+
+bool IsSourceUnreadable(const std::string& source) {
+  struct stat st {};
+  if (::lstat(source.c_str(), &st) != 0)
+    return false;
+  if (!S_ISREG(st.st_mode))
+    return true;
+  const UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd)
+    return errno != ENOENT;
+  std::vector<char> buffer(1u << 20);
+  for (;;) {
+    const ssize_t got = ReadBlock(fd.get(), buffer.data(), buffer.size());
+    if (got < 0)
+      return true;
+    if (got == 0)
+      return false;
+  }
 }
 
 ssize_t ReadBlock(int fd, void* into, size_t size) {

@@ -42,6 +42,11 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& status, const
 // failed.
 bool IsNameRefused(std::error_code ec, const std::string& dest);
 
+// After a copy failed: whether its source is still there but cannot be read to its end (a
+// failing card, a file without read access), which tells the card's fault from the save
+// disk's. A source that is gone (a card pulled out) is not called unreadable.
+bool IsSourceUnreadable(const std::string& source);
+
 // Moves a finished temporary file to its name: over what is there when replace is true, else
 // only to a free name (file_exists otherwise).
 std::error_code CommitTemporary(const std::string& tempPath, const std::string& dest, bool replace);

@@ -119,7 +119,12 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
                                                                       : TransferEnd::kFailed,
                       result, params.SaveDir);
 
-  if (outcome == TransferProgressDialog::kDone) {
+  // A run that failed for nothing but card files it could not read may still delete what it
+  // copied (and says afterwards that it failed).
+  const bool sourcesMayGo =
+      outcome == TransferProgressDialog::kDone ||
+      (outcome == TransferProgressDialog::kFailed && progress.Job().Progress.SourcesMayGo == 1);
+  if (sourcesMayGo) {
     // A camera that was not read to the end keeps every file.
     const bool mayDelete = !readIn || readIn->ReadCompletely();
     const bool deleteSources =
@@ -134,9 +139,13 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
                          progress.Job().Progress.KeptUnverifiedCount +
                              progress.Job().Progress.DeletionFailedCount);
       if (progress.Job().Progress.KeptUnverifiedCount > 0 ||
-          progress.Job().Progress.DeletionFailedCount > 0)
+          progress.Job().Progress.DeletionFailedCount > 0 ||
+          outcome == TransferProgressDialog::kFailed)
         ShowOkBox(QCoreApplication::translate("TransferSequence", "画像の転送に失敗しました."),
                   QCoreApplication::translate("TransferSequence", "画像の転送失敗"));
+    } else if (outcome == TransferProgressDialog::kFailed) {
+      ShowOkBox(QCoreApplication::translate("TransferSequence", "画像の転送に失敗しました."),
+                QCoreApplication::translate("TransferSequence", "画像の転送失敗"));
     }
   } else if (outcome == TransferProgressDialog::kCancelled) {
     ShowOkBox(QCoreApplication::translate("TransferSequence", "画像の転送を中止しました."),

@@ -309,13 +309,29 @@ TEST_F(ImportCliTest, FailedRunExitsWithOneAndPrintsTheErrorBoxes) {
             std::string::npos);
 }
 
+// Whether one of the process's threads waits to write into a full pipe.
+bool WritingIntoFullPipe(pid_t pid) {
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    std::ifstream wchan(task.path() / "wchan");
+    std::string where;
+    std::getline(wchan, where);
+    if (where.find("pipe_write") != std::string::npos)  // "anon_pipe_write" on newer kernels
+      return true;
+  }
+  return false;
+}
+
 // Ctrl-C and a termination signal (a logout, kill) alike: the file in hand is finished, the
 // run stops and the importer exits with 130.
 TEST_F(ImportCliTest, CtrlCOrSigtermFinishesTheFileInHandAndExitsWith130) {
-  // A pipe named like a picture holds the run inside its file until the test writes to it.
-  const std::string pipe = card() + "/IMG_0001.JPG";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-  ::signal(SIGPIPE, SIG_IGN);  // the importer may close its end between our open and write
+  // The importer prints its log as it goes; left unread, the output pipe fills and holds the
+  // run inside the file whose line it is printing, well before the last of many files.
+  const int files = 1500;
+  for (int i = 0; i < files; ++i)
+    testing::WriteBytes(card() + "/IMG_" + std::to_string(10000 + i) + ".JPG",
+                        testing::MakeJpeg(8, 8, nullptr, i));
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     const std::string saveDir = save() + "-" + std::to_string(signal);
@@ -323,39 +339,33 @@ TEST_F(ImportCliTest, CtrlCOrSigtermFinishesTheFileInHandAndExitsWith130) {
     testing::ChildProcess child({LUMIDROP_IMPORT_BINARY, "--save-dir", saveDir, "--min-size", "0",
                                  "--sort", "0", "--rename", "0", card()},
                                 Env(), dir.str());
-    // Once the importer waits on the pipe, signal it while the pipe is held open, so the
-    // signal surely comes while the file is in hand.
-    bool signalled = false;
-    for (int i = 0; i < 1000 && !signalled; ++i) {
-      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) {
+    bool held = false;
+    for (int i = 0; i < 6000 && !held; ++i) {
+      held = WritingIntoFullPipe(child.pid());
+      if (!held)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      ::kill(child.pid(), signal);
-      signalled = ::write(fd, "p", 1) == 1;
-      ::close(fd);
     }
-    ASSERT_TRUE(signalled);
-    // The importer opens the pipe again to copy it: keep feeding it until the run is over.
-    std::atomic<bool> done{false};
-    std::thread feeder([&] {
-      while (!done) {
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-          [[maybe_unused]] auto written = ::write(fd, "icture", 6);
-          ::close(fd);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
+    ASSERT_TRUE(held);
+    ::kill(child.pid(), signal);
     const int status = child.Wait();
-    done = true;
-    feeder.join();
     EXPECT_EQ(status, 130) << child.err();
-    EXPECT_NE(child.out().find("ファイルの転送に成功しました."), std::string::npos) << child.out();
-    EXPECT_NE(child.out().find("1 中 1 のファイルを転送しました."), std::string::npos);
-    EXPECT_TRUE(fs::exists(saveDir + "/IMG_0001.JPG"));
+    const std::string& out = child.out();
+    EXPECT_NE(out.find("処理がキャンセルされました."), std::string::npos);
+    // Every file begun was finished: each transfer line has its success line.
+    size_t begun = 0, finished = 0;
+    for (size_t at = 0; (at = out.find("ファイル転送  ", at)) != std::string::npos; ++at) ++begun;
+    for (size_t at = 0; (at = out.find("ファイルの転送に成功しました.", at)) != std::string::npos;
+         ++at)
+      ++finished;
+    EXPECT_GT(begun, 0u);
+    EXPECT_EQ(begun, finished);
+    EXPECT_LT(begun, static_cast<size_t>(files));
+    EXPECT_NE(out.find(std::to_string(files) + " 中 " + std::to_string(finished) +
+                       " のファイルを転送しました."),
+              std::string::npos);
+    size_t saved = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(saveDir)) ++saved;
+    EXPECT_EQ(saved, finished + 1);  // and the run's certificate
   }
 }
 

@@ -91,7 +91,11 @@ TEST_F(ImportFaultsTest, ReadOnlyDestinationIsErrorFourOrFive) {
   EXPECT_TRUE(FilesUnder(save()).empty());
 }
 
-TEST_F(ImportFaultsTest, UnreadableFolderIsErrorTwoAndUnreadableFileErrorFive) {
+// A folder that cannot be listed is passed over (error 2). A card file that cannot be read,
+// and a pipe named like a picture (never opened: it would hang the run), each get a line and
+// stay on the card; every other file is imported and, under deletion, deleted; the exit
+// status says the run failed.
+TEST_F(ImportFaultsTest, UnreadableFolderIsPassedOverAndUnreadableFilesStayWhileTheRestGoes) {
   const bool root = testing::RunningAsRoot();
   fs::permissions(dir.path(), fs::perms::all);  // the importer may run as nobody below
   fs::create_directories(card() + "/100OK");
@@ -108,10 +112,35 @@ TEST_F(ImportFaultsTest, UnreadableFolderIsErrorTwoAndUnreadableFileErrorFive) {
 
   fs::permissions(card() + "/101LOCK", fs::perms::all);
   fs::permissions(card() + "/101LOCK/IMG_0002.JPG", fs::perms::none);
-  result = Import({"--save-dir", save(), "--min-size", "0", "--sort", "0", card()}, root);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("エラー5"), std::string::npos) << result.err;
-  EXPECT_EQ(FilesUnder(save()).size(), 1u);
+  testing::WriteBytes(card() + "/101LOCK/IMG_0003.JPG", testing::MakeNoisyJpeg(32, 32, nullptr, 3));
+  ASSERT_EQ(::mkfifo((card() + "/101LOCK/IMG_0004.JPG").c_str(), 0666), 0);
+  fs::permissions(card() + "/100OK", fs::perms::all);
+  fs::permissions(card(), fs::perms::all);
+  const std::string other = save() + "-2";
+  fs::create_directories(other);
+  fs::permissions(other, fs::perms::all);
+  result = Import({"--save-dir", other, "--min-size", "0", "--sort", "0", "--rename", "0",
+                   "--delete", "2", card()},
+                  root);
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_EQ(result.err, "") << "no error box: the run went on";
+  EXPECT_NE(result.out.find("転送元のファイルを読めないため、転送しませんでした. [ " + card() +
+                            "/101LOCK/IMG_0002.JPG ]"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("転送元が通常のファイルではないため、転送しませんでした. [ " + card() +
+                            "/101LOCK/IMG_0004.JPG ]"),
+            std::string::npos)
+      << result.out;
+  EXPECT_TRUE(fs::exists(other + "/IMG_0001.JPG"));
+  EXPECT_TRUE(fs::exists(other + "/IMG_0003.JPG"));
+  EXPECT_FALSE(fs::exists(other + "/IMG_0002.JPG"));
+  EXPECT_FALSE(fs::exists(other + "/IMG_0004.JPG"));
+  // What was copied and read back is deleted; what could not be read stays.
+  EXPECT_FALSE(fs::exists(card() + "/100OK/IMG_0001.JPG"));
+  EXPECT_FALSE(fs::exists(card() + "/101LOCK/IMG_0003.JPG"));
+  EXPECT_TRUE(fs::exists(card() + "/101LOCK/IMG_0002.JPG"));
+  EXPECT_TRUE(fs::is_fifo(card() + "/101LOCK/IMG_0004.JPG"));
 }
 
 TEST_F(ImportFaultsTest, HostileMakersAndModelsStayInsideTheSaveFolder) {
