@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   const char* window = argv[1];
   if (std::strcmp(window, "deletion") == 0) {
     std::puts(lumidrop::AskDeletion() ? "yes" : "no");
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   std::unique_ptr<lumidrop::ConfirmDialogBase> dialog;
   if (std::strcmp(window, "simple") == 0) {
@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
   dialog->HeadlineText = lumidrop::ImportHeadline();
   dialog->CountText = lumidrop::ConfirmCountText(3);
   std::puts(dialog->exec() == lumidrop::ConfirmDialogBase::kStart ? "start" : "cancel");
-  return 0;
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 # Usage: confirm_keys_test.sh PROBE   (exit 77: skipped, no X server or window manager here)
 set -euo pipefail
 probe="$1"
+# Under AddressSanitizer: D-Bus keeps a buffer of Qt's theme queries to the end of the process.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -62,7 +64,8 @@ answer() {
   sleep 0.2
   xdotool key "$key"
   wait_for 10 bash -c "! kill -0 $pid" || { kill "$pid"; fail "$key left $window open under '${desktop}'"; }
-  wait "$pid" || true
+  wait "$pid" || { echo "FAILED: $window ended with an error under '${desktop}'" >&2;
+                   cat "$work/probe.log" >&2; exit 1; }
   cat "$work/answer"
 }
 
