@@ -1,24 +1,18 @@
 #!/usr/bin/env bash
 # Enter and Escape in the two confirmation windows and at the deletion question give the same
 # answer whatever desktop the session names (XDG_CURRENT_DESKTOP unset, XFCE, GNOME): real
-# key presses (XTEST) on Xvfb under openbox, the focus where the window puts it.
-# Usage: confirm_keys_test.sh PROBE   (exit 77: skipped, no X server or window manager here)
+# key presses (XTEST) on the X server under_window_manager.sh starts, the focus where the
+# window puts it.
+# Usage: under_window_manager.sh confirm_keys_test.sh PROBE   (exit 77: skipped)
 set -euo pipefail
 probe="$1"
 # Under AddressSanitizer: D-Bus keeps a buffer of Qt's theme queries to the end of the process.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-for tool in Xvfb openbox xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+command -v xdotool >/dev/null || { echo "skipped: xdotool is not installed"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "FAILED: no X server (run through under_window_manager.sh)" >&2; exit 1; }
 
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 wait_for() {
   local seconds="$1"; shift
@@ -28,20 +22,10 @@ wait_for() {
   done
   return 1
 }
-
-# Xvfb picks a free display itself: no race with the other tests' servers.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-display=":$(head -1 "$work/display")"
-export DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_DATA_HOME="$work/data"
+unset DBUS_SESSION_BUS_ADDRESS
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-  fail "openbox did not start"
 
 # Shows WINDOW under DESKTOP, presses KEY once it has the focus, and prints the answer.
 answer() {
