@@ -790,6 +790,10 @@ Exit status: 0 success, 1 errors, 2 wrong usage, 130 cancelled.
         <translation>No program was found to open the folder.
 %1</translation>
     </message>
+    <message>
+        <source> %1 のファイルの転送に失敗しました.</source>
+        <translation> %1 files failed.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -1058,6 +1062,18 @@ Its contents were kept in %2.</translation>
     <message>
         <source>転送元が通常のファイルではないため、転送しませんでした. [ %1 ]</source>
         <translation>The source is not a regular file; it was not transferred. [ %1 ]</translation>
+    </message>
+    <message>
+        <source>スキップ：最小サイズ未満  %1</source>
+        <translation>Skipped: below the minimum size  %1</translation>
+    </message>
+    <message>
+        <source>スキップ：同じ撮影の画像が同名ファイルのため転送されず</source>
+        <translation>Skipped: its picture was not transferred, a file of the same name exists</translation>
+    </message>
+    <message>
+        <source>%1 中 %2 のファイルの転送に失敗しました.</source>
+        <translation>%2 of %1 files failed to transfer.</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include "app/verify_command.h"
 #include "engine/import_ledger.h"
 #include "engine/source_deletion.h"
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "metadata/sorting_name_resolution.h"

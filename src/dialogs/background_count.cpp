@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "dialogs/dialog_services.h"
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 
 namespace lumidrop {

@@ -11,6 +11,7 @@
 #include "dialogs/background_count.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/new_sorting_name_dialog.h"
+#include "engine/run_rules.h"
 #include "engine/source_deletion.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
@@ -61,6 +62,8 @@ void TransferProgressDialog::SetTransferParams(const TransferParams& params) {
 int TransferProgressDialog::RunProgressDialog() {
   job_.Progress.TransferredCount = 0;
   job_.Progress.SkippedCount = 0;
+  job_.Progress.FailedCount = 0;
+  job_.Progress.UnreadableCount = 0;
   job_.DestFolders.clear();
   job_.Log.Clear();
   job_.Ledger.SafeToDelete.clear();
@@ -110,6 +113,7 @@ void TransferProgressDialog::CopyTransferResult(TransferResult& result) const {
   result.Transferred = job_.Progress.TransferredCount;
   result.Total = job_.Progress.TotalCount;
   result.Skipped = job_.Progress.SkippedCount;
+  result.Failed = job_.Progress.FailedCount;
   result.DestFolders = job_.DestFolders;
   result.Log = job_.Log.Lines();
 }

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/destination_folders.h"
 #include "engine/prefetched_file.h"
 #include "engine/transfer_log.h"
 #include "metadata/destination_names.h"
+#include "metadata/sidecar_names.h"
 #include "platform/file_ops.h"
 #include "platform/text_translation.h"
 #include "platform/unique_fd.h"
@@ -48,6 +50,17 @@ void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
   job.Ledger.WrittenFiles.erase(written);
 }
 
+// In the overwrite mode, whether the file at destPath stays: the source itself, or a picture of
+// the walked tree that this run did not write.
+bool OverwriteKeeps(const TransferJob& job, const std::string& destPath, const FileId& destId,
+                    const FileId& sourceId) {
+  if (destId == sourceId)
+    return true;
+  if (job.Ledger.WrittenFiles.count(destId))
+    return false;
+  return job.Ledger.SourceRootId && IsAtOrBelow(destPath, *job.Ledger.SourceRootId);
+}
+
 // Applies the collision mode to destPath. A destination that is the source itself, or a
 // picture of the source tree that this run did not write, is never replaced, and a source is
 // safe to delete only when its bytes are in another file. In the compare mode a picture to
@@ -62,14 +75,10 @@ Collision Settle(TransferJob& job, const TransferParams& p, const std::string& s
     const auto destId = IdentityOf(destPath);
     if (!destId)
       return Collision::kTransfer;
-    if (*destId == sourceId.get())
+    if (OverwriteKeeps(job, destPath, *destId, sourceId.get()))
       return Collision::kSkip;
-    if (job.Ledger.WrittenFiles.count(*destId)) {
+    if (job.Ledger.WrittenFiles.count(*destId))
       ForgetReplacedCopy(job, *destId);
-      return Collision::kTransfer;
-    }
-    if (job.Ledger.SourceRootId && IsAtOrBelow(destPath, *job.Ledger.SourceRootId))
-      return Collision::kSkip;
     return Collision::kTransfer;
   }
   const auto onRenamed = [&job](const std::string& from, const std::string& to) {
@@ -153,11 +162,11 @@ Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std:
   return settled;
 }
 
-void SettleShotNumber(Shot& shot, const TransferParams& p, const std::string& path,
-                      const std::string& destPath, const std::string& destFolder,
-                      const std::vector<std::string>& shotFiles, const JpegTransform* turned) {
-  // One number for the whole shot: the first under which every file's name is free or holds
-  // that file's picture.
+void SettleShotNames(TransferJob& job, Shot& shot, const TransferParams& p, const std::string& path,
+                     const std::string& destPath, const std::string& destFolder,
+                     const std::vector<std::string>& shotFiles, const JpegTransform* turned) {
+  shot.namesSettled = true;
+  // Each file under the plain name: the shot's new name with its own extension, or its own.
   std::vector<ShotFile> files;
   const std::string stem = destPath.substr(0, destPath.size() - SourceExtension(destPath).size());
   for (const std::string& member : shotFiles) {
@@ -165,6 +174,20 @@ void SettleShotNumber(Shot& shot, const TransferParams& p, const std::string& pa
     files.push_back(
         {member, p.ChangeFilename == 1 ? stem + SourceExtension(member) : destFolder + memberName});
   }
+  if (p.OverWrite == 1 || p.OverWrite == 0) {
+    shot.pictureNameTaken = std::any_of(files.begin(), files.end(), [&](const ShotFile& file) {
+      if (IsSidecarName(file.source.substr(file.source.rfind('/') + 1)))
+        return false;
+      if (p.OverWrite == 1)
+        return LookUpPath(file.dest) != PathKind::kNone;
+      const auto destId = IdentityOf(file.dest);
+      const auto sourceId = IdentityOf(file.source);
+      return destId && sourceId && OverwriteKeeps(job, file.dest, *destId, *sourceId);
+    });
+    return;
+  }
+  // One number for the whole shot: the first under which every file's name is free or holds
+  // that file's picture.
   // The other members' turned pictures, made only where a name holds another file.
   std::unordered_map<std::string, std::optional<std::vector<unsigned char>>> membersTurned;
   const auto turnedOf = [&](const std::string& member) -> const std::vector<unsigned char>* {
@@ -187,6 +210,9 @@ void SettleShotNumber(Shot& shot, const TransferParams& p, const std::string& pa
   shot.numberChosen = number.found;
   if (number.found && !number.plain)
     shot.number = number.number;
+  // Every number taken: each file is settled alone, and a sidecar could land beside another
+  // picture.
+  shot.pictureNameTaken = !number.found;
 }
 
 }  // namespace lumidrop

@@ -57,13 +57,15 @@ Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std:
                            SourceIdentity& sourceId, const JpegTransform* turn,
                            std::string destPath, const Shot* shot);
 
-// The number the files of a shot share in the compare mode, chosen once, when the run reaches
-// its first file (path, to be saved as destPath in destFolder): the first under which every
-// member's name is free or holds that member's picture, its turned picture included for every
-// member to turn (turned: the first file's, ready; the others' are made only where a name
-// holds another file).
-void SettleShotNumber(Shot& shot, const TransferParams& p, const std::string& path,
-                      const std::string& destPath, const std::string& destFolder,
-                      const std::vector<std::string>& shotFiles, const JpegTransform* turned);
+// Settles the names of a shot once, when the run reaches its first file (path, to be saved as
+// destPath in destFolder; shotFiles: the paths of all its files). In the compare mode: the
+// number its files share, the first under which every member's name is free or holds that
+// member's picture, its turned picture included for every member to turn (turned: the first
+// file's, ready; the others' are made only where a name holds another file). In every mode:
+// whether a picture or movie of the shot will stay for a taken name, which keeps its sidecars
+// on the card too (an XMP never lands beside another picture).
+void SettleShotNames(TransferJob& job, Shot& shot, const TransferParams& p, const std::string& path,
+                     const std::string& destPath, const std::string& destFolder,
+                     const std::vector<std::string>& shotFiles, const JpegTransform* turned);
 
 }  // namespace lumidrop

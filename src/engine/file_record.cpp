@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/jpeg_rotation.h"
+#include "engine/run_rules.h"
 #include "engine/transfer_log.h"
 #include "platform/content_digest.h"
 #include "platform/text_translation.h"
@@ -102,9 +103,10 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
                          FillText(UiText("TransferLog", "転送先：%1"), {destPath}));
   FileOutcome outcome = FileOutcome::kDone;
   if (result.collision != Collision::kTransfer) {
-    job.Log.Append(
-        ArrowLine(UiText("TransferLog", "スキップ：同名ファイルが存在"), path, destPath));
-    ++job.Progress.SkippedCount;
+    const PassReason reason = result.collision == Collision::kSkipSafe ? PassReason::kSameContent
+                                                                       : PassReason::kNameTaken;
+    job.Log.Append(PassLine(reason, path, destPath));
+    CountPassed(job.Progress, reason);
     if (result.collision == Collision::kSkipSafe && BackedUp(job, backup)) {
       if (const auto there = IdentityOf(result.sameBytes)) {
         if (result.sameAsTurned)
@@ -138,21 +140,17 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
       // One name the save disk cannot store: that file stays on the card, the run goes on and
       // ends with an error.
       job.Log.Append(UiText("TransferLog", "ファイルの転送に失敗しました."));
-      job.Log.Append(
-          FillText(UiText("TransferLog",
-                          "保存先がこのファイル名を受け付けないため、転送しませんでした. [ %1 ]"),
-                   {destPath}));
-      ++job.Progress.NameRefusedCount;
+      job.Log.Append(PassLine(PassReason::kNameRefused, path, destPath));
+      CountPassed(job.Progress, PassReason::kNameRefused);
     } else if (result.sourceUnreadable) {
       // A card file that cannot be read stays on the card; the run goes on with the next file
       // (on a failing card, every file it can still read) and ends with an error.
       job.Log.Append(UiText("TransferLog", "ファイルの転送に失敗しました."));
-      job.Log.Append(FillText(
-          UiText("TransferLog", "転送元のファイルを読めないため、転送しませんでした. [ %1 ]"),
-          {path}));
-      ++job.Progress.UnreadableCount;
+      job.Log.Append(PassLine(PassReason::kUnreadable, path));
+      CountPassed(job.Progress, PassReason::kUnreadable);
     } else {
       job.Log.Append(UiText("TransferLog", "ファイルの転送に失敗しました."));
+      CountPassed(job.Progress, PassReason::kCopyFailed);
       // The folder may have gone meanwhile: look it up again next time.
       job.Ledger.ReadyFolders.clear();
       ShowRunError(job, 5);

@@ -5,16 +5,12 @@
 #include <algorithm>
 
 #include "engine/codec_pool.h"
+#include "engine/run_rules.h"
 #include "engine/shot.h"
 #include "engine/transfer_filter.h"
 #include "platform/unique_fd.h"
 
 namespace lumidrop {
-
-bool IsBelowMinimumSize(std::uint64_t size, int minFileSize) {
-  const std::int64_t minimum = static_cast<std::int64_t>(minFileSize) * 1024;
-  return minimum > 0 && size < static_cast<std::uint64_t>(minimum);
-}
 
 FolderWalk::FolderWalk(TransferJob& job, const TransferParams& params)
     : job_(job), params_(params) {
@@ -30,7 +26,7 @@ FolderWalk::FolderWalk(TransferJob& job, const TransferParams& params)
   std::vector<std::string> targets, names;
   for (const FolderListing::Entry& e : sorted_) {
     names.push_back(e.name);
-    if (!e.isFolder && !e.isLink && MatchesTransferExtension(params.Exts, e.name))
+    if (IsTargetFile(params.Exts, e.name, e.isFolder, e.isLink))
       targets.push_back(e.name);
   }
   const bool caseBlind = FolderIgnoresNameCase(params.SourceDir, names);
@@ -38,6 +34,26 @@ FolderWalk::FolderWalk(TransferJob& job, const TransferParams& params)
     std::vector<std::string>& paths = shots_[name];
     for (const std::string& member : members) paths.push_back(JoinPath(params.SourceDir, member));
   }
+}
+
+bool FolderWalk::ReachesMinimumSize(const std::string& name) {
+  const std::vector<std::string>& members = ShotOf(name);
+  if (members.empty())
+    return true;
+  const auto [known, added] = shotSizes_.try_emplace(members.front(), true);
+  if (!added)
+    return known->second;
+  std::vector<ShotMemberSize> sizes;
+  for (const std::string& member : members) {
+    ShotMemberSize& size = sizes.emplace_back();
+    size.name = member.substr(member.rfind('/') + 1);
+    // A file that cannot be looked at, or is no regular file, is left to the run's own checks.
+    struct stat st;
+    if (::lstat(member.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      size.size = static_cast<std::uint64_t>(st.st_size);
+  }
+  known->second = ShotReachesMinimumSize(sizes, params_.MinFileSize);
+  return known->second;
 }
 
 AheadEntry* FolderWalk::Next() {
@@ -75,7 +91,7 @@ void FolderWalk::Fill() {
     entry.path = JoinPath(params_.SourceDir, entry.name);
     entry.isFolder = read.isFolder;
     // A link on a card is no picture of the card: it may point anywhere (a private key).
-    if (entry.isFolder || read.isLink || !MatchesTransferExtension(params_.Exts, entry.name))
+    if (!IsTargetFile(params_.Exts, entry.name, entry.isFolder, read.isLink))
       continue;
     entry.target = true;
     entry.found = ::lstat(entry.path.c_str(), &entry.status) == 0;
@@ -83,8 +99,7 @@ void FolderWalk::Fill() {
       entry.target = false;  // it became a link since it was listed
       continue;
     }
-    if (!entry.found ||
-        IsBelowMinimumSize(static_cast<std::uint64_t>(entry.status.st_size), params_.MinFileSize))
+    if (!entry.found || !ReachesMinimumSize(entry.name))
       continue;
     entry.prefetched = std::make_shared<PrefetchedFile>();
     if (job_.Ledger.Pool && (autoRotate || job_.WriteCertificate) &&

@@ -17,9 +17,6 @@
 
 namespace lumidrop {
 
-// Whether a file of size bytes is below the run's minimum size (in KiB; 0 takes every file).
-bool IsBelowMinimumSize(std::uint64_t size, int minFileSize);
-
 // The walk, the first step of a run: one folder's entries in name order, grouped into shots,
 // with the files ahead read (and their pictures turned) by the codec threads.
 
@@ -56,6 +53,10 @@ class FolderWalk {
   // its name without the extension, in name order.
   const std::vector<std::string>& ShotOf(const std::string& name) { return shots_[name]; }
 
+  // Whether the shot of name travels by the run's minimum size: decided once for all its files,
+  // when the first of them comes up.
+  bool ReachesMinimumSize(const std::string& name);
+
   // The next entry in listing order; nothing at the end.
   AheadEntry* Next();
 
@@ -75,6 +76,7 @@ class FolderWalk {
   std::vector<FolderListing::Entry> sorted_;
   size_t next_ = 0;
   std::unordered_map<std::string, std::vector<std::string>> shots_;  // by name: its shot's paths
+  std::unordered_map<std::string, bool> shotSizes_;                  // by the shot's first path
   std::deque<AheadEntry> window_;
   std::uint64_t inFlight_ = 0;  // the weight of the entries started and not yet passed
   bool ended_ = false;

@@ -15,8 +15,13 @@ namespace lumidrop {
 // numbered together.
 struct Shot {
   CaptureFacts naming;  // the time, maker and model that name every file of the shot
+  // Whether the shot's names were settled, when the run reached its first file: the number
+  // its files share, and whether a picture or movie of it stays for a taken name (its
+  // sidecars then stay with it).
+  bool namesSettled = false;
   bool numberChosen = false;
   std::optional<unsigned> number;  // the number they share in the compare mode; none: plain
+  bool pictureNameTaken = false;
 };
 
 // The files of a folder (names in name order) grouped into shots: files whose names are equal

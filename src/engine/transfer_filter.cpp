@@ -1,10 +1,6 @@
 #include "engine/transfer_filter.h"
 
-#include <sys/stat.h>
-
 #include "metadata/text_encoding.h"
-#include "platform/file_identity.h"
-#include "platform/folder_listing.h"
 
 namespace lumidrop {
 namespace {
@@ -59,42 +55,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     path += '/';
   path += name;
   return path;
-}
-
-namespace {
-
-int CountUnder(const std::string& folder, const std::string& exts,
-               const std::optional<FileId>& saveFolder, std::uint64_t* bytes) {
-  FolderListing listing(folder);
-  int count = 0;
-  FolderListing::Entry entry;
-  while (listing.Next(entry)) {
-    if (entry.isFolder) {
-      if (entry.name[0] == '.')
-        continue;
-      const std::string path = JoinPath(folder, entry.name);
-      if (!saveFolder || IdentityOf(path) != saveFolder)
-        count += CountUnder(path, exts, saveFolder, bytes);
-    } else if (!entry.isLink && MatchesTransferExtension(exts, entry.name)) {
-      ++count;
-      struct stat st;
-      if (bytes && ::lstat(JoinPath(folder, entry.name).c_str(), &st) == 0)
-        *bytes += static_cast<std::uint64_t>(st.st_size);
-    }
-  }
-  return count;
-}
-
-}  // namespace
-
-int CountTargetFiles(const std::string& folder, const std::string& exts, const std::string& saveDir,
-                     std::uint64_t* bytes) {
-  std::optional<FileId> saveFolder;
-  if (!saveDir.empty())
-    saveFolder = IdentityOf(saveDir);
-  if (bytes)
-    *bytes = 0;
-  return CountUnder(folder, exts, saveFolder, bytes);
 }
 
 }  // namespace lumidrop

@@ -40,6 +40,9 @@ class RunProgress {
  public:
   std::atomic<int> TransferredCount{0};
   std::atomic<int> SkippedCount{0};
+  // Target files that stayed on the card for a fault (unreadable, refused, not copied): with
+  // the transferred and the skipped ones they add up to TotalCount at the end of a whole run.
+  std::atomic<int> FailedCount{0};
   std::atomic<int> TotalCount{0};
   std::atomic<int> ProcessedCount{0};
   std::atomic<int> CancelRequested{0};
@@ -88,6 +91,7 @@ class RunProgress {
   void Reset() {
     TransferredCount = 0;
     SkippedCount = 0;
+    FailedCount = 0;
     ProcessedCount = 0;
     KeptUnverifiedCount = 0;
     UnreadableCount = 0;
@@ -224,6 +228,7 @@ struct TransferResult {
   int Transferred = 0;
   int Total = 0;
   int Skipped = 0;
+  int Failed = 0;
 };
 
 }  // namespace lumidrop

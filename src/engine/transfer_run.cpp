@@ -22,6 +22,7 @@
 #include "engine/folder_walk.h"
 #include "engine/jpeg_rotation.h"
 #include "engine/prefetched_file.h"
+#include "engine/run_rules.h"
 #include "engine/shot.h"
 #include "metadata/destination_names.h"
 #include "metadata/sidecar_names.h"
@@ -77,15 +78,13 @@ bool SourceOpens(const std::string& path, const PrefetchedFile* ahead) {
   return fd || errno == ENOENT;
 }
 
-// A card file the run cannot read: it stays on the card, with its line.
-void LeaveUnreadable(TransferJob& job, const std::string& path, bool notRegular) {
-  job.Log.Append(FillText(
-      notRegular
-          ? UiText("TransferLog", "転送元が通常のファイルではないため、転送しませんでした. [ %1 ]")
-          : UiText("TransferLog", "転送元のファイルを読めないため、転送しませんでした. [ %1 ]"),
-      {path}));
-  ++job.Progress.UnreadableCount;
+// A target file the run passes over before its naming: it stays on the card, with its line.
+void PassOver(TransferJob& job, const std::string& path, const struct stat& st, PassReason reason) {
+  job.Log.Append(PassLine(reason, path));
+  CountPassed(job.Progress, reason);
   ++job.Progress.ProcessedCount;
+  if (S_ISREG(st.st_mode))
+    job.Progress.DoneBytes += static_cast<std::uint64_t>(st.st_size);
 }
 
 // A ledger that could not take a batch is left for the rest of the run, with a log line.
@@ -183,9 +182,22 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
       prepared = &turnedHere;
     }
   }
-  if (shot && !shot->numberChosen && p.OverWrite == 2 && names)
-    SettleShotNumber(*shot, p, path, destPath, destFolder, shotFiles,
-                     turn && prepared ? &prepared->turned : nullptr);
+  if (shot && !shot->namesSettled && names)
+    SettleShotNames(job, *shot, p, path, destPath, destFolder, shotFiles,
+                    turn && prepared ? &prepared->turned : nullptr);
+  // A sidecar stays with its shot's picture or movie that stays for a taken name: it would
+  // describe another picture there.
+  if (shot && shot->pictureNameTaken && IsSidecarName(name)) {
+    const PassReason reason = LookUpPath(destPath) != PathKind::kNone
+                                  ? PassReason::kNameTaken
+                                  : PassReason::kPictureNameTaken;
+    job.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {path}),
+                           FillText(UiText("TransferLog", "転送先：%1"), {destPath}));
+    job.Log.Append(PassLine(reason, path, destPath));
+    CountPassed(job.Progress, reason);
+    ++job.Progress.ProcessedCount;
+    return FileOutcome::kDone;
+  }
   // The window names the file as its copy starts, beside the bytes it counts (a collision may
   // still give it another name, which its log line and the labels then say).
   job.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {path}),
@@ -238,7 +250,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       return FolderOutcome::kFailed;
     }
     if (entry.isFolder) {
-      if (entry.name[0] == '.' || IsSaveFolder(job, entry.path))
+      if (!WalksFolder(entry.name) || IsSaveFolder(job, entry.path))
         continue;
       TransferParams child = params;
       child.SourceDir = entry.path;
@@ -258,8 +270,12 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       continue;
     // A FIFO, socket or device among the card's files is never opened (a FIFO would hang the
     // run); a file that cannot be opened stays too. Either is an error line and the run goes on.
-    if (found && (!S_ISREG(st.st_mode) || !SourceOpens(entry.path, ahead.Prefetched(entry)))) {
-      LeaveUnreadable(job, entry.path, !S_ISREG(st.st_mode));
+    if (found && !S_ISREG(st.st_mode)) {
+      PassOver(job, entry.path, st, PassReason::kNotRegular);
+      continue;
+    }
+    if (found && !SourceOpens(entry.path, ahead.Prefetched(entry))) {
+      PassOver(job, entry.path, st, PassReason::kUnreadable);
       continue;
     }
     const std::vector<std::string>& members = ahead.ShotOf(entry.name);
@@ -271,20 +287,14 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       if (!job.Ledger.WrittenFiles.empty() &&
           job.Ledger.WrittenFiles.count(IdentityOf(entry.path, st)))
         continue;
-      // A sidecar of a shot travels with it however small (an XMP or AAE is a few kilobytes).
-      const bool shotSidecar = members.size() > 1 && IsSidecarName(entry.name);
-      if (!shotSidecar &&
-          IsBelowMinimumSize(static_cast<std::uint64_t>(st.st_size), params.MinFileSize)) {
-        ++job.Progress.ProcessedCount;
-        job.Progress.DoneBytes += static_cast<std::uint64_t>(st.st_size);
+      // A shot travels whole or stays whole by its size (a sidecar weighs nothing beside it).
+      if (!ahead.ReachesMinimumSize(entry.name)) {
+        PassOver(job, entry.path, st, PassReason::kBelowMinimum);
         continue;
       }
       // Already imported from this card: skipped, and never deleted on the ledger's word.
       if (job.NewOnly && ImportedBefore(job, entry.path, st, ahead.Prefetched(entry))) {
-        job.Log.Append(FillText(UiText("TransferLog", "スキップ：取り込み済み  %1"), {entry.path}));
-        ++job.Progress.SkippedCount;
-        ++job.Progress.ProcessedCount;
-        job.Progress.DoneBytes += static_cast<std::uint64_t>(st.st_size);
+        PassOver(job, entry.path, st, PassReason::kImportedBefore);
         continue;
       }
     } else {
@@ -400,14 +410,7 @@ RunOutcome RunTransfer(TransferJob& job) {
           FillText(UiText("TransferLog", "チェックサムファイルを書き込めませんでした. (%1)"),
                    {error.message()}));
   }
-  const std::string total = std::to_string(job.Progress.TotalCount.load());
-  job.Log.Append(FillText(UiText("TransferLog", "%1 中 %2 のファイルを転送しました."),
-                          {total, std::to_string(job.Progress.TransferredCount.load())}));
-  job.Log.Append(FillText(UiText("TransferLog", "%1 中 %2 のファイルの転送をスキップしました."),
-                          {total, std::to_string(job.Progress.SkippedCount.load())}));
-  if (job.Ledger.Backup)
-    job.Log.Append(FillText(UiText("TransferLog", "%1 中 %2 のファイルをバックアップしました."),
-                            {total, std::to_string(job.Progress.BackedUpCount.load())}));
+  AppendRunSummary(job.Log, job.Progress, job.Ledger.Backup != nullptr);
   const int failed = job.Progress.RunFailed.load();
   job.Progress.Finished = 1;
   job.Progress.CancelRequested = 0;  // after Finished: the cancel handler waits on this order

@@ -22,13 +22,16 @@ void NoticeTransferEnded(DesktopNotifier* notifier, TransferEnd how, const Trans
                          const std::string& saveDir) {
   if (!notifier)
     return;
-  const QString body =
+  QString body =
       QCoreApplication::translate("Notices",
                                   "%1 中 %2 のファイルを転送しました. %3 のファイルの転送を"
                                   "スキップしました.")
           .arg(result.Total)
           .arg(result.Transferred)
           .arg(result.Skipped);
+  if (result.Failed > 0)
+    body += QCoreApplication::translate("Notices", " %1 のファイルの転送に失敗しました.")
+                .arg(result.Failed);
   // The folder the run filled when it filled one; else (none, or several) the save folder.
   const QString folder =
       QString::fromStdString(result.DestFolders.size() == 1 ? result.DestFolders.front() : saveDir);

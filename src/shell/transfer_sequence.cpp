@@ -10,6 +10,7 @@
 #include "dialogs/transfer_progress_dialog.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "engine/import_ledger.h"
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "platform/card_identity.h"
 #include "platform/database_location.h"

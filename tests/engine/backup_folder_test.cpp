@@ -9,6 +9,7 @@
 
 #include "engine/certificate_check.h"
 #include "engine/source_deletion.h"
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "platform/disk_read_back.h"

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/source_deletion.h"
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "support/recording_transfer_ui.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "support/recording_transfer_ui.h"

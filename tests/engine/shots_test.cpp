@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "settings/app_settings.h"

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "engine/transfer_run.h"
 #include "platform/folder_listing.h"
@@ -347,10 +348,10 @@ TEST_F(SourceDeletionTest, ReadOnlyAndPulledCardsCountEveryFailedDeletion) {
 // A shot one of whose files was skipped by choice (always skip, its name taken) stays whole on
 // the card, with a line for the file that was copied, and nothing counts as failed.
 TEST_F(SourceDeletionTest, AShotWithAFileSkippedByChoiceStaysWithoutAFailure) {
-  job.Params.Exts = "JPG,XMP";
+  job.Params.Exts = "JPG,CR2";
   job.Params.OverWrite = 1;
   Picture("100CANON/IMG_0005.JPG", 5);
-  testing::WriteText(card() + "/100CANON/IMG_0005.XMP", "<x:xmpmeta/>");
+  testing::WriteText(card() + "/100CANON/IMG_0005.CR2", "raw");
   fs::create_directories(dir.str() + "/save/2006");
   testing::WriteText(dir.str() + "/save/2006/2006-01-02_03-04-05.JPG", "another picture");
   Run();
@@ -362,7 +363,7 @@ TEST_F(SourceDeletionTest, AShotWithAFileSkippedByChoiceStaysWithoutAFailure) {
   EXPECT_EQ(job.Progress.KeptUnverifiedCount, 0);
   EXPECT_EQ(job.Progress.DeletionFailedCount, 0);
   EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0005.JPG"));
-  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0005.XMP"));
+  EXPECT_TRUE(fs::exists(card() + "/100CANON/IMG_0005.CR2"));
 }
 
 }  // namespace

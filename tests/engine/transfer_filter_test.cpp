@@ -1,3 +1,4 @@
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/run_rules.h"
 #include "engine/transfer_filter.h"
 #include "platform/folder_listing.h"
 #include "support/recording_transfer_ui.h"
@@ -96,7 +97,7 @@ TEST_F(TransferRunTest, LogOrderWithASkipUnderAlwaysSkip) {
   EXPECT_EQ(testing::ReadBytes(destOf(order[0])), testing::ReadBytes(src + order[0]));
 }
 
-TEST_F(TransferRunTest, MinimumSizeLeavesSmallFilesBehindSilently) {
+TEST_F(TransferRunTest, MinimumSizeLeavesSmallFilesBehindWithALine) {
   job.Params.MinFileSize = 50;
   testing::WriteBytes(source() + "/exact.MOV", std::vector<std::uint8_t>(50 * 1024, 1));
   testing::WriteBytes(source() + "/small.MOV", std::vector<std::uint8_t>(50 * 1024 - 1, 2));
@@ -109,7 +110,11 @@ TEST_F(TransferRunTest, MinimumSizeLeavesSmallFilesBehindSilently) {
   EXPECT_EQ(job.Progress.TotalCount, 2);
   EXPECT_EQ(job.Progress.ProcessedCount, 2);
   EXPECT_EQ(job.Progress.TransferredCount, 1);
-  EXPECT_EQ(Log().size(), 6u);
+  EXPECT_EQ(job.Progress.SkippedCount, 1);
+  EXPECT_EQ(Log().size(), 7u);
+  EXPECT_NE(
+      std::find(Log().begin(), Log().end(), "スキップ：最小サイズ未満  " + source() + "/small.MOV"),
+      Log().end());
 }
 
 TEST_F(TransferRunTest, KeptNamesFromTwoFoldersCollideAndHiddenFoldersAreIgnored) {
@@ -166,6 +171,7 @@ TEST_F(TransferRunTest, FailedCopyEndsTheFolderWithErrorsFiveSixAndThree) {
       "処理の途中でエラーが発生しました.",
       "2 中 0 のファイルを転送しました.",
       "2 中 0 のファイルの転送をスキップしました.",
+      "2 中 1 のファイルの転送に失敗しました.",
   };
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(ui.errors, (std::vector<int>{5, 6, 3}));
