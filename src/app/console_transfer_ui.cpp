@@ -15,11 +15,11 @@ ConsoleTransferUi::ConsoleTransferUi(TransferJob& job, std::FILE* out, std::FILE
       // before anything goes to standard error, so that both keep their order).
       flushEachLine_(::isatty(::fileno(out)) == 1) {}
 
-void ConsoleTransferUi::ShowTransferError(int code) {
+void ConsoleTransferUi::ShowTransferError(RunError error) {
   std::fflush(out_);
   ClearBar();
   std::fprintf(err_, "%s\n",
-               FillText(UiText("ImportCommand", "エラー%1"), {std::to_string(code)}).c_str());
+               FillText(UiText("ImportCommand", "エラー%1"), {std::to_string(ErrorNumber(error))}).c_str());
   std::fflush(err_);
   DrawBar(true);
 }

@@ -16,7 +16,7 @@ class ConsoleTransferUi : public TransferUi {
  public:
   ConsoleTransferUi(TransferJob& job, std::FILE* out, std::FILE* err, bool showBar);
 
-  void ShowTransferError(int code) override;
+  void ShowTransferError(RunError error) override;
   void ShowProgressWindow() override { DrawBar(false); }
 
   // Prints one log line (the job's log observer).

@@ -209,8 +209,8 @@ void TransferProgressDialog::OnWindowThread(const std::function<void()>& f) {
       this, [&f] { f(); }, Qt::BlockingQueuedConnection);
 }
 
-void TransferProgressDialog::ShowTransferError(int code) {
-  OnWindowThread([this, code] {
+void TransferProgressDialog::ShowTransferError(RunError error) {
+  OnWindowThread([this, code = ErrorNumber(error)] {
     QMessageBox box(QMessageBox::Critical,
                     QCoreApplication::translate("TransferProgress", "エラー%1").arg(code),
                     QCoreApplication::translate("TransferProgress", "エラー"), QMessageBox::Ok,

@@ -65,7 +65,7 @@ class TransferProgressDialog : public QDialog, private TransferUi, private NewNa
   void OnWindowThread(const std::function<void()>& f);
 
   // TransferUi and NewNamePrompt: called on the worker.
-  void ShowTransferError(int code) override;
+  void ShowTransferError(RunError error) override;
   void ShowProgressWindow() override;
   void NotifyNewName(NewNameKind kind) override;
   std::string AskSortName(NewNameKind kind, const std::string& sourcePath,

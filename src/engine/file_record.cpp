@@ -89,9 +89,9 @@ std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-void ShowRunError(TransferJob& job, int code) {
+void ShowRunError(TransferJob& job, RunError error) {
   if (job.Ui)
-    job.Ui->ShowTransferError(code);
+    job.Ui->ShowTransferError(error);
 }
 
 FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan& plan,
@@ -153,7 +153,7 @@ FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan
       CountPassed(job.Progress, PassReason::kCopyFailed);
       // The folder may have gone meanwhile: look it up again next time.
       job.Ledger.ReadyFolders.clear();
-      ShowRunError(job, 5);
+      ShowRunError(job, RunError::kCopyFailed);
       outcome = FileOutcome::kFailed;
     }
   }

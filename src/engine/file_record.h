@@ -16,8 +16,8 @@ enum class FileOutcome {
   kFolderFailed,  // its folder could not be made: error 4, and the folder's walk ends now
 };
 
-// Shows the run's error box of this number (1 to 6), where the run has a window.
-void ShowRunError(TransferJob& job, int code);
+// Shows the run's error box, where the run has a window.
+void ShowRunError(TransferJob& job, RunError error);
 
 // The record step: the log lines of what the commit step did with the file at path, the
 // progress counters, the destination folder noted for the after-transfer action, and the marks

@@ -158,7 +158,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   if (!EnsureDestinationFolder(job, destFolder, destInsideSource)) {
     job.Log.Append(
         FillText(UiText("TransferLog", "ディレクトリの作成に失敗しました. [ %1 ]"), {destFolder}));
-    ShowRunError(job, 4);
+    ShowRunError(job, RunError::kFolderNotMade);
     return FileOutcome::kFolderFailed;
   }
   const std::string& destPath = plan.destPath;
@@ -226,12 +226,12 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
 // or a folder could not be made.
 FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
   if (params.SourceDir.empty()) {
-    ShowRunError(job, 1);
+    ShowRunError(job, RunError::kNoSourceFolder);
     return FolderOutcome::kDone;
   }
   FolderWalk ahead(job, params);
   if (!ahead.IsOpen()) {
-    ShowRunError(job, 2);
+    ShowRunError(job, RunError::kFolderUnreadable);
     return FolderOutcome::kDone;
   }
   FolderOutcome result = FolderOutcome::kDone;
@@ -246,7 +246,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     }
     if (result == FolderOutcome::kFailed) {
       job.Log.Append(UiText("TransferLog", "処理の途中でエラーが発生しました."));
-      ShowRunError(job, 6);
+      ShowRunError(job, RunError::kAfterFailedFile);
       return FolderOutcome::kFailed;
     }
     if (entry.isFolder) {
@@ -255,7 +255,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
       TransferParams child = params;
       child.SourceDir = entry.path;
       if (TransferFolder(job, child) == FolderOutcome::kFailed) {
-        ShowRunError(job, 3);
+        ShowRunError(job, RunError::kSubfolderFailed);
         return FolderOutcome::kFailed;
       }
       continue;

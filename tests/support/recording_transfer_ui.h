@@ -9,7 +9,7 @@ namespace lumidrop::testing {
 // Stands in for the windows of a run: records the error boxes instead of showing them.
 class RecordingTransferUi : public TransferUi {
  public:
-  void ShowTransferError(int code) override { errors.push_back(code); }
+  void ShowTransferError(RunError error) override { errors.push_back(ErrorNumber(error)); }
   std::vector<int> errors;
 };
 
