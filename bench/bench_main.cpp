@@ -23,9 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/sha256.h"
 #include "camera_tree.h"
 #include "metadata/destination_names.h"
-#include "platform/sha256.h"
+#include "metadata/file_facts.h"
 
 extern char** environ;
 

@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/file_ops.h"
 #include "metadata/capture_facts.h"
-#include "platform/file_ops.h"
+#include "metadata/file_facts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const int fd = ::memfd_create("capture-facts", MFD_CLOEXEC);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "base/text_translation.h"
 #include "dialogs/artwork.h"
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/database_editor_dialog.h"
@@ -19,10 +20,9 @@
 #include "dialogs/splash_window.h"
 #include "dialogs/transfer_progress_dialog.h"
 #include "dialogs/transfer_result_dialog.h"
-#include "engine/transfer_log.h"
+#include "engine/run/transfer_log.h"
 #include "metadata/maker_camera_db.h"
 #include "metadata/new_name_prompt.h"
-#include "platform/text_translation.h"
 #include "settings/forbidden_chars.h"
 #include "settings/memory_settings_store.h"
 #include "shell/command_window.h"

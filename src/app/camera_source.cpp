@@ -1,5 +1,5 @@
 #include "app/camera_source.h"
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
 
 namespace lumidrop {
 

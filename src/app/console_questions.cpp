@@ -1,8 +1,8 @@
 #include "app/console_questions.h"
 
+#include "base/text_translation.h"
 #include "metadata/display_text.h"
 #include "metadata/sorting_name_resolution.h"
-#include "platform/text_translation.h"
 #include "settings/forbidden_chars.h"
 
 namespace lumidrop {

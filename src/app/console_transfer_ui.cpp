@@ -1,6 +1,6 @@
 #include "app/console_transfer_ui.h"
 
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
 
 #include <unistd.h>
 
@@ -18,8 +18,9 @@ ConsoleTransferUi::ConsoleTransferUi(TransferJob& job, std::FILE* out, std::FILE
 void ConsoleTransferUi::ShowTransferError(RunError error) {
   std::fflush(out_);
   ClearBar();
-  std::fprintf(err_, "%s\n",
-               FillText(UiText("ImportCommand", "エラー%1"), {std::to_string(ErrorNumber(error))}).c_str());
+  std::fprintf(
+      err_, "%s\n",
+      FillText(UiText("ImportCommand", "エラー%1"), {std::to_string(ErrorNumber(error))}).c_str());
   std::fflush(err_);
   DrawBar(true);
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/transfer_job.h"
-#include "engine/transfer_ui.h"
+#include "engine/run/transfer_job.h"
+#include "engine/run/transfer_ui.h"
 
 namespace lumidrop {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <map>
 
-#include "engine/time_shift.h"
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
+#include "metadata/time_shift.h"
 
 namespace lumidrop {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/transfer_params.h"
+#include "engine/run/transfer_params.h"
 
 namespace lumidrop {
 

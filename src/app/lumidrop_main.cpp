@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_translation.h"
 #include "dialogs/desktop_ui.h"
 #include "platform/database_location.h"
 #include "platform/qt_settings_store.h"
 #include "platform/removable_media.h"
 #include "platform/termination_signal.h"
-#include "platform/text_translation.h"
 #include "platform/window_platform.h"
 #include "settings/shell_state.h"
 #include "shell/tray_app.h"

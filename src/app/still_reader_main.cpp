@@ -5,9 +5,9 @@
 
 #include <ctime>
 
+#include "base/walled_reader.h"
 #include "metadata/exiv2_facts.h"
 #include "metadata/library_facts.h"
-#include "platform/walled_reader.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "app/verify_command.h"
 
-#include "engine/certificate_check.h"
-#include "engine/import_certificate.h"
+#include "base/text_translation.h"
+#include "engine/verify/certificate_check.h"
+#include "engine/verify/import_certificate.h"
 #include "metadata/display_text.h"
-#include "platform/text_translation.h"
 
 namespace lumidrop {
 

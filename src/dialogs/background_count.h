@@ -1,14 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace lumidrop {
-
-// Runs work on a thread of its own while the window thread goes on serving its events (timers,
-// the tray, repaints); returns when the work is done.
-void RunServingEvents(const std::function<void()>& work);
 
 // CountTargetFiles on a thread of its own, while the window thread goes on serving its events
 // (timers, the tray, repaints): a camera's or phone's folder on the desktop's virtual

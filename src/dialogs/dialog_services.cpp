@@ -14,9 +14,9 @@
 
 #include "dialogs/number_spin_box.h"
 #include "dialogs/portal_folder_chooser.h"
-#include "engine/backup_folder.h"
-#include "platform/card_identity.h"
+#include "engine/verify/backup_folder.h"
 #include "platform/desktop_services.h"
+#include "platform/identify_card.h"
 #include "platform/interface_language.h"
 #include "platform/termination_signal.h"
 #include "settings/forbidden_chars.h"
@@ -110,20 +110,6 @@ bool FieldExchange::Read(QWidget* owner) {
     if (!read(owner))
       return false;
   return true;
-}
-
-std::optional<unsigned> ParseNumberField(const QString& text) {
-  const QString head = text.left(63);
-  qsizetype i = 0;
-  while (i < head.size() && (head[i] == u' ' || head[i] == u'\t')) ++i;
-  if (i < head.size() && head[i] == u'+')
-    ++i;
-  if (i >= head.size() || head[i] < u'0' || head[i] > u'9')
-    return std::nullopt;
-  unsigned value = 0;
-  for (; i < head.size() && head[i] >= u'0' && head[i] <= u'9'; ++i)
-    value = value * 10u + static_cast<unsigned>(head[i].unicode() - u'0');
-  return value;
 }
 
 bool CheckBackupFolder(QWidget* owner, const std::string& saveDir, const std::string& backupDir,
@@ -265,12 +251,6 @@ void ShowManual() {
   const QString manual = FindManual();
   if (!manual.isEmpty())
     DesktopServices::OpenPath(manual);
-}
-
-void ServeEventsUntil(const std::function<bool()>& done) {
-  QTimer wake;  // wakes the wait below to look at done() again
-  wake.start(100);
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BringToFrontOnShow(QWidget* dialog) {

@@ -35,11 +35,6 @@ class FieldExchange {
   std::vector<std::function<bool(QWidget*)>> readers_;
 };
 
-// A number field's text read as the dialogs read it: leading blanks, an optional plus sign and
-// the digits that follow (at most the first 63 characters looked at), modulo 2^32. Nothing when
-// no digit comes first.
-std::optional<unsigned> ParseNumberField(const QString& text);
-
 QString NumberFieldMessage();
 
 // The box "エラー" with the error icon and one OK button.
@@ -75,11 +70,6 @@ void ShowManual();
 void ChooseSaveFolder(QWidget* dialog, FieldExchange& fields, std::string& saveDir);
 void ChooseBackupFolder(QWidget* dialog, FieldExchange& fields, std::string& backupDir);
 void ChooseProgram(QWidget* dialog, FieldExchange& fields, std::string& exeFileName);
-
-// Serves the window thread's events until done() holds, looking at least every 100 ms. Not a
-// nested exec(): a quit of the application ends every running loop at once, and would leave a
-// worker that waits for the window thread unserved.
-void ServeEventsUntil(const std::function<bool()>& done);
 
 // What a dialog does when it is shown: comes to the foreground.
 void BringToFrontOnShow(QWidget* dialog);

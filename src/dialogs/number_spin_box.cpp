@@ -4,9 +4,21 @@
 #include <QLineEdit>
 #include <climits>
 
-#include "dialogs/dialog_services.h"
-
 namespace lumidrop {
+
+std::optional<unsigned> ParseNumberField(const QString& text) {
+  const QString head = text.left(63);
+  qsizetype i = 0;
+  while (i < head.size() && (head[i] == u' ' || head[i] == u'\t')) ++i;
+  if (i < head.size() && head[i] == u'+')
+    ++i;
+  if (i >= head.size() || head[i] < u'0' || head[i] > u'9')
+    return std::nullopt;
+  unsigned value = 0;
+  for (; i < head.size() && head[i] >= u'0' && head[i] <= u'9'; ++i)
+    value = value * 10u + static_cast<unsigned>(head[i].unicode() - u'0');
+  return value;
+}
 
 NumberSpinBox::NumberSpinBox(QWidget* parent) : QSpinBox(parent) {
   setRange(0, INT_MAX);

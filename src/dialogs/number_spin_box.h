@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QSpinBox>
+#include <QString>
+#include <optional>
 
 namespace lumidrop {
+
+// A number field's text read as the dialogs read it: leading blanks, an optional plus sign and
+// the digits that follow (at most the first 63 characters looked at), modulo 2^32. Nothing when
+// no digit comes first.
+std::optional<unsigned> ParseNumberField(const QString& text);
 
 // A number field of the dialogs: a spin box from 0 to 2147483647 whose arrows, Up and Down,
 // Page Up and Page Down and the mouse wheel step the number. What is typed stays as typed until

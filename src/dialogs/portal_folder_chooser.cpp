@@ -11,7 +11,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "dialogs/dialog_services.h"
+#include "dialogs/serve_events.h"
 #include "platform/termination_signal.h"
 
 namespace lumidrop {

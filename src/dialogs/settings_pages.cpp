@@ -5,7 +5,7 @@
 
 #include "dialogs/artwork.h"
 #include "dialogs/number_spin_box.h"
-#include "engine/transfer_filter.h"
+#include "engine/run/transfer_filter.h"
 #include "platform/desktop_services.h"
 #include "platform/forget_card.h"
 #include "settings/app_settings.h"

@@ -7,16 +7,17 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "base/text_translation.h"
 #include "dialogs/artwork.h"
 #include "dialogs/background_count.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/new_sorting_name_dialog.h"
-#include "engine/run_rules.h"
-#include "engine/source_deletion.h"
-#include "engine/transfer_filter.h"
-#include "engine/transfer_run.h"
+#include "dialogs/serve_events.h"
+#include "engine/run/run_rules.h"
+#include "engine/run/transfer_filter.h"
+#include "engine/run/transfer_run.h"
+#include "engine/verify/source_deletion.h"
 #include "metadata/sorting_name_resolution.h"
-#include "platform/text_translation.h"
 #include "settings/shell_state.h"
 #include "ui_transfer_progress_dialog.h"
 

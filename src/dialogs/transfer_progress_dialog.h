@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "dialogs/transfer_rate.h"
-#include "engine/transfer_job.h"
+#include "engine/run/transfer_job.h"
 #include "metadata/sorting_name_resolution.h"
 
 namespace Ui {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "engine/certificate_check.h"
-#include "engine/import_certificate.h"
+#include "engine/verify/certificate_check.h"
+#include "engine/verify/import_certificate.h"
 #include "metadata/display_text.h"
 
 namespace lumidrop {

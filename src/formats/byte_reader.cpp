@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_ops.h"
+#include "base/file_ops.h"
 
 namespace lumidrop {
 

@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "metadata/capture_facts.h"
 #include "metadata/name_template.h"
 #include "metadata/path_safe_name.h"
 #include "metadata/sidecar_names.h"
-#include "platform/unique_fd.h"
 
 namespace lumidrop {
 

@@ -6,6 +6,7 @@
 
 #include "metadata/capture_facts.h"
 #include "metadata/exif_reader.h"
+#include "metadata/file_facts.h"
 #include "metadata/picture_time.h"
 #include "metadata/sorting_names.h"
 

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/file_ops.h"
 #include "formats/tiff_tags.h"
 #include "metadata/text_encoding.h"
-#include "platform/file_ops.h"
 
 namespace lumidrop {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/walled_reader.h"
+#include "base/walled_reader.h"
 
 namespace lumidrop {
 namespace {

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/file_ops.h"
+#include "base/text_translation.h"
+#include "base/unique_fd.h"
 #include "metadata/text_encoding.h"
-#include "platform/file_ops.h"
-#include "platform/text_translation.h"
-#include "platform/unique_fd.h"
 
 namespace lumidrop {
 namespace {

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "base/file_ops.h"
+#include "base/unique_fd.h"
 #include "metadata/text_encoding.h"
-#include "platform/file_ops.h"
-#include "platform/unique_fd.h"
 
 namespace lumidrop {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
 
 namespace lumidrop {
 

@@ -4,8 +4,6 @@
 
 #include <ctime>
 
-#include "metadata/exif_reader.h"
-
 namespace lumidrop {
 
 std::optional<PictureTime> GetFileWriteTime(const std::string& path) {

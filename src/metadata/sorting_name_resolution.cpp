@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/text_translation.h"
 #include "metadata/maker_camera_db_update.h"
-#include "platform/text_translation.h"
 
 namespace lumidrop {
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/byte_reader.h"
+#include "formats/xmp_packet.h"
 #include "metadata/capture_facts.h"
 #include "metadata/zoned_time.h"
 
@@ -22,10 +23,6 @@ std::optional<ZonedTime> XmpCaptureTime(std::string_view packet);
 // Names a file by the shooting time of its XMP packet: local time as written (with its offset),
 // or, written in UTC ("Z"), a UTC time the run may place in a zone.
 void TakeXmpTime(const ZonedTime& zoned, CaptureFacts& facts);
-
-// Whether the first bytes of a file are an XMP packet of its own (a sidecar): an xpacket or an
-// xmpmeta element, after a byte order mark, blanks or an XML declaration.
-bool IsXmpPacket(std::string_view head);
 
 // The capture facts of an XMP sidecar, by the packet's shooting time (XmpCaptureTime).
 CaptureFacts ReadXmpSidecarFacts(const ByteSource& file);

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "engine/transfer_filter.h"
+#include "base/unique_fd.h"
+#include "engine/run/transfer_filter.h"
 #include "metadata/sidecar_names.h"
-#include "platform/unique_fd.h"
 
 namespace lumidrop {
 

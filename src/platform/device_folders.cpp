@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/folder_listing.h"
+#include "base/folder_listing.h"
 
 namespace lumidrop {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/forget_card.h"
 
-#include "engine/import_ledger.h"
-#include "platform/card_identity.h"
+#include "engine/verify/import_ledger.h"
 #include "platform/database_location.h"
+#include "platform/identify_card.h"
 
 namespace lumidrop {
 

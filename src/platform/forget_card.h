@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/import_ledger.h"
+#include "engine/verify/import_ledger.h"
 
 namespace lumidrop {
 

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
 
 namespace lumidrop {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
 
 namespace lumidrop {
 

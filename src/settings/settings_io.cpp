@@ -1,5 +1,5 @@
 #include "settings/settings_io.h"
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
 
 namespace lumidrop {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "dialogs/background_count.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/serve_events.h"
 #include "platform/camera_mirror.h"
 #include "platform/termination_signal.h"
 #include "shell/transfer_sequence.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "engine/transfer_job.h"
+#include "engine/run/transfer_job.h"
 #include "platform/desktop_services.h"
 
 namespace lumidrop {

@@ -5,8 +5,8 @@
 #include <map>
 #include <regex>
 
-#include "engine/import_certificate.h"
-#include "platform/sha256.h"
+#include "base/sha256.h"
+#include "engine/verify/import_certificate.h"
 #include "support/child_process.h"
 #include "support/test_pictures.h"
 

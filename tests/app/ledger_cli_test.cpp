@@ -4,7 +4,7 @@
 #include <map>
 #include <thread>
 
-#include "platform/sqlite_db.h"
+#include "base/sqlite_db.h"
 #include "support/child_process.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"

@@ -17,9 +17,9 @@
 #include "dialogs/number_spin_box.h"
 #include "dialogs/settings_pages.h"
 #include "dialogs/settings_sheet.h"
-#include "engine/import_ledger.h"
-#include "platform/card_identity.h"
+#include "engine/verify/import_ledger.h"
 #include "platform/database_location.h"
+#include "platform/identify_card.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
 

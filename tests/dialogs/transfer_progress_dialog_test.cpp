@@ -11,7 +11,7 @@
 
 #include "dialogs/desktop_ui.h"
 #include "dialogs/new_sorting_name_dialog.h"
-#include "engine/transfer_filter.h"
+#include "engine/run/transfer_filter.h"
 #include "settings/shell_state.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"

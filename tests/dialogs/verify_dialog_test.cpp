@@ -7,9 +7,9 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include "base/sha256.h"
 #include "dialogs/desktop_ui.h"
-#include "engine/import_certificate.h"
-#include "platform/sha256.h"
+#include "engine/verify/import_certificate.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {

@@ -1,4 +1,4 @@
-#include "engine/backup_folder.h"
+#include "engine/verify/backup_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/certificate_check.h"
-#include "engine/source_deletion.h"
-#include "engine/run_rules.h"
-#include "engine/transfer_filter.h"
-#include "engine/transfer_run.h"
-#include "platform/disk_read_back.h"
+#include "base/disk_read_back.h"
+#include "engine/run/run_rules.h"
+#include "engine/run/transfer_filter.h"
+#include "engine/run/transfer_run.h"
+#include "engine/verify/certificate_check.h"
+#include "engine/verify/source_deletion.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"

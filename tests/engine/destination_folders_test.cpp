@@ -1,4 +1,4 @@
-#include "engine/destination_folders.h"
+#include "engine/run/destination_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/import_certificate.h"
+#include "engine/verify/import_certificate.h"
 
 #include <gtest/gtest.h>
 

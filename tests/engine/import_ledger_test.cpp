@@ -1,8 +1,8 @@
-#include "engine/import_ledger.h"
+#include "engine/verify/import_ledger.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/sqlite_db.h"
+#include "base/sqlite_db.h"
 #include "support/child_process.h"
 #include "support/test_pictures.h"
 

@@ -9,10 +9,10 @@
 #include <functional>
 #include <set>
 
-#include "engine/source_deletion.h"
-#include "engine/run_rules.h"
-#include "engine/transfer_filter.h"
-#include "engine/transfer_run.h"
+#include "engine/run/run_rules.h"
+#include "engine/run/transfer_filter.h"
+#include "engine/run/transfer_run.h"
+#include "engine/verify/source_deletion.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/run_rules.h"
-#include "engine/transfer_filter.h"
-#include "engine/transfer_run.h"
+#include "engine/run/run_rules.h"
+#include "engine/run/transfer_filter.h"
+#include "engine/run/transfer_run.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 

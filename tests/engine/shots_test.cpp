@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/run_rules.h"
-#include "engine/transfer_filter.h"
-#include "engine/transfer_run.h"
+#include "engine/run/run_rules.h"
+#include "engine/run/transfer_filter.h"
+#include "engine/run/transfer_run.h"
 #include "settings/app_settings.h"
 #include "support/recording_transfer_ui.h"
 #include "support/scoped_time_zone.h"

@@ -1,4 +1,4 @@
-#include "engine/source_deletion.h"
+#include "engine/verify/source_deletion.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <atomic>
 #include <map>
 
-#include "engine/run_rules.h"
-#include "engine/transfer_filter.h"
-#include "engine/transfer_run.h"
-#include "platform/folder_listing.h"
+#include "base/folder_listing.h"
+#include "engine/run/run_rules.h"
+#include "engine/run/transfer_filter.h"
+#include "engine/run/transfer_run.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"

@@ -1,5 +1,5 @@
-#include "engine/run_rules.h"
-#include "engine/transfer_filter.h"
+#include "engine/run/transfer_filter.h"
+#include "engine/run/run_rules.h"
 
 #include <gtest/gtest.h>
 

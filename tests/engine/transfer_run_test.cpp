@@ -1,12 +1,12 @@
-#include "engine/transfer_run.h"
+#include "engine/run/transfer_run.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "engine/run_rules.h"
-#include "engine/transfer_filter.h"
-#include "platform/folder_listing.h"
+#include "base/folder_listing.h"
+#include "engine/run/run_rules.h"
+#include "engine/run/transfer_filter.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "metadata/destination_names.h"
+#include "metadata/file_facts.h"
 #include "metadata/library_facts.h"
 #include "metadata/zoned_time.h"
 #include "support/child_process.h"

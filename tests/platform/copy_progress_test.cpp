@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "platform/file_ops.h"
-#include "platform/sha256.h"
+#include "base/file_ops.h"
+#include "base/sha256.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {

@@ -1,6 +1,6 @@
 // How a file is known on filesystems whose inode numbers cannot be trusted: one place however
 // it is spelled or reached, and two places never one.
-#include "platform/file_identity.h"
+#include "base/file_identity.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

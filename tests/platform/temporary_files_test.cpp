@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/file_ops.h"
+#include "base/file_ops.h"
 #include "support/test_pictures.h"
 
 namespace lumidrop {

@@ -1,4 +1,4 @@
-#include "platform/text_translation.h"
+#include "base/text_translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The walled reader against a helper that crashes, hangs or eats memory: the asking program
 // gets no answer for that file, goes on, and the next file is answered by a new helper.
-#include "platform/walled_reader.h"
+#include "base/walled_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/walled_reader.h"
+#include "base/walled_reader.h"
 
 namespace {
 

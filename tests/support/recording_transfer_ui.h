@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/transfer_ui.h"
+#include "engine/run/transfer_ui.h"
 
 namespace lumidrop::testing {
 
