@@ -187,14 +187,14 @@ int main(int argc, char** argv) {
   questions.SetBeforeQuestion([&ui] { ui.Finish(); });
   DatabaseSortingNames sortingNames(job.MakerCameraDb, dbPath, questions,
                                     [&job](const std::string& line) { job.Log.Append(line); });
-  const int fileDelete = options->fileDelete.value_or(app.FileDelete);
+  const DeletionMode deletion = DeletionModeOf(options->fileDelete.value_or(app.FileDelete));
   // The ledger of imports; a camera has no card identity that lasts, and is not recorded.
   std::unique_ptr<ImportLedger> ledger;
   if (!camera) {
     ledger = OpenLedger();
     job.Imports = ledger.get();
     job.Card = IdentifyCard(job.Params.SourceDir);
-    job.NewOnly = options->newOnly.value_or(app.NewOnly) == 1 && ledger;
+    job.NewOnly = IsOn(options->newOnly.value_or(app.NewOnly)) && ledger;
   }
 
   job.ResetForRun();
@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
   // Only a deletion that can happen needs the sources remembered (without a terminal the
   // question cannot be asked, and nothing is deleted).
   job.WriteCertificate = true;
-  job.RecordSafeToDelete = fileDelete == 2 || (fileDelete == 1 && ::isatty(STDIN_FILENO) == 1);
+  job.RecordSafeToDelete = deletion == DeletionMode::kWithoutAsking ||
+                           (deletion == DeletionMode::kAsk && ::isatty(STDIN_FILENO) == 1);
   // The log is printed as it grows and not kept: memory stays flat however many files.
   job.Log.SetKeepLines(false);
   job.Log.SetObserver([&ui, &camera](const std::string& line) {
@@ -225,7 +226,8 @@ int main(int argc, char** argv) {
   if (camera && !camera->ReadCompletely())
     return kExitRunFailed;
   // Sources go only after a run that ended without cancel.
-  if (fileDelete == 2 || (fileDelete == 1 && questions.ConfirmDeletion())) {
+  if (deletion == DeletionMode::kWithoutAsking ||
+      (deletion == DeletionMode::kAsk && questions.ConfirmDeletion())) {
     job.StopRequested = [] { return g_interrupted != 0; };
     DeleteSourceFiles(job, job.Params.SourceDir);
     if (g_interrupted)

@@ -154,13 +154,13 @@ void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) 
   if (options.exts)
     params.Exts = *options.exts;
   if (options.dirTransfer)
-    params.DirTransfer = *options.dirTransfer;
+    params.DirTransfer = IsOn(*options.dirTransfer);
   if (options.changeFilename)
-    params.ChangeFilename = *options.changeFilename;
+    params.ChangeFilename = IsOn(*options.changeFilename);
   if (options.autoRotate)
-    params.AutoRotate = *options.autoRotate;
+    params.AutoRotate = IsOn(*options.autoRotate);
   if (options.overWrite)
-    params.OverWrite = *options.overWrite;
+    params.OverWrite = CollisionModeOf(*options.overWrite);
   if (options.figure)
     params.Figure = *options.figure;
   if (options.minFileSize)

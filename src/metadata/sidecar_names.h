@@ -3,15 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumidrop {
+#include "settings/extension_lists.h"
 
-// The extensions of the files cameras and phones write for their pictures and movies, and of
-// the sidecars that travel with them: an editor's or a camera's XMP, a camera's THM (the EXIF
-// and thumbnail of its movie), a phone's AAE (its edits).
-inline constexpr std::string_view kMediaExtensions =
-    "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,"
-    "3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG";
-inline constexpr std::string_view kSidecarExtensions = "XMP,THM,AAE";
+namespace lumidrop {
 
 // Whether a file name's extension is a sidecar's.
 bool IsSidecarName(std::string_view name);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "settings/extension_lists.h"
+
 namespace lumidrop {
 
 // The user settings, each named after the value under which it is stored.
@@ -30,8 +32,38 @@ struct AppSettings {
 
 inline constexpr const char* kDefaultDirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";
 inline constexpr const char* kDefaultFilenameFormat = "@Y-@M-@D_@h-@m-@s";
-inline constexpr const char* kDefaultExts =
-    "JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,"
-    "3FR,IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE";
+inline constexpr const char* kDefaultExts = kDefaultExtensionList.data();
+
+// What a run does about a name that is taken; stored as OverWrite: 0, 1, any other value.
+enum class CollisionMode {
+  kOverwrite,  // the file there is replaced
+  kSkip,       // the file stays on the card
+  kCompare,    // the same bytes are skipped, other bytes take a numbered name
+};
+
+constexpr CollisionMode CollisionModeOf(int stored) {
+  return stored == 0   ? CollisionMode::kOverwrite
+         : stored == 1 ? CollisionMode::kSkip
+                       : CollisionMode::kCompare;
+}
+
+// What becomes of the card's files after a run; stored as FileDelete: 0, 1, 2 (any other
+// value keeps them).
+enum class DeletionMode {
+  kKeep,
+  kAsk,  // deleted when the user says so
+  kWithoutAsking,
+};
+
+constexpr DeletionMode DeletionModeOf(int stored) {
+  return stored == 1   ? DeletionMode::kAsk
+         : stored == 2 ? DeletionMode::kWithoutAsking
+                       : DeletionMode::kKeep;
+}
+
+// A stored switch: 1 is on, any other value off.
+constexpr bool IsOn(int stored) {
+  return stored == 1;
+}
 
 }  // namespace lumidrop

@@ -25,7 +25,7 @@ class CameraReadIn final : public ReadInSource {
         error_ = camera_->ListFiles(listed_, unsafeNames);
     });
     for (const CameraFileEntry& file : listed_)
-      if (ImportTakesCameraFile(file, app.Exts, app.OnlyDCF == 1))
+      if (ImportTakesCameraFile(file, app.Exts, IsOn(app.OnlyDCF)))
         taken_.push_back(file);
   }
 

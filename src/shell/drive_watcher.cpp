@@ -17,13 +17,13 @@ constexpr int kDeviceStorage = 2;
 // What a storage reads as: with OnlyDCF only its DCIM folder counts, and a storage that
 // reports no size but is there still holds a medium.
 std::uint64_t StorageSize(const DeviceStorage& storage, const AppSettings& app) {
-  if (app.OnlyDCF == 1 && !storage.hasDcim)
+  if (IsOn(app.OnlyDCF) && !storage.hasDcim)
     return 0;
   return std::max<std::uint64_t>(storage.totalBytes, 1);
 }
 
 std::string StorageSource(const DeviceStorage& storage, const AppSettings& app) {
-  return storage.path + (app.OnlyDCF == 1 ? "/DCIM/" : "/");
+  return storage.path + (IsOn(app.OnlyDCF) ? "/DCIM/" : "/");
 }
 
 // Brings the table's device storages in line with a listing, offering what is new. Storages of
@@ -96,7 +96,7 @@ void TakeDriveSnapshot(ShellState& state, MediaSource& media) {
 
 void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
                  const OfferMedium& offer, const OfferCamera& offerCamera) {
-  if (app.WatchDrive != 1 || state.DriveCheckBusy || !state.Ready)
+  if (!IsOn(app.WatchDrive) || state.DriveCheckBusy || !state.Ready)
     return;
   state.Ready = false;
   state.DriveCheckBusy = true;
@@ -110,7 +110,7 @@ void CheckDrives(ShellState& state, const AppSettings& app, MediaSource& media,
 
   for (const auto& [mountPoint, volume] : mounted) {
     std::string path = RootPath(volume);
-    if (app.OnlyDCF == 1)
+    if (IsOn(app.OnlyDCF))
       path += "DCIM/";
     DriveState now;
     now.DriveType = volume.removable ? 1 : 0;

@@ -89,7 +89,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   progress.SetTransferParams(params);
   progress.Job().WriteCertificate = true;
   // Copies are read back during the run only where a deletion may follow.
-  progress.Job().ReadBackAhead = values.FileDelete != 0;
+  const DeletionMode deletion = DeletionModeOf(values.FileDelete);
+  progress.Job().ReadBackAhead = deletion != DeletionMode::kKeep;
   // The ledger of imports, shared with lumidrop-import; a camera's files have no card identity
   // that lasts.
   std::unique_ptr<ImportLedger> ledger;
@@ -99,7 +100,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     ledger = ImportLedger::Open(path, problem);
     progress.Job().Imports = ledger.get();
     progress.Job().Card = IdentifyCard(sourceDir);
-    progress.Job().NewOnly = values.NewOnly == 1 && ledger;
+    progress.Job().NewOnly = IsOn(values.NewOnly) && ledger;
     if (!ledger)
       progress.Job().ImportsProblem = path + ": " + problem;
   }
@@ -128,8 +129,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   if (sourcesMayGo) {
     // A camera that was not read to the end keeps every file.
     const bool mayDelete = !readIn || readIn->ReadCompletely();
-    const bool deleteSources =
-        mayDelete && (values.FileDelete == 2 || (values.FileDelete == 1 && AskDeletion()));
+    const bool deleteSources = mayDelete && (deletion == DeletionMode::kWithoutAsking ||
+                                             (deletion == DeletionMode::kAsk && AskDeletion()));
     if (TerminationRequested())
       return true;
     if (deleteSources) {
@@ -156,7 +157,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
               QCoreApplication::translate("TransferSequence", "画像の転送失敗"));
   }
 
-  if (values.ShowResult == 1) {
+  if (IsOn(values.ShowResult)) {
     TransferResultDialog resultWindow;
     resultWindow.AppendLog(result.Log);
     resultWindow.exec();

@@ -85,10 +85,10 @@ void TrayActions::FillMenu(QMenu& menu) const {
 void TrayActions::Sync(const AppSettings& s, bool ready) {
   const std::map<int, bool> checked = {
       {kCmdConfirmNone, s.ShowConfirm == 0},     {kCmdConfirmSimple, s.ShowConfirm == 1},
-      {kCmdConfirmExtended, s.ShowConfirm == 2}, {kCmdShowResult, s.ShowResult == 1},
-      {kCmdWatchDrive, s.WatchDrive == 1},       {kCmdOnlyDcf, s.OnlyDCF == 1},
-      {kCmdDirTransfer, s.DirTransfer == 1},     {kCmdChangeFilename, s.ChangeFilename == 1},
-      {kCmdAutoRotate, s.AutoRotate == 1}};
+      {kCmdConfirmExtended, s.ShowConfirm == 2}, {kCmdShowResult, IsOn(s.ShowResult)},
+      {kCmdWatchDrive, IsOn(s.WatchDrive)},      {kCmdOnlyDcf, IsOn(s.OnlyDCF)},
+      {kCmdDirTransfer, IsOn(s.DirTransfer)},    {kCmdChangeFilename, IsOn(s.ChangeFilename)},
+      {kCmdAutoRotate, IsOn(s.AutoRotate)}};
   for (const auto& [command, action] : actions_) {
     // Set only where they change: a host is sent every change over D-Bus.
     if (const auto mark = checked.find(command);

@@ -106,14 +106,14 @@ bool TrayApp::Start() {
   LoadSettings(store_, Settings);
   if (const std::string notice = BrokenSettingsNotice(store_); !notice.empty())
     ShowErrorBox(nullptr, QString::fromStdString(notice));
-  if (Settings.ShowSplash == 1) {
+  if (IsOn(Settings.ShowSplash)) {
     SplashWindow splash;
     splash.exec();
   }
   State.DriveCheckBusy = false;
   State.WatchIntervalSeconds = 2;
   State.WatchTimerSet = false;
-  if (Settings.WatchDrive == 1) {
+  if (IsOn(Settings.WatchDrive)) {
     frame_->StartWatchTimer(2000);
     State.WatchTimerSet = frame_->WatchTimerRunning();
   }
@@ -167,7 +167,7 @@ void TrayApp::RestartWatchTimer() {
     frame_->StopWatchTimer();
     State.WatchTimerSet = false;
   }
-  if (Settings.WatchDrive == 1) {
+  if (IsOn(Settings.WatchDrive)) {
     frame_->StartWatchTimer(State.WatchIntervalSeconds * 1000);
     State.WatchTimerSet = frame_->WatchTimerRunning();
   }
@@ -193,7 +193,7 @@ void TrayApp::RunCommand(int command) {
       return;
     case kCmdWatchDrive:
       Settings.WatchDrive = (Settings.WatchDrive + 1) % 2;
-      if (Settings.WatchDrive == 1) {
+      if (IsOn(Settings.WatchDrive)) {
         frame_->StartWatchTimer(State.WatchIntervalSeconds * 1000);
         State.WatchTimerSet = frame_->WatchTimerRunning();
       } else {

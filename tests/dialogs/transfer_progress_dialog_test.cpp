@@ -43,7 +43,7 @@ class TransferProgressDialogTest : public QObject {
     p.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
     p.Exts = "JPG";
     p.DirTransfer = p.ChangeFilename = 1;
-    p.OverWrite = 2;
+    p.OverWrite = CollisionMode::kCompare;
     return p;
   }
   void KnownCamera() {

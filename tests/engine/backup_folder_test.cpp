@@ -51,7 +51,7 @@ class BackupFolderTest : public ::testing::Test {
     job.Params.Exts = "JPG";
     job.Params.DirTransfer = 1;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = 2;
+    job.Params.OverWrite = CollisionMode::kCompare;
     job.Params.AutoRotate = 1;
     job.Ui = &ui;
     job.WriteCertificate = true;

@@ -176,7 +176,7 @@ TEST(NothingLost, EveryPictureOfTheSourceSurvivesEveryLayoutModeAndSorting) {
           p.Exts = "JPG";
           p.DirTransfer = sorting;
           p.ChangeFilename = naming;
-          p.OverWrite = overWrite;
+          p.OverWrite = CollisionModeOf(overWrite);
           p.Figure = 2;
           // Twice: the second run meets what the first one left.
           for (int run = 1; run <= 2; ++run) {
@@ -205,7 +205,7 @@ TEST(NothingLost, ImportFromTheFolderThatHoldsTheSaveFolderMovesEachPictureOnce)
   p.Exts = "JPG";
   p.DirTransfer = 1;
   p.ChangeFilename = 1;
-  p.OverWrite = 2;
+  p.OverWrite = CollisionMode::kCompare;
   p.Figure = 2;
 
   testing::RecordingTransferUi ui;
@@ -236,7 +236,7 @@ TEST(NothingLost, OverwriteKeepsTheSourceWhoseCopyALaterPictureReplaced) {
   p.FilenameFormat = "@h-@m-@s";
   p.Exts = "JPG";
   p.ChangeFilename = 1;
-  p.OverWrite = 0;
+  p.OverWrite = CollisionMode::kOverwrite;
   testing::RecordingTransferUi ui;
   TransferJob job;
   job.Params = p;
@@ -280,7 +280,7 @@ TEST(NothingLost, ACopyThatReadsBackDamagedKeepsItsSource) {
   p.SourceDir = dir.str() + "/card";
   p.SaveDir = dir.str() + "/save";
   p.Exts = "JPG";
-  p.OverWrite = 2;
+  p.OverWrite = CollisionMode::kCompare;
   DamagingReadBack readBack(p.SaveDir + "/A.JPG", dir.str() + "/scratch");
   testing::RecordingTransferUi ui;
   TransferJob job;
@@ -315,7 +315,7 @@ TEST(NothingLost, ATurnedCopyIsReadBackByItsOwnBytesBeforeItsSourceGoes) {
     p.SaveDir = dir.str() + "/save";
     p.Exts = "JPG";
     p.AutoRotate = 1;
-    p.OverWrite = 0;
+    p.OverWrite = CollisionMode::kOverwrite;
     DamagingReadBack readBack(damaged ? p.SaveDir + "/A.JPG" : "", dir.str() + "/scratch");
     testing::RecordingTransferUi ui;
     TransferJob job;

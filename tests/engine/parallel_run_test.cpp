@@ -69,7 +69,7 @@ TransferParams TurningCompareParams(const std::string& source) {
   p.Exts = "JPG";
   p.ChangeFilename = 1;
   p.AutoRotate = 1;
-  p.OverWrite = 2;
+  p.OverWrite = CollisionMode::kCompare;
   p.Figure = 2;
   return p;
 }
@@ -150,7 +150,7 @@ TEST(ParallelRun, ACancelWhileLaterPicturesTurnLeavesNoTemporaryFile) {
   job.Params.Exts = "JPG";
   job.Params.ChangeFilename = 1;
   job.Params.AutoRotate = 1;
-  job.Params.OverWrite = 2;
+  job.Params.OverWrite = CollisionMode::kCompare;
   job.Ui = &ui;
   job.CodecThreads = 4;
   job.Log.SetObserver([&job](const std::string& line) {

@@ -241,7 +241,7 @@ TEST(ShotRules, EachShotTravelsOrStaysWholeWithItsLinesAndCounts) {
     job.Params.Exts = "JPG,CR2,HEIC,MOV,XMP,AAE";
     job.Params.DirTransfer = 0;
     job.Params.ChangeFilename = 0;
-    job.Params.OverWrite = c.overWrite;
+    job.Params.OverWrite = CollisionModeOf(c.overWrite);
     job.Params.Figure = 2;
     job.Params.MinFileSize = c.minKiB;
     job.Ui = &ui;

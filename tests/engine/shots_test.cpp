@@ -59,7 +59,7 @@ class ShotsTest : public ::testing::Test {
     job.Params.Exts = "JPG,CR2,HEIC,MOV";
     job.Params.DirTransfer = 0;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = 2;
+    job.Params.OverWrite = CollisionMode::kCompare;
     job.Params.Figure = 2;
     job.Ui = &ui;
   }
@@ -148,7 +148,7 @@ TEST_F(ShotsTest, CaseTwinsAndTwoStillsOfOneKindAreSeparateShots) {
     Write("img_0001.JPG", testing::MakeJpeg(32, 32, &b, 2));
     Write("IMG_0003.JPEG", testing::MakeJpeg(32, 32, &c, 3));
     Write("IMG_0003.JPG", testing::MakeJpeg(32, 32, nullptr, 4));  // no date of its own
-    job.Params.OverWrite = mode;
+    job.Params.OverWrite = CollisionModeOf(mode);
     Run();
     EXPECT_EQ(job.Progress.TransferredCount, 4);
     const auto saved = Saved();

@@ -31,7 +31,7 @@ class SourceDeletionTest : public ::testing::Test {
     job.Params.Exts = "JPG,MOV";
     job.Params.DirTransfer = 1;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = 2;
+    job.Params.OverWrite = CollisionMode::kCompare;
     job.Ui = &ui;
   }
   std::string card() const { return dir.str() + "/DCIM"; }
@@ -118,7 +118,7 @@ TEST_F(SourceDeletionTest, PicturesSkippedUnderAlwaysSkipStay) {
   // Brought again under "always skip": every name exists, but nothing was compared.
   TransferJob again;
   again.Params = job.Params;
-  again.Params.OverWrite = 1;
+  again.Params.OverWrite = CollisionMode::kSkip;
   again.Ui = &ui;
   again.Progress.TotalCount = 2;
   RunTransfer(again);
@@ -349,7 +349,7 @@ TEST_F(SourceDeletionTest, ReadOnlyAndPulledCardsCountEveryFailedDeletion) {
 // the card, with a line for the file that was copied, and nothing counts as failed.
 TEST_F(SourceDeletionTest, AShotWithAFileSkippedByChoiceStaysWithoutAFailure) {
   job.Params.Exts = "JPG,CR2";
-  job.Params.OverWrite = 1;
+  job.Params.OverWrite = CollisionMode::kSkip;
   Picture("100CANON/IMG_0005.JPG", 5);
   testing::WriteText(card() + "/100CANON/IMG_0005.CR2", "raw");
   fs::create_directories(dir.str() + "/save/2006");

@@ -28,7 +28,7 @@ class TransferFaultsTest : public ::testing::Test {
     job.Params.DirFormat = "@Y";
     job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
     job.Params.Exts = "JPG,MOV";
-    job.Params.OverWrite = 2;
+    job.Params.OverWrite = CollisionMode::kCompare;
     job.Ui = &ui;
   }
   std::string source() const { return dir.str() + "/card"; }

@@ -28,7 +28,7 @@ class TransferRunTest : public ::testing::Test {
     job.Params.Exts = "JPG,TIF,MOV,MPG,AVI,MP4";
     job.Params.DirTransfer = 1;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = 2;
+    job.Params.OverWrite = CollisionMode::kCompare;
     job.Params.Figure = 2;
     job.Ui = &ui;
   }
@@ -66,7 +66,7 @@ TEST_F(TransferRunTest, LogOrderWithASkipUnderAlwaysSkip) {
   Picture("a.JPG", "2006:01:02 03:04:01", 1, 1);
   Picture("b.JPG", "2006:01:02 03:04:02", 1, 2);
   Picture("c.JPG", "2006:01:02 03:04:03", 1, 3);
-  job.Params.OverWrite = 1;
+  job.Params.OverWrite = CollisionMode::kSkip;
   const auto order = ListingOrder(source());
   const std::string folder = save() + "/2006年/2006年01月/2006-01-02/";
   auto destOf = [&](const std::string& name) {
@@ -160,7 +160,7 @@ TEST_F(TransferRunTest, FailedCopyEndsTheFolderWithErrorsFiveSixAndThree) {
   const auto order = ListingOrder(source() + "/100CANON");
   job.Params.DirTransfer = 0;
   job.Params.ChangeFilename = 0;
-  job.Params.OverWrite = 0;
+  job.Params.OverWrite = CollisionMode::kOverwrite;
   fs::create_directories(save() + "/" + order[0]);  // a folder where the copy must go
   Run();
   const std::vector<std::string> expected = {
@@ -304,7 +304,7 @@ TEST_F(TransferRunTest, BrokenJpegToTurnIsCopiedAsItIsAndTheRunGoesOn) {
 TEST_F(TransferRunTest, PlainCopyKeepsBytesAndWriteTimeTakesNewFilePermissionsAndReplaces) {
   job.Params.DirTransfer = 0;
   job.Params.ChangeFilename = 0;
-  job.Params.OverWrite = 0;
+  job.Params.OverWrite = CollisionMode::kOverwrite;
   std::vector<std::uint8_t> movie(3 * 1024 * 1024 + 17);
   for (size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<std::uint8_t>(i * 31);
   const std::string src = source() + "/MVI_0002.MOV";

@@ -70,9 +70,9 @@ bool OverwriteKeeps(const TransferJob& job, const std::string& destPath, const F
 Collision Settle(TransferJob& job, const TransferParams& p, const std::string& source,
                  SourceIdentity& sourceId, const JpegTransform* turn, std::string& destPath,
                  std::string& sameBytes, bool& sameAsTurned, const Shot* shot) {
-  if (p.OverWrite == 1)
+  if (p.OverWrite == CollisionMode::kSkip)
     return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
-  if (p.OverWrite == 0) {
+  if (p.OverWrite == CollisionMode::kOverwrite) {
     const auto destId = IdentityOf(destPath);
     if (!destId)
       return Collision::kTransfer;
@@ -173,13 +173,13 @@ void SettleShotNames(TransferJob& job, Shot& shot, const TransferParams& p, cons
   for (const std::string& member : shotFiles) {
     const std::string memberName = member.substr(member.rfind('/') + 1);
     files.push_back(
-        {member, p.ChangeFilename == 1 ? stem + SourceExtension(member) : destFolder + memberName});
+        {member, p.ChangeFilename ? stem + SourceExtension(member) : destFolder + memberName});
   }
-  if (p.OverWrite == 1 || p.OverWrite == 0) {
+  if (p.OverWrite == CollisionMode::kSkip || p.OverWrite == CollisionMode::kOverwrite) {
     shot.pictureNameTaken = std::any_of(files.begin(), files.end(), [&](const ShotFile& file) {
       if (IsSidecarName(file.source.substr(file.source.rfind('/') + 1)))
         return false;
-      if (p.OverWrite == 1)
+      if (p.OverWrite == CollisionMode::kSkip)
         return LookUpPath(file.dest) != PathKind::kNone;
       const auto destId = IdentityOf(file.dest);
       const auto sourceId = IdentityOf(file.source);
@@ -194,7 +194,7 @@ void SettleShotNames(TransferJob& job, Shot& shot, const TransferParams& p, cons
   const auto turnedOf = [&](const std::string& member) -> const std::vector<unsigned char>* {
     if (member == path)
       return turned && turned->status == JpegTransform::kTransformed ? &turned->jpeg : nullptr;
-    if (p.AutoRotate != 1)
+    if (!p.AutoRotate)
       return nullptr;
     auto [it, added] = membersTurned.try_emplace(member);
     if (added)

@@ -23,7 +23,7 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
   // A name that another import took meanwhile is never overwritten, even under "always
   // overwrite": the newcomer is compared and numbered instead.
   TransferParams compareMode = p;
-  compareMode.OverWrite = 2;
+  compareMode.OverWrite = CollisionMode::kCompare;
   const TransferParams* mode = &p;
   // The bytes written go into the run's certificate with their digest: made ahead on a codec
   // thread where it could be, else here as they are written.
@@ -55,7 +55,8 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
     if (result.collision != Collision::kTransfer)
       break;
     // Only "always overwrite" replaces, and only a file that was there when it decided.
-    const bool replace = mode->OverWrite == 0 && LookUpPath(destPath) != PathKind::kNone;
+    const bool replace =
+        mode->OverWrite == CollisionMode::kOverwrite && LookUpPath(destPath) != PathKind::kNone;
     bool nameTaken = false;
     if (turn) {
       std::uint64_t digest = 0;

@@ -82,12 +82,12 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
   std::string destFolder = JoinPath(p.SaveDir, "");
   // A level or name longer than a filesystem allows (a 300-character Make) is shortened, so
   // that one odd picture never stops the import of the others.
-  if (plan.names && p.DirTransfer == 1)
+  if (plan.names && p.DirTransfer)
     destFolder = JoinPath(destFolder, FitFolderLevels(ToPlatformSeparators(plan.names->Folder)));
   // One separator between levels, however the template and the save folder end.
   destFolder = CollapseSeparators(destFolder + "/");
   std::string destPath = destFolder;
-  if (p.ChangeFilename == 1)
+  if (p.ChangeFilename)
     destPath += plan.names ? FitFileName(plan.names->FileName,
                                          1 + static_cast<size_t>(std::clamp(p.Figure, 1, 20)))
                            : std::string();

@@ -79,7 +79,7 @@ PrefetchedFile* FolderWalk::Prefetched(AheadEntry& entry) {
 
 void FolderWalk::Fill() {
   const size_t depth = job_.Ledger.Pool ? 4 * job_.Ledger.PoolThreads : 1;
-  const bool autoRotate = params_.AutoRotate == 1;
+  const bool autoRotate = params_.AutoRotate;
   while (!ended_ && window_.size() < depth && (window_.empty() || !window_.back().isFolder)) {
     if (next_ == sorted_.size()) {
       ended_ = true;
@@ -134,7 +134,7 @@ void FolderWalk::Start(AheadEntry& entry, bool here) {
   inFlight_ += entry.weight;
   // Only pictures to turn and files to digest are worth a codec thread; a head of 10 KiB is
   // read faster here than handed over.
-  if (!here && job_.Ledger.Pool && (params_.AutoRotate == 1 || job_.WriteCertificate)) {
+  if (!here && job_.Ledger.Pool && (params_.AutoRotate || job_.WriteCertificate)) {
     PrefetchedFile& file = *entry.prefetched;
     // A file too large to digest ahead (a movie) is digested by its copy as it reads it.
     if (job_.WriteCertificate && file.fd &&
@@ -142,7 +142,7 @@ void FolderWalk::Start(AheadEntry& entry, bool here) {
       // The source's digest as a task of its own, so that the run copies the file while it is
       // made: the run waits for it only to write the certificate's line.
       entry.work = [file = entry.prefetched, path = entry.path, status = entry.status,
-                    autoRotate = params_.AutoRotate == 1] {
+                    autoRotate = params_.AutoRotate] {
         PrefetchFile(*file, path, status, autoRotate, /*digest=*/true, /*digestSource=*/false);
       };
       entry.ready = job_.Ledger.Pool->Post(std::move(entry.work)).share();

@@ -17,12 +17,12 @@ struct TransferParams {
   std::string DirFormat;
   std::string FilenameFormat;
   std::string Exts;
-  int DirTransfer = 0;     // 1: into the subfolder built from DirFormat
-  int ChangeFilename = 0;  // 1: named by FilenameFormat
-  int AutoRotate = 0;      // 1: JPEGs turned upright by their EXIF orientation
-  int OverWrite = 2;       // 0 overwrite, 1 skip, other: compare and number
-  int Figure = 2;          // digits of the number of a renamed file
-  int MinFileSize = 0;     // in units of 1024 bytes
+  bool DirTransfer = false;     // into the subfolder built from DirFormat
+  bool ChangeFilename = false;  // named by FilenameFormat
+  bool AutoRotate = false;      // JPEGs turned upright by their EXIF orientation
+  CollisionMode OverWrite = CollisionMode::kCompare;
+  int Figure = 2;       // digits of the number of a renamed file
+  int MinFileSize = 0;  // in units of 1024 bytes
   // Seconds added to every time that names a file (a camera clock put right for this import);
   // never a stored setting.
   std::int64_t TimeShiftSeconds = 0;
@@ -38,10 +38,10 @@ inline TransferParams TransferParamsFrom(const AppSettings& settings,
   params.DirFormat = settings.DirFormat;
   params.FilenameFormat = settings.FilenameFormat;
   params.Exts = settings.Exts;
-  params.DirTransfer = settings.DirTransfer;
-  params.ChangeFilename = settings.ChangeFilename;
-  params.AutoRotate = settings.AutoRotate;
-  params.OverWrite = settings.OverWrite;
+  params.DirTransfer = IsOn(settings.DirTransfer);
+  params.ChangeFilename = IsOn(settings.ChangeFilename);
+  params.AutoRotate = IsOn(settings.AutoRotate);
+  params.OverWrite = CollisionModeOf(settings.OverWrite);
   params.Figure = settings.Figure;
   params.MinFileSize = settings.MinFileSize;
   return params;

@@ -169,7 +169,7 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
   // A picture to turn is turned before its collision is settled: the compare mode recognises
   // its turned bytes. Read ahead where it could be; else here.
   const unsigned orientation = names ? names->Orientation : 1;
-  const bool turn = names && p.AutoRotate == 1 && TurnsUpright(orientation);
+  const bool turn = names && p.AutoRotate && TurnsUpright(orientation);
   PrefetchedFile turnedHere;
   PrefetchedFile* prepared = prefetched && ahead->turnPrepared ? ahead : nullptr;
   if (turn && !prepared) {
@@ -214,7 +214,8 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
                                : committed.collision == Collision::kSkipSafe ? committed.sameBytes
                                                                              : std::string();
     if (!saved.empty())
-      backup = job.Ledger.Backup->Mirror(saved, p.OverWrite == 0, committed.sha256);
+      backup = job.Ledger.Backup->Mirror(saved, p.OverWrite == CollisionMode::kOverwrite,
+                                         committed.sha256);
   }
   if (job.Imports && committed.written)
     RecordInLedger(job, path, mark, committed, backup);
