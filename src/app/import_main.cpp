@@ -24,7 +24,7 @@
 #include "metadata/sorting_name_resolution.h"
 #include "platform/database_location.h"
 #include "platform/forget_card.h"
-#include "platform/identify_card.h"
+#include "platform/import_setup.h"
 #include "platform/interface_language.h"
 #include "platform/qt_settings_store.h"
 #include "settings/settings_io.h"
@@ -78,19 +78,6 @@ bool CanListFolder(const std::string& folder) {
 
 // The user's ledger of imports; nothing, with a line on standard error, when it cannot be used
 // (the import then goes on without it).
-std::unique_ptr<lumidrop::ImportLedger> OpenLedger() {
-  const std::string path = lumidrop::UserImportLedgerPath();
-  std::string problem;
-  auto ledger = lumidrop::ImportLedger::Open(path, problem);
-  if (!ledger)
-    std::fprintf(
-        stderr, "lumidrop-import: %s\n",
-        lumidrop::FillText(lumidrop::UiText("ImportCommand", "取り込みの記録を使えません (%1): %2"),
-                           {path, problem})
-            .c_str());
-  return ledger;
-}
-
 int ForgetCard(const std::string& folder) {
   lumidrop::CardIdentity card;
   std::string problem;
@@ -150,8 +137,22 @@ int main(int argc, char** argv) {
   TransferJob job;
   job.Params = TransferParamsFrom(app, options->source);
   ApplyImportOverrides(*options, job.Params);
-  ApplyTextDefaults(store, job.Params.SaveDir, job.Params.DirFormat, job.Params.FilenameFormat,
-                    job.Params.Exts);
+  // Only a deletion that can happen needs the sources remembered (without a terminal the
+  // question cannot be asked, and nothing is deleted).
+  const DeletionMode deletion = DeletionModeOf(options->fileDelete.value_or(app.FileDelete));
+  const bool canAsk = ::isatty(STDIN_FILENO) == 1;
+  ImportChoices choices;
+  choices.newOnly = IsOn(options->newOnly.value_or(app.NewOnly));
+  choices.fromCamera = options->cameraPort.has_value();
+  choices.deletionMayFollow =
+      deletion == DeletionMode::kWithoutAsking || (deletion == DeletionMode::kAsk && canAsk);
+  // The ledger of imports; a camera has no card identity that lasts, and is not recorded.
+  const ImportSetup setup = PrepareImport(job, store, choices);
+  if (!setup.ledgerProblem.empty())
+    std::fprintf(stderr, "lumidrop-import: %s\n",
+                 FillText(UiText("ImportCommand", "取り込みの記録を使えません (%1): %2"),
+                          {setup.ledgerPath, setup.ledgerProblem})
+                     .c_str());
 
   g_job = &job;
   if (g_interrupted)
@@ -187,25 +188,10 @@ int main(int argc, char** argv) {
   questions.SetBeforeQuestion([&ui] { ui.Finish(); });
   DatabaseSortingNames sortingNames(job.MakerCameraDb, dbPath, questions,
                                     [&job](const std::string& line) { job.Log.Append(line); });
-  const DeletionMode deletion = DeletionModeOf(options->fileDelete.value_or(app.FileDelete));
-  // The ledger of imports; a camera has no card identity that lasts, and is not recorded.
-  std::unique_ptr<ImportLedger> ledger;
-  if (!camera) {
-    ledger = OpenLedger();
-    job.Imports = ledger.get();
-    job.Card = IdentifyCard(job.Params.SourceDir);
-    job.NewOnly = IsOn(options->newOnly.value_or(app.NewOnly)) && ledger;
-  }
-
   job.ResetForRun();
   job.Progress.TotalCount = total;
   job.Ui = &ui;
   job.SortingNames = &sortingNames;
-  // Only a deletion that can happen needs the sources remembered (without a terminal the
-  // question cannot be asked, and nothing is deleted).
-  job.WriteCertificate = true;
-  job.RecordSafeToDelete = deletion == DeletionMode::kWithoutAsking ||
-                           (deletion == DeletionMode::kAsk && ::isatty(STDIN_FILENO) == 1);
   // The log is printed as it grows and not kept: memory stays flat however many files.
   job.Log.SetKeepLines(false);
   job.Log.SetObserver([&ui, &camera](const std::string& line) {

@@ -12,9 +12,8 @@
 #include "engine/run/run_rules.h"
 #include "engine/run/transfer_filter.h"
 #include "engine/verify/import_ledger.h"
-#include "platform/database_location.h"
 #include "platform/desktop_services.h"
-#include "platform/identify_card.h"
+#include "platform/import_setup.h"
 #include "platform/termination_signal.h"
 #include "settings/settings_io.h"
 #include "shell/transfer_notices.h"
@@ -83,27 +82,18 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
     };
     progress.ShownSource = [readIn](const std::string& path) { return readIn->Shown(path); };
   }
-  TransferParams params = TransferParamsFrom(values, sourceDir);
-  params.TimeShiftSeconds = extended.TimeShiftSeconds;  // this transfer's, never stored
-  ApplyTextDefaults(store, params.SaveDir, params.DirFormat, params.FilenameFormat, params.Exts);
-  progress.SetTransferParams(params);
-  progress.Job().WriteCertificate = true;
-  // Copies are read back during the run only where a deletion may follow.
+  TransferJob& job = progress.Job();
+  job.Params = TransferParamsFrom(values, sourceDir);
+  job.Params.TimeShiftSeconds = extended.TimeShiftSeconds;  // this transfer's, never stored
   const DeletionMode deletion = DeletionModeOf(values.FileDelete);
-  progress.Job().ReadBackAhead = deletion != DeletionMode::kKeep;
-  // The ledger of imports, shared with lumidrop-import; a camera's files have no card identity
-  // that lasts.
-  std::unique_ptr<ImportLedger> ledger;
-  if (!readIn) {
-    const std::string path = UserImportLedgerPath();
-    std::string problem;
-    ledger = ImportLedger::Open(path, problem);
-    progress.Job().Imports = ledger.get();
-    progress.Job().Card = IdentifyCard(sourceDir);
-    progress.Job().NewOnly = IsOn(values.NewOnly) && ledger;
-    if (!ledger)
-      progress.Job().ImportsProblem = path + ": " + problem;
-  }
+  ImportChoices choices;
+  choices.newOnly = IsOn(values.NewOnly);
+  choices.fromCamera = readIn != nullptr;
+  choices.deletionMayFollow = deletion != DeletionMode::kKeep;
+  // The ledger of imports is shared with lumidrop-import.
+  const ImportSetup setup = PrepareImport(job, store, choices);
+  const TransferParams params = job.Params;
+  progress.SetTransferParams(params);
   const int outcome = progress.RunProgressDialog();
   TransferResult result;
   const auto copyResult = [&] {
