@@ -18,9 +18,7 @@ void CameraSource::Report(const std::string& message) const {
 
 bool CameraSource::Prepare(const std::string& port, const std::string& model,
                            const std::string& exts, const std::function<bool()>& stopped) {
-  std::error_code error;
-  camera_ = CameraDevice::Open(port, model, error);
-  if (!camera_) {
+  if (const std::error_code error = camera_.Open(port, model)) {
     if (port == "auto") {
       const std::vector<DetectedCamera> found = DetectCameras();
       if (found.size() > 1) {
@@ -43,31 +41,16 @@ bool CameraSource::Prepare(const std::string& port, const std::string& model,
           FillText(UiText("Camera", "カメラに接続できません: %1 (%2)"), {port, error.message()}));
     return false;
   }
-
-  std::vector<CameraFileEntry> listed;
-  int unsafeNames = 0;
-  if ((error = camera_->ListFiles(listed, unsafeNames))) {
+  if (const std::error_code error = camera_.List(exts, /*onlyDcim=*/false)) {
     Report(FillText(UiText("Camera", "カメラのファイルの一覧を読めません: %1 (%2)"),
-                    {camera_->Port(), error.message()}));
+                    {camera_.Port(), error.message()}));
     return false;
   }
-  if (unsafeNames > 0) {
+  if (camera_.UnsafeNames() > 0) {
     Report(FillText(
         UiText("Camera", "カメラが示した名前のうち %1 件はファイル名に使えないため転送しません."),
-        {std::to_string(unsafeNames)}));
+        {std::to_string(camera_.UnsafeNames())}));
     problems_ = true;
-  }
-  std::vector<CameraFileEntry> taken;
-  for (CameraFileEntry& file : listed)
-    if (ImportTakesCameraFile(file, exts, false))
-      taken.push_back(std::move(file));
-
-  const std::string parent = CameraMirrorParent();
-  mirror_ = std::make_unique<CameraMirror>(*camera_, parent);
-  if ((error = mirror_->Create())) {
-    Report(FillText(UiText("Camera", "カメラのファイルを置く一時フォルダを作れません: %1 (%2)"),
-                    {parent, error.message()}));
-    return false;
   }
   const auto progress = [this, &stopped](std::uint64_t done, std::uint64_t total) {
     if (terminal_)
@@ -77,41 +60,43 @@ bool CameraSource::Prepare(const std::string& port, const std::string& model,
                        .c_str());
     return !(stopped && stopped());
   };
-  const CameraMirror::FillResult filled = mirror_->Fill(taken, progress);
-  if (terminal_ && filled.copied > 0)
-    std::fputc('\n', err_);
-  for (const CameraFileEntry& file : filled.unread) {
-    Report(FillText(
-        UiText("Camera", "カメラのファイルを読めません (同じ撮影のファイルはカメラに残します): %1"),
-        {camera_->Port() + (file.folder == "/" ? "" : file.folder) + "/" + file.name}));
-    problems_ = true;
-  }
-  if (filled.error == std::errc::no_space_on_device && filled.copied == 0) {
-    std::uint64_t total = 0;
-    for (const CameraFileEntry& file : taken) total += file.size;
-    Report(
-        FillText(UiText("Camera", "カメラのファイルを一時的に置く空きが足りません: %1 (%2 必要)"),
-                 {parent, Megabytes(total)}));
+  using Outcome = CameraReadIn::Result::Outcome;
+  const CameraReadIn::Result read = camera_.ReadIn(progress);
+  if (read.outcome == Outcome::kFolderNotMade) {
+    Report(FillText(UiText("Camera", "カメラのファイルを置く一時フォルダを作れません: %1 (%2)"),
+                    {read.parent, read.error.message()}));
     return false;
   }
-  if (filled.error && filled.error != std::errc::operation_canceled) {
+  if (terminal_ && read.copied > 0)
+    std::fputc('\n', err_);
+  for (const CameraFileEntry& file : read.unread) {
+    Report(FillText(
+        UiText("Camera", "カメラのファイルを読めません (同じ撮影のファイルはカメラに残します): %1"),
+        {camera_.Port() + (file.folder == "/" ? "" : file.folder) + "/" + file.name}));
+    problems_ = true;
+  }
+  if (read.outcome == Outcome::kNoSpace) {
+    Report(
+        FillText(UiText("Camera", "カメラのファイルを一時的に置く空きが足りません: %1 (%2 必要)"),
+                 {read.parent, Megabytes(camera_.Bytes())}));
+    return false;
+  }
+  if (read.outcome == Outcome::kPartly && read.error) {
     Report(FillText(UiText("Camera",
                            "カメラから読み込めなくなりました (%1). 読み込めたファイルだけを"
                            "転送し, カメラのファイルは削除しません."),
-                    {filled.error.message()}));
+                    {read.error.message()}));
     problems_ = true;
-    return true;
   }
-  complete_ = !filled.error;
   return true;
 }
 
 std::string CameraSource::Shown(const std::string& line) const {
-  return mirror_ ? mirror_->ShownText(line) : line;
+  return camera_.Shown(line);
 }
 
 bool CameraSource::Remove(const std::string& path) {
-  return mirror_ && !mirror_->RemoveFromCamera(path);
+  return camera_.Remove(path);
 }
 
 }  // namespace lumidrop

@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/camera_device.h"
-#include "platform/camera_mirror.h"
+#include "platform/camera_read_in.h"
 
 namespace lumidrop {
 
@@ -24,10 +23,10 @@ class CameraSource {
                const std::function<bool()>& stopped);
 
   // The folder the run walks.
-  const std::string& Folder() const { return mirror_->Folder(); }
+  std::string Folder() const { return camera_.Folder(); }
   // Every file the camera listed for the import was read: its files may be deleted after
   // verification. False after a file that could not be read or a camera that stopped answering.
-  bool ReadCompletely() const { return complete_; }
+  bool ReadCompletely() const { return camera_.ReadCompletely(); }
   // Some listed file was not imported (gone before it was read, a name not safe to use, a
   // camera that stopped answering): the run did not do all it was asked.
   bool HadProblems() const { return problems_; }
@@ -41,9 +40,7 @@ class CameraSource {
 
   std::FILE* err_;
   bool terminal_;
-  std::unique_ptr<CameraDevice> camera_;
-  std::unique_ptr<CameraMirror> mirror_;
-  bool complete_ = false;
+  CameraReadIn camera_;
   bool problems_ = false;
 };
 

@@ -9,24 +9,22 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/serve_events.h"
 #include "platform/camera_mirror.h"
+#include "platform/camera_read_in.h"
 #include "platform/termination_signal.h"
 #include "shell/transfer_sequence.h"
 
 namespace lumidrop {
 namespace {
 
-class CameraReadIn final : public ReadInSource {
+class CameraWindowReadIn final : public ReadInSource {
  public:
-  CameraReadIn(const AppSettings& app, const DetectedCamera& found) : found_(found) {
+  CameraWindowReadIn(const AppSettings& app, const DetectedCamera& found) : found_(found) {
     RunServingEvents([&] {
-      camera_ = CameraDevice::Open(found.port, found.model, error_);
-      int unsafeNames = 0;  // such files are not taken
-      if (camera_)
-        error_ = camera_->ListFiles(listed_, unsafeNames);
+      error_ = camera_.Open(found.port, found.model);
+      opened_ = !error_;
+      if (opened_)
+        error_ = camera_.List(app.Exts, IsOn(app.OnlyDCF));  // unsafe names are not taken
     });
-    for (const CameraFileEntry& file : listed_)
-      if (ImportTakesCameraFile(file, app.Exts, IsOn(app.OnlyDCF)))
-        taken_.push_back(file);
   }
 
   // The error box for a camera that could not be opened or listed; false when there was none.
@@ -37,7 +35,7 @@ class CameraReadIn final : public ReadInSource {
     if (IsCameraBusy(error_))
       text = QCoreApplication::translate("Camera", "カメラ「%1」は他のプログラムが使っています.")
                  .arg(Model());
-    else if (!camera_)
+    else if (!opened_)
       text = QCoreApplication::translate("Camera", "カメラ「%1」に接続できません.\n(%2)")
                  .arg(Model(), QString::fromStdString(error_.message()));
     else
@@ -48,19 +46,9 @@ class CameraReadIn final : public ReadInSource {
     return true;
   }
 
-  int Count() const override { return static_cast<int>(taken_.size()); }
+  int Count() const override { return camera_.Count(); }
 
   std::string ReadIn() override {
-    const std::string parent = CameraMirrorParent();
-    mirror_ = std::make_unique<CameraMirror>(*camera_, parent);
-    if (const std::error_code error = mirror_->Create()) {
-      ShowErrorBox(
-          nullptr,
-          QCoreApplication::translate("Camera",
-                                      "カメラのファイルを置く一時フォルダを作れません.\n%1\n(%2)")
-              .arg(QString::fromStdString(parent), QString::fromStdString(error.message())));
-      return {};
-    }
     QProgressDialog window(
         QCoreApplication::translate("Camera", "カメラ「%1」から画像ファイルを読み込んでいます...")
             .arg(Model()),
@@ -74,10 +62,9 @@ class CameraReadIn final : public ReadInSource {
     QObject::connect(&window, &QProgressDialog::canceled, [&stop] { stop.store(true); });
     QObject::connect(&window, &QDialog::finished, [&stop] { stop.store(true); });
     window.show();
-
-    CameraMirror::FillResult filled;
+    CameraReadIn::Result read;
     RunServingEvents([&] {
-      filled = mirror_->Fill(taken_, [&](std::uint64_t done, std::uint64_t total) {
+      read = camera_.ReadIn([&](std::uint64_t done, std::uint64_t total) {
         const int permille = total ? static_cast<int>(done * 1000 / total) : 1000;
         QMetaObject::invokeMethod(
             &window, [&window, permille] { window.setValue(permille); }, Qt::QueuedConnection);
@@ -85,49 +72,52 @@ class CameraReadIn final : public ReadInSource {
       });
     });
     window.hide();
-
-    complete_ = !filled.error && filled.unread.empty();
-    if (filled.error == std::errc::operation_canceled || TerminationRequested())
-      return {};
-    if (filled.error == std::errc::no_space_on_device && filled.copied == 0) {
-      ShowErrorBox(nullptr, QCoreApplication::translate(
-                                "Camera", "カメラのファイルを一時的に置く空きが足りません.\n%1")
-                                .arg(QString::fromStdString(parent)));
-      return {};
+    using Outcome = CameraReadIn::Result::Outcome;
+    switch (read.outcome) {
+      case Outcome::kFolderNotMade:
+        ShowErrorBox(nullptr,
+                     QCoreApplication::translate(
+                         "Camera", "カメラのファイルを置く一時フォルダを作れません.\n%1\n(%2)")
+                         .arg(QString::fromStdString(read.parent),
+                              QString::fromStdString(read.error.message())));
+        return {};
+      case Outcome::kStopped:
+        return {};
+      case Outcome::kNoSpace:
+        ShowErrorBox(nullptr, QCoreApplication::translate(
+                                  "Camera", "カメラのファイルを一時的に置く空きが足りません.\n%1")
+                                  .arg(QString::fromStdString(read.parent)));
+        return {};
+      case Outcome::kPartly:
+        if (TerminationRequested())
+          return {};
+        ShowErrorBox(nullptr, QCoreApplication::translate(
+                                  "Camera",
+                                  "カメラ「%1」のファイルのうち %2 件を読み込めませんでした.\n"
+                                  "読み込めたファイルだけを転送し, 読み込めなかったファイル"
+                                  "と同じ撮影のファイルはカメラに残します.")
+                                  .arg(Model())
+                                  .arg(camera_.Count() - read.copied));
+        break;
+      case Outcome::kRead:
+        break;
     }
-    if (filled.error || !filled.unread.empty()) {
-      ShowErrorBox(nullptr, QCoreApplication::translate(
-                                "Camera",
-                                "カメラ「%1」のファイルのうち %2 件を読み込めませんでした.\n"
-                                "読み込めたファイルだけを転送し, 読み込めなかったファイル"
-                                "と同じ撮影のファイルはカメラに残します.")
-                                .arg(Model())
-                                .arg(taken_.size() - filled.copied));
-      // A camera that stopped answering keeps everything; a file that could not be read keeps
-      // its own shot (the mirror refuses to delete it).
-      complete_ = !filled.error;
-    }
-    return filled.copied > 0 ? mirror_->Folder() : std::string();
+    if (TerminationRequested())
+      return {};
+    return read.copied > 0 ? camera_.Folder() : std::string();
   }
 
-  bool ReadCompletely() const override { return complete_; }
-  bool Remove(const std::string& path) override {
-    return mirror_ && !mirror_->RemoveFromCamera(path);
-  }
-  std::string Shown(const std::string& text) const override {
-    return mirror_ ? mirror_->ShownText(text) : text;
-  }
+  bool ReadCompletely() const override { return camera_.ReadCompletely(); }
+  bool Remove(const std::string& path) override { return camera_.Remove(path); }
+  std::string Shown(const std::string& text) const override { return camera_.Shown(text); }
 
  private:
   QString Model() const { return QString::fromStdString(found_.model); }
 
   DetectedCamera found_;
-  std::unique_ptr<CameraDevice> camera_;
+  CameraReadIn camera_;
   std::error_code error_;
-  std::vector<CameraFileEntry> listed_;
-  std::vector<CameraFileEntry> taken_;
-  std::unique_ptr<CameraMirror> mirror_;
-  bool complete_ = false;
+  bool opened_ = false;
 };
 
 }  // namespace
@@ -135,7 +125,7 @@ class CameraReadIn final : public ReadInSource {
 bool RunCameraSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                        const DetectedCamera& camera, int mode, const std::string& headline,
                        DesktopNotifier* notifier) {
-  CameraReadIn readIn(app, camera);
+  CameraWindowReadIn readIn(app, camera);
   if (readIn.ShowOpenError())
     return true;
   if (readIn.Count() == 0)
