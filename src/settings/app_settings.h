@@ -6,33 +6,18 @@
 
 namespace lumidrop {
 
-// The user settings, each named after the value under which it is stored.
-struct AppSettings {
-  int ChangeFilename = 0;
-  int DirTransfer = 0;
-  int WatchDrive = 0;
-  int OnlyDCF = 0;
-  int ShowSplash = 0;
-  int ShowConfirm = 0;
-  int ShowResult = 0;
-  int AutoRotate = 0;
-  int OverWrite = 0;
-  int FileDelete = 0;
-  int Figure = 0;
-  int Finalize = 0;
-  int MinFileSize = 0;
-  int NewOnly = 0;  // 1: files the ledger of imports holds for the card are skipped
-  std::string SaveDir;
-  std::string DirFormat;
-  std::string FilenameFormat;
-  std::string ExeFileName;
-  std::string Exts;
-  std::string BackupDir;  // a second folder that receives every file; empty: none
-};
-
 inline constexpr const char* kDefaultDirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";
 inline constexpr const char* kDefaultFilenameFormat = "@Y-@M-@D_@h-@m-@s";
 inline constexpr const char* kDefaultExts = kDefaultExtensionList.data();
+
+// The user settings, each named after the value under which it is stored (settings_table.def).
+struct AppSettings {
+#define LUMIDROP_NUMBER(name, firstStart, missing) int name = 0;
+#define LUMIDROP_TEXT(name, firstStart) std::string name;
+#include "settings/settings_table.def"
+#undef LUMIDROP_NUMBER
+#undef LUMIDROP_TEXT
+};
 
 // What a run does about a name that is taken; stored as OverWrite: 0, 1, any other value.
 enum class CollisionMode {

@@ -5,26 +5,12 @@ namespace lumidrop {
 namespace {
 
 void SetFirstStartDefaults(SettingsStore& store, AppSettings& app) {
-  app.ChangeFilename = 1;
-  app.DirTransfer = 1;
-  app.WatchDrive = 1;
-  app.OnlyDCF = 1;
-  app.ShowSplash = 1;
-  app.ShowResult = 1;
-  app.AutoRotate = 1;
-  app.ShowConfirm = 1;
-  std::string pictures;
-  GetMyPicturesFolder(store, pictures);
-  app.SaveDir = pictures;
-  app.DirFormat = kDefaultDirFormat;
-  app.FilenameFormat = kDefaultFilenameFormat;
-  app.OverWrite = 2;
-  app.Figure = 2;
-  app.FileDelete = 1;
-  app.Finalize = 0;
-  app.MinFileSize = 50;
-  app.ExeFileName.clear();
-  app.Exts = kDefaultExts;
+#define LUMIDROP_NUMBER(name, firstStart, missing) app.name = firstStart;
+#define LUMIDROP_TEXT(name, firstStart) app.name = firstStart;
+#include "settings/settings_table.def"
+#undef LUMIDROP_NUMBER
+#undef LUMIDROP_TEXT
+  GetMyPicturesFolder(store, app.SaveDir);
 }
 
 int ReadNumberOr(SettingsStore& store, const char* name, int fallback) {
@@ -47,26 +33,11 @@ bool LoadSettings(SettingsStore& store, AppSettings& app) {
     SaveSettings(store, app);
     store.OpenForReading();  // a store that could not be written stays missing
   }
-  app.ChangeFilename = ReadNumberOr(store, "ChangeFilename", 0);
-  app.DirTransfer = ReadNumberOr(store, "DirTransfer", 0);
-  app.WatchDrive = ReadNumberOr(store, "WatchDrive", 0);
-  app.OnlyDCF = ReadNumberOr(store, "OnlyDCF", 0);
-  app.ShowSplash = ReadNumberOr(store, "ShowSplash", 0);
-  app.ShowConfirm = ReadNumberOr(store, "ShowConfirm", 0);
-  app.ShowResult = ReadNumberOr(store, "ShowResult", 0);
-  app.AutoRotate = ReadNumberOr(store, "AutoRotate", 0);
-  app.OverWrite = ReadNumberOr(store, "OverWrite", 2);
-  app.FileDelete = ReadNumberOr(store, "FileDelete", 0);
-  app.Figure = ReadNumberOr(store, "Figure", 2);
-  app.Finalize = ReadNumberOr(store, "Finalize", 0);
-  app.MinFileSize = ReadNumberOr(store, "MinFileSize", 0);
-  app.NewOnly = ReadNumberOr(store, "NewOnly", 0);
-  app.SaveDir = ReadTextOrEmpty(store, "SaveDir");
-  app.BackupDir = ReadTextOrEmpty(store, "BackupDir");
-  app.DirFormat = ReadTextOrEmpty(store, "DirFormat");
-  app.FilenameFormat = ReadTextOrEmpty(store, "FilenameFormat");
-  app.ExeFileName = ReadTextOrEmpty(store, "ExeFileName");
-  app.Exts = ReadTextOrEmpty(store, "Exts");
+#define LUMIDROP_NUMBER(name, firstStart, missing) app.name = ReadNumberOr(store, #name, missing);
+#define LUMIDROP_TEXT(name, firstStart) app.name = ReadTextOrEmpty(store, #name);
+#include "settings/settings_table.def"
+#undef LUMIDROP_NUMBER
+#undef LUMIDROP_TEXT
   if (app.Exts.empty())
     app.Exts = kDefaultExts;
   return store.Close();
@@ -85,26 +56,11 @@ std::string BrokenSettingsNotice(const SettingsStore& store) {
 bool SaveSettings(SettingsStore& store, const AppSettings& app) {
   if (!store.OpenForWriting())
     return false;
-  store.WriteNumber("ChangeFilename", app.ChangeFilename);
-  store.WriteNumber("DirTransfer", app.DirTransfer);
-  store.WriteNumber("WatchDrive", app.WatchDrive);
-  store.WriteNumber("OnlyDCF", app.OnlyDCF);
-  store.WriteNumber("ShowSplash", app.ShowSplash);
-  store.WriteNumber("ShowConfirm", app.ShowConfirm);
-  store.WriteNumber("ShowResult", app.ShowResult);
-  store.WriteNumber("AutoRotate", app.AutoRotate);
-  store.WriteNumber("OverWrite", app.OverWrite);
-  store.WriteNumber("FileDelete", app.FileDelete);
-  store.WriteNumber("Figure", app.Figure);
-  store.WriteNumber("Finalize", app.Finalize);
-  store.WriteNumber("MinFileSize", app.MinFileSize);
-  store.WriteNumber("NewOnly", app.NewOnly);
-  store.WriteText("SaveDir", app.SaveDir);
-  store.WriteText("BackupDir", app.BackupDir);
-  store.WriteText("DirFormat", app.DirFormat);
-  store.WriteText("FilenameFormat", app.FilenameFormat);
-  store.WriteText("ExeFileName", app.ExeFileName);
-  store.WriteText("Exts", app.Exts);
+#define LUMIDROP_NUMBER(name, firstStart, missing) store.WriteNumber(#name, app.name);
+#define LUMIDROP_TEXT(name, firstStart) store.WriteText(#name, app.name);
+#include "settings/settings_table.def"
+#undef LUMIDROP_NUMBER
+#undef LUMIDROP_TEXT
   return store.Close();
 }
 
