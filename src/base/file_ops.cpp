@@ -279,17 +279,28 @@ std::error_code CopyFileReplacing(int sourceFd, const struct stat& st, const std
     return std::make_error_code(std::errc::is_a_directory);
   ::posix_fadvise(sourceFd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  std::string tempPath;
-  int rawFd = -1;
-  if (auto ec = CreateTemporaryBeside(dest, tempPath, rawFd))
-    return ec;
-  UniqueFd out(rawFd);
   if (hash)
     hash->Reset();
-  std::error_code ec =
-      CopyContents(sourceFd, out.get(), static_cast<std::uint64_t>(st.st_size), hash);
-  if (!ec)
-    ec = CopyFileAttributes(st, out.get());
+  return WriteThroughTemporary(
+      dest, replace,
+      [&](int out) {
+        if (std::error_code ec =
+                CopyContents(sourceFd, out, static_cast<std::uint64_t>(st.st_size), hash))
+          return ec;
+        return CopyFileAttributes(st, out);
+      },
+      written);
+}
+
+std::error_code WriteThroughTemporary(const std::string& dest, bool replace,
+                                      const std::function<std::error_code(int fd)>& fill,
+                                      FileId* written, mode_t mode) {
+  std::string tempPath;
+  int rawFd = -1;
+  if (auto ec = CreateTemporaryBeside(dest, tempPath, rawFd, mode))
+    return ec;
+  UniqueFd out(rawFd);
+  std::error_code ec = fill(out.get());
   if (!ec && written) {
     if (const auto id = IdentityOfFd(out.get()))
       *written = *id;

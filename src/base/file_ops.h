@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -63,6 +64,14 @@ std::error_code CloseAndCommitTemporary(int fd, const std::string& tempPath,
 // CloseAndCommitTemporary keeps the lock until its rename.
 std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
                                       mode_t mode = 0600);
+
+// The one way a new file reaches its name: a hidden temporary beside dest (CreateTemporaryBeside,
+// mode), filled by fill, closed and moved to dest (CloseAndCommitTemporary; over what is there
+// only with replace). A temporary that fails anywhere is removed, so no partial file is ever
+// left under dest or beside it. written, when given, receives the new file's identity.
+[[nodiscard]] std::error_code WriteThroughTemporary(
+    const std::string& dest, bool replace, const std::function<std::error_code(int fd)>& fill,
+    FileId* written = nullptr, mode_t mode = 0600);
 
 // Removes from folder the temporary files that CreateTemporaryBeside made and nobody finished:
 // of its pattern (".NAME.<12 hex digits>.part"), last written more than a minute ago, and not

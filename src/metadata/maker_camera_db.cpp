@@ -217,22 +217,16 @@ bool ReplaceDbFileBytes(const std::string& path, const std::string& bytes) {
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode))
     return false;  // a FIFO or a device is never replaced by a file
-  std::string tempPath;
-  int rawFd = -1;
   // The file is the user's to edit: created as any new file of theirs, or with the
   // permissions the file already has.
-  if (CreateTemporaryBeside(target, tempPath, rawFd, 0666))
-    return false;
-  UniqueFd out(rawFd);
-  bool ok = true;
-  if (exists)
-    ok = ::fchmod(out.get(), existing.st_mode & 07777) == 0;
-  ok = ok && !WriteAll(out.get(), bytes.data(), bytes.size());
-  ok = ::close(out.release()) == 0 && ok;
-  ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-  if (!ok)
-    ::unlink(tempPath.c_str());
-  return ok;
+  return !WriteThroughTemporary(
+      target, /*replace=*/true,
+      [&](int out) -> std::error_code {
+        if (exists && ::fchmod(out, existing.st_mode & 07777) != 0)
+          return std::error_code(errno, std::generic_category());
+        return WriteAll(out, bytes.data(), bytes.size());
+      },
+      nullptr, 0666);
 }
 
 std::optional<std::string> FindSortName(const std::vector<MakerCameraEntry>& table,

@@ -131,25 +131,14 @@ std::error_code WriteBeside(const std::string& destPath, const std::vector<unsig
     content.Add(bytes.data(), bytes.size());
     *digest = content.Value();
   }
-  std::string tempPath;
-  int rawFd = -1;
-  if (auto ec = CreateTemporaryBeside(destPath, tempPath, rawFd))
-    return ec;
-  UniqueFd out(rawFd);
-  std::error_code ec = WriteAll(out.get(), bytes.data(), bytes.size());
-  if (!ec)
-    ec = CopyFileAttributes(source, out.get());
-  if (!ec && written) {
-    if (const auto id = IdentityOfFd(out.get()))
-      *written = *id;
-  }
-  if (!ec)
-    ec = CloseAndCommitTemporary(out.release(), tempPath, destPath, replace);
-  if (ec)
-    ::unlink(tempPath.c_str());
-  else if (written)
-    *written = IdentityAfterRename(*written, destPath);
-  return ec;
+  return WriteThroughTemporary(
+      destPath, replace,
+      [&](int out) {
+        if (std::error_code ec = WriteAll(out, bytes.data(), bytes.size()))
+          return ec;
+        return CopyFileAttributes(source, out);
+      },
+      written);
 }
 
 }  // namespace
