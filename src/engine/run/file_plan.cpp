@@ -40,14 +40,16 @@ bool IsTheFileNamed(int fd, const struct stat& named) {
 
 }  // namespace
 
-FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& path,
-                  const std::string& name, const struct stat& st, PrefetchedFile* ahead,
-                  const Shot* shot) {
+FilePlan PlanFile(const FileInHand& file, SortingNameResolver* sortingNames, StillsZones* zones) {
+  const TransferParams& p = file.p;
+  const std::string& path = file.path;
+  PrefetchedFile* ahead = file.ahead;
+  const Shot* shot = file.shot;
   UnchangedSortingNames unchanged;
-  SortingNameResolver& resolver = job.SortingNames ? *job.SortingNames : unchanged;
+  SortingNameResolver& resolver = sortingNames ? *sortingNames : unchanged;
   // Read ahead where the file could be opened and is still there (a card pulled out since
   // leaves an open file without a name); else looked at here.
-  const bool prefetched = ahead && ahead->fd && IsTheFileNamed(ahead->fd.get(), st);
+  const bool prefetched = ahead && ahead->fd && IsTheFileNamed(ahead->fd.get(), file.st);
   std::optional<CaptureFacts> facts;
   if (prefetched) {
     facts = ahead->facts;
@@ -63,8 +65,8 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
       facts->timeSource = TimeSource::kFileTime;
     }
   }
-  if (facts && job.Ledger.Zones)
-    job.Ledger.Zones->PlaceInStillsZone(*facts, p.SourceDir);
+  if (facts && zones)
+    zones->PlaceInStillsZone(*facts, p.SourceDir);
   if (facts && shot && shot->naming.time) {
     // Named as its shot is; turned (a JPEG) by its own orientation.
     facts->time = shot->naming.time;
@@ -92,7 +94,7 @@ FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& 
                                          1 + static_cast<size_t>(std::clamp(p.Figure, 1, 20)))
                            : std::string();
   else
-    destPath += name;
+    destPath += file.name;
   plan.destFolder = std::move(destFolder);
   plan.destPath = std::move(destPath);
   return plan;

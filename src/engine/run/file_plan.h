@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/run/prefetched_file.h"
-#include "engine/run/shot.h"
-#include "engine/run/transfer_job.h"
+#include "engine/run/file_in_hand.h"
+#include "engine/run/stills_zones.h"
 #include "metadata/destination_names.h"
+#include "metadata/sorting_names.h"
 
 namespace lumidrop {
 
@@ -23,10 +23,9 @@ struct FilePlan {
 // Names a file from its facts (read ahead where the read-ahead is still the file at path; a
 // member of a shot takes its shot's time, maker and model): its folder from the folder template
 // when sorting, its name from the file name template when renaming, else its own name. Levels
-// and names longer than a filesystem allows are shortened. Asks the sorting-name resolver
-// (which may ask the user) for new makers and cameras.
-FilePlan PlanFile(TransferJob& job, const TransferParams& p, const std::string& path,
-                  const std::string& name, const struct stat& st, PrefetchedFile* ahead,
-                  const Shot* shot);
+// and names longer than a filesystem allows are shortened. Asks sortingNames (which may ask the
+// user; without one, names stay as they are) for new makers and cameras, and places a time
+// without a zone in the zone of the card's stills (zones, where the run has them).
+FilePlan PlanFile(const FileInHand& file, SortingNameResolver* sortingNames, StillsZones* zones);
 
 }  // namespace lumidrop

@@ -89,9 +89,9 @@ std::uint64_t DigestOfBytes(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-void ShowRunError(TransferJob& job, RunError error) {
-  if (job.Ui)
-    job.Ui->ShowTransferError(error);
+void ShowRunError(const RunServices& services, RunError error) {
+  if (services.Ui)
+    services.Ui->ShowTransferError(error);
 }
 
 FileOutcome RecordFile(TransferJob& job, const std::string& path, const FilePlan& plan,

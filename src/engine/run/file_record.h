@@ -17,7 +17,7 @@ enum class FileOutcome {
 };
 
 // Shows the run's error box, where the run has a window.
-void ShowRunError(TransferJob& job, RunError error);
+void ShowRunError(const RunServices& services, RunError error);
 
 // The record step: the log lines of what the commit step did with the file at path, the
 // progress counters, the destination folder noted for the after-transfer action, and the marks

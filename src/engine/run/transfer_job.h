@@ -111,19 +111,61 @@ class RunProgress {
   std::string destLabel_;
 };
 
-// One run: what it is told (its parameters, where it reaches the user, how it names makers and
-// cameras, how it reads back and stops), its progress, which the window reads, and the
-// worker's own ledger, which belongs to the worker until Progress.Finished is 1.
-struct TransferJob {
+// What a run is told, set before it starts and only read while it runs.
+struct RunOptions {
   TransferParams Params;
-  std::vector<std::string> DestFolders;  // folders that received a file, each ending in '/'
-  TransferLog Log;
-  RunProgress Progress;
-  MakerCameraTables MakerCameraDb;  // loaded before the run; the worker may extend it
+  // Whether the run remembers the sources whose bytes it put, or found, at the destination: a
+  // deletion may follow.
+  bool RecordSafeToDelete = true;
+  // Whether the run writes the certificate of its files into the save folder.
+  bool WriteCertificate = false;
+  // Which card the run reads, and with NewOnly, a card file the ledger holds as imported, same
+  // size and time, is skipped.
+  CardIdentity Card;
+  bool NewOnly = false;
+  // Why the program could not open the ledger, for the run's log; empty when it could.
+  std::string ImportsProblem;
+  // Whether copies are read back while the run goes on, for a deletion that may follow; the
+  // deletion then reads back only what changed since or was not reached.
+  bool ReadBackAhead = true;
+  // Threads that read and turn later pictures while the run commits earlier ones in walk
+  // order; 0 runs one file at a time. The same names, log, counters and outcome either way.
+  unsigned CodecThreads = std::max(1u, std::thread::hardware_concurrency());
+};
 
-  // Where the run reaches the user and how it names makers and cameras; set before the run.
+// Where a run reaches outside itself: set by its caller before it starts.
+struct RunServices {
+  // Where the run reaches the user and how it names makers and cameras.
   TransferUi* Ui = nullptr;
   SortingNameResolver* SortingNames = nullptr;
+  MakerCameraTables MakerCameraDb;  // loaded before the run; the worker may extend it
+  // The ledger of imports, where the program opened one: each committed copy gets its row
+  // (with the certificate's digest). A ledger that fails during the run is let go.
+  ImportLedger* Imports = nullptr;
+  // How copies are read back from the medium before their sources go; the system's if unset.
+  DiskReadBack* ReadBack = nullptr;
+  // Asked before each source is deleted: true stops the deletion after the file in hand (a
+  // termination signal, Ctrl-C). Unset never stops.
+  std::function<bool()> StopRequested;
+  // Deletes one source file whose copy was verified (a camera's file goes through the camera);
+  // unset: the file is unlinked. True when it is gone.
+  std::function<bool(const std::string& path)> RemoveSource;
+};
+
+// What a run leaves for its caller, besides its counters.
+struct RunOutputs {
+  std::vector<std::string> DestFolders;  // folders that received a file, each ending in '/'
+  TransferLog Log;
+  // Where the certificates went (empty when none was written).
+  std::string CertificatePath, BackupCertificatePath;
+};
+
+// One run, by role: what it is told (options), where it reaches outside (services), its
+// progress, which the window reads, what it leaves (outputs), and the worker's own ledger,
+// which belongs to the worker until Progress.Finished is 1. A step that needs one role takes
+// that role alone.
+struct TransferJob : RunOptions, RunServices, RunOutputs {
+  RunProgress Progress;
 
   // Source files whose bytes this run put, or found, at the destination: the only ones that
   // may be deleted afterwards. Each is remembered with its size and write time, so a file that
@@ -148,35 +190,6 @@ struct TransferJob {
     std::string backupPath;
     FileId backupId;
   };
-  bool RecordSafeToDelete = true;
-  // Whether the run writes the certificate of its files into the save folder, and where it
-  // went (empty when it wrote none).
-  bool WriteCertificate = false;
-  std::string CertificatePath, BackupCertificatePath;
-  // The ledger of imports, where the program opened one: each committed copy gets its row
-  // (with the certificate's digest), and with NewOnly a card file it holds as imported, same
-  // size and time, is skipped. Card tells which card the run reads.
-  ImportLedger* Imports = nullptr;
-  CardIdentity Card;
-  bool NewOnly = false;
-  // Why the program could not open the ledger, for the run's log; empty when it could.
-  std::string ImportsProblem;
-
-  // How copies are read back from the medium before their sources go; the system's if unset.
-  DiskReadBack* ReadBack = nullptr;
-  // Whether copies are read back while the run goes on, for a deletion that may follow; the
-  // deletion then reads back only what changed since or was not reached.
-  bool ReadBackAhead = true;
-  // Asked before each source is deleted: true stops the deletion after the file in hand (a
-  // termination signal, Ctrl-C). Unset never stops.
-  std::function<bool()> StopRequested;
-  // Deletes one source file whose copy was verified (a camera's file goes through the camera);
-  // unset: the file is unlinked. True when it is gone.
-  std::function<bool(const std::string& path)> RemoveSource;
-
-  // Threads that read and turn later pictures while the run commits earlier ones in walk
-  // order; 0 runs one file at a time. The same names, log, counters and outcome either way.
-  unsigned CodecThreads = std::max(1u, std::thread::hardware_concurrency());
 
   // The worker's own ledger of the run, private to it until Finished is 1 (then the deletion
   // reads what it recorded): what it wrote and may delete, and its bookkeeping.

@@ -137,10 +137,13 @@ bool ImportedBefore(TransferJob& job, const std::string& path, const struct stat
 }
 
 // Handles one target file from naming to copy. kFolderFailed ends the folder's walk at once.
-FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std::string& path,
-                            const std::string& name, const struct stat& st, PrefetchedFile* ahead,
-                            Shot* shot, const std::vector<std::string>& shotFiles) {
-  const FilePlan plan = PlanFile(job, p, path, name, st, ahead, shot);
+FileOutcome TransferOneFile(TransferJob& job, const FileInHand& file) {
+  const TransferParams& p = file.p;
+  const std::string& path = file.path;
+  const struct stat& st = file.st;
+  PrefetchedFile* ahead = file.ahead;
+  Shot* shot = file.shot;
+  const FilePlan plan = PlanFile(file, job.SortingNames, job.Ledger.Zones.get());
   const bool prefetched = plan.prefetched;
   // What was digested ahead holds only for the bytes the file still has (rewritten in place
   // since: digested again as it is copied).
@@ -183,11 +186,11 @@ FileOutcome TransferOneFile(TransferJob& job, const TransferParams& p, const std
     }
   }
   if (shot && !shot->namesSettled && names)
-    SettleShotNames(job, *shot, p, path, destPath, destFolder, shotFiles,
+    SettleShotNames(job, *shot, p, path, destPath, destFolder, file.shotFiles,
                     turn && prepared ? &prepared->turned : nullptr);
   // A sidecar stays with its shot's picture or movie that stays for a taken name: it would
   // describe another picture there.
-  if (shot && shot->pictureNameTaken && IsSidecarName(name)) {
+  if (shot && shot->pictureNameTaken && IsSidecarName(file.name)) {
     const PassReason reason = LookUpPath(destPath) != PathKind::kNone
                                   ? PassReason::kNameTaken
                                   : PassReason::kPictureNameTaken;
@@ -316,8 +319,8 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     FileOutcome outcome;
     {
       const CopyProgressScope copying(job.Progress.FileDoneBytes);
-      outcome = TransferOneFile(job, params, entry.path, entry.name, st, ahead.Prefetched(entry),
-                                shot, members);
+      outcome = TransferOneFile(
+          job, {params, entry.path, entry.name, st, ahead.Prefetched(entry), shot, members});
     }
     job.Progress.WrittenBytes +=
         std::min(job.Progress.FileDoneBytes.exchange(0), job.Progress.FileBytes.load());
