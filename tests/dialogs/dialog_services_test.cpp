@@ -11,6 +11,7 @@
 #include "platform/desktop_services.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -109,10 +110,11 @@ class DialogServicesTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::DialogServicesTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::DialogServicesTest>();
+      });
 }
 
 #include "dialog_services_test.moc"

@@ -10,6 +10,7 @@
 
 #include "support/fake_portal.h"
 #include "support/notification_server.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -68,10 +69,11 @@ class PortalFolderChooserTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  lumidrop::testing::PrivateSessionBus bus;  // before the application: its session bus
-  QApplication app(argc, argv);
-  lumidrop::PortalFolderChooserTest test(bus);
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{.privateBus = true},
+      [](lumidrop::testing::PrivateSessionBus* bus) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::PortalFolderChooserTest>(*bus);
+      });
 }
 
 #include "portal_folder_chooser_test.moc"

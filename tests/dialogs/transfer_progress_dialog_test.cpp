@@ -15,6 +15,7 @@
 #include "settings/shell_state.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -265,10 +266,11 @@ class TransferProgressDialogTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::TransferProgressDialogTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::TransferProgressDialogTest>();
+      });
 }
 
 #include "transfer_progress_dialog_test.moc"

@@ -11,6 +11,7 @@
 #include "dialogs/desktop_ui.h"
 #include "engine/verify/import_certificate.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -61,10 +62,11 @@ class VerifyDialogTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::VerifyDialogTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::VerifyDialogTest>();
+      });
 }
 
 #include "verify_dialog_test.moc"

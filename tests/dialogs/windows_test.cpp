@@ -18,6 +18,7 @@
 #include "metadata/text_encoding.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -167,10 +168,11 @@ class WindowsTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::WindowsTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::WindowsTest>();
+      });
 }
 
 #include "windows_test.moc"

@@ -14,13 +14,13 @@
 #include "dialogs/desktop_ui.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "platform/desktop_services.h"
-#include "platform/desktop_services.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
 #include "shell/tray_app.h"
 #include "support/modal_answerer.h"
 #include "support/notification_server.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -188,15 +188,11 @@ class CardE2eTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  lumidrop::testing::PrivateSessionBus bus;  // before the application: its session bus
-  lumidrop::testing::TempDir runtime;
-  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
-  // The ledger of imports and the user's database stay in the test's own folder.
-  ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::CardE2eTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{.privateBus = true, .ownFolders = true},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::CardE2eTest>();
+      });
 }
 
 #include "card_e2e_test.moc"

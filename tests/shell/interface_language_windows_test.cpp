@@ -30,6 +30,7 @@
 #include "support/japanese_text.h"
 #include "support/no_media.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 namespace {
@@ -196,10 +197,11 @@ class InterfaceLanguageWindowsTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app);
-  lumidrop::InterfaceLanguageWindowsTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{.language = std::nullopt},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::InterfaceLanguageWindowsTest>();
+      });
 }
 
 #include "interface_language_windows_test.moc"

@@ -16,6 +16,7 @@
 #include "shell/tray_app.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -105,15 +106,12 @@ class PhoneE2eTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  lumidrop::testing::TempDir runtime;
-  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
-  // The ledger of imports and the user's database stay in the test's own folder.
-  ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::PhoneE2eTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv,
+      lumidrop::testing::WindowTestSetup{.ownFolders = true, .quitOnLastWindowClosed = false},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::PhoneE2eTest>();
+      });
 }
 
 #include "phone_e2e_test.moc"

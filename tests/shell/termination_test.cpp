@@ -21,6 +21,7 @@
 #include "support/no_media.h"
 #include "support/notification_server.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -156,16 +157,13 @@ class TerminationTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  lumidrop::testing::PrivateSessionBus bus;  // before the application: its session bus
-  lumidrop::testing::TempDir runtime;
-  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
-  // The ledger of imports and the user's database stay in the test's own folder.
-  ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);  // as the program runs
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::TerminationTest test(bus);
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv,
+      lumidrop::testing::WindowTestSetup{
+          .privateBus = true, .ownFolders = true, .quitOnLastWindowClosed = false},
+      [](lumidrop::testing::PrivateSessionBus* bus) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::TerminationTest>(*bus);
+      });
 }
 
 #include "termination_test.moc"

@@ -32,6 +32,7 @@
 #include "support/modal_answerer.h"
 #include "support/no_media.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -490,14 +491,11 @@ class TrayAppTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  lumidrop::testing::TempDir runtime;
-  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
-  // The ledger of imports and the user's database stay in the test's own folder.
-  ::setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::TrayAppTest test;
-  return QTest::qExec(&test, argc, argv);
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{.ownFolders = true},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::TrayAppTest>();
+      });
 }
 
 #include "tray_app_test.moc"

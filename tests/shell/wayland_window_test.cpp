@@ -12,6 +12,7 @@
 #include "shell/tray_frame.h"
 #include "support/no_media.h"
 #include "support/test_pictures.h"
+#include "support/window_test_main.h"
 
 namespace lumidrop {
 
@@ -54,12 +55,12 @@ class WaylandWindowTest : public QObject {
 }  // namespace lumidrop
 
 int main(int argc, char** argv) {
-  lumidrop::testing::TempDir runtime;
-  ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);  // the single-instance lock's folder
-  QApplication app(argc, argv);
-  lumidrop::SetUpDesktopUi(app, lumidrop::UiLanguage::Japanese);
-  lumidrop::WaylandWindowTest test;
-  return QTest::qExec(&test, argc, argv);
+  // A runtime folder of the test's own: the single-instance lock's.
+  return lumidrop::testing::RunWindowTest(
+      argc, argv, lumidrop::testing::WindowTestSetup{.ownFolders = true},
+      [](lumidrop::testing::PrivateSessionBus*) -> std::unique_ptr<QObject> {
+        return std::make_unique<lumidrop::WaylandWindowTest>();
+      });
 }
 
 #include "wayland_window_test.moc"
