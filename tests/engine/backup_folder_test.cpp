@@ -13,6 +13,7 @@
 #include "engine/run/transfer_run.h"
 #include "engine/verify/certificate_check.h"
 #include "engine/verify/source_deletion.h"
+#include "support/card_run.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"
@@ -40,23 +41,15 @@ Census CensusOf(const fs::path& root) {
   return files;
 }
 
-class BackupFolderTest : public ::testing::Test {
+class BackupFolderTest : public testing::CardRunTest {
  public:
-  BackupFolderTest() {
-    job.Params.SourceDir = card();
-    job.Params.SaveDir = dir.str() + "/save";
+  BackupFolderTest() : CardRunTest("DCIM") {
     job.Params.BackupDir = dir.str() + "/backup";
-    job.Params.DirFormat = "@Y";
-    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
-    job.Params.Exts = "JPG";
     job.Params.DirTransfer = 1;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = CollisionMode::kCompare;
     job.Params.AutoRotate = 1;
-    job.Ui = &ui;
     job.WriteCertificate = true;
   }
-  std::string card() const { return dir.str() + "/DCIM"; }
   void Picture(const std::string& relative, int second, unsigned orientation = 1, int seed = 0) {
     testing::ExifFields f{true, "Canon", "IXY", orientation,
                           "2006:01:02 03:04:0" + std::to_string(second)};
@@ -64,19 +57,6 @@ class BackupFolderTest : public ::testing::Test {
     testing::WriteBytes(card() + "/" + relative,
                         testing::MakeJpeg(64, 48, &f, seed ? seed : second));
   }
-  void Run() {
-    job.ResetForRun();
-    job.Progress.TotalCount = CountTargetFiles(card(), job.Params.Exts);
-    RunTransfer(job);
-  }
-  bool Logged(const std::string& line) const {
-    const auto& lines = job.Log.Lines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-
-  testing::TempDir dir;
-  testing::RecordingTransferUi ui;
-  TransferJob job;
 };
 
 // The backup folder receives what the save folder does, turned pictures and a collision's

@@ -11,6 +11,7 @@
 #include "engine/run/transfer_filter.h"
 #include "engine/run/transfer_run.h"
 #include "settings/app_settings.h"
+#include "support/card_run.h"
 #include "support/recording_transfer_ui.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_movies.h"
@@ -48,45 +49,20 @@ Bytes RawFile(const std::string& date) {
   return b;
 }
 
-class ShotsTest : public ::testing::Test {
+class ShotsTest : public testing::CardRunTest {
  protected:
-  ShotsTest() {
-    fs::create_directories(source());
-    job.Params.SourceDir = source();
-    job.Params.SaveDir = save();
-    job.Params.DirFormat = "@Y";
-    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
+  ShotsTest() : CardRunTest("card/DCIM/100CANON") {
     job.Params.Exts = "JPG,CR2,HEIC,MOV";
-    job.Params.DirTransfer = 0;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = CollisionMode::kCompare;
-    job.Params.Figure = 2;
-    job.Ui = &ui;
   }
-  std::string source() const { return dir.str() + "/card/DCIM/100CANON"; }
-  std::string save() const { return dir.str() + "/save"; }
-  void Run() {
-    job.ResetForRun();
-    job.Progress.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
-    RunTransfer(job);
-  }
-  std::vector<std::string> Saved() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(save()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::string source() const { return card(); }
+  std::vector<std::string> Saved() const { return Names(save()); }
   // Written long after the shot, as a copy from another disk would be.
   void Write(const std::string& name, const Bytes& bytes) {
     testing::WriteBytes(source() + "/" + name, bytes);
     const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
     ::utimensat(AT_FDCWD, (source() + "/" + name).c_str(), times, 0);
   }
-
-  testing::TempDir dir;
-  testing::RecordingTransferUi ui;
-  TransferJob job;
 };
 
 TEST_F(ShotsTest, ARawAndItsJpegAndALivePhotoAreNamedTogether) {

@@ -12,6 +12,7 @@
 #include "engine/run/run_rules.h"
 #include "engine/run/transfer_filter.h"
 #include "engine/run/transfer_run.h"
+#include "support/card_run.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"
@@ -21,20 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SourceDeletionTest : public ::testing::Test {
+class SourceDeletionTest : public testing::CardRunTest {
  protected:
-  SourceDeletionTest() {
-    job.Params.SourceDir = card();
-    job.Params.SaveDir = dir.str() + "/save";
-    job.Params.DirFormat = "@Y";
-    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
+  SourceDeletionTest() : CardRunTest("DCIM") {
     job.Params.Exts = "JPG,MOV";
     job.Params.DirTransfer = 1;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = CollisionMode::kCompare;
-    job.Ui = &ui;
   }
-  std::string card() const { return dir.str() + "/DCIM"; }
   void Picture(const std::string& relative, int second) {
     testing::ExifFields f{
         true, "Canon", "IXY", 1,
@@ -42,19 +36,10 @@ class SourceDeletionTest : public ::testing::Test {
     fs::create_directories(fs::path(card() + "/" + relative).parent_path());
     testing::WriteBytes(card() + "/" + relative, testing::MakeJpeg(128, 128, &f, second));
   }
-  void Run() {
-    job.ResetForRun();
-    job.Progress.TotalCount = CountTargetFiles(card(), job.Params.Exts);
-    RunTransfer(job);
-  }
   std::vector<std::string> LogAfter(size_t from) const {
     const auto& lines = job.Log.Lines();
     return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.end());
   }
-
-  testing::TempDir dir;
-  testing::RecordingTransferUi ui;
-  TransferJob job;
 };
 
 TEST_F(SourceDeletionTest, TransferredPicturesGoAndFoldersStay) {

@@ -8,6 +8,7 @@
 #include "engine/run/transfer_filter.h"
 #include "engine/run/transfer_run.h"
 #include "engine/verify/source_deletion.h"
+#include "support/card_run.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 #include "support/tmpfs_mount.h"
@@ -18,35 +19,18 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExifFields;
 
-class TransferFaultsTest : public ::testing::Test {
+class TransferFaultsTest : public testing::CardRunTest {
  protected:
   TransferFaultsTest() {
-    fs::create_directories(source());
     fs::create_directories(save());
-    job.Params.SourceDir = source();
-    job.Params.SaveDir = save();
-    job.Params.DirFormat = "@Y";
-    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
     job.Params.Exts = "JPG,MOV";
-    job.Params.OverWrite = CollisionMode::kCompare;
-    job.Ui = &ui;
   }
-  std::string source() const { return dir.str() + "/card"; }
-  std::string save() const { return dir.str() + "/save"; }
-  void Run() {
-    job.ResetForRun();
-    job.Progress.TotalCount = CountTargetFiles(source(), job.Params.Exts);
-    RunTransfer(job);
-  }
+  std::string source() const { return card(); }
   // No hidden temporary file anywhere under the save folder.
   void ExpectNoTemporaryFiles() {
     for (const auto& entry : fs::recursive_directory_iterator(save()))
       EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
   }
-
-  testing::TempDir dir;
-  testing::RecordingTransferUi ui;
-  TransferJob job;
 };
 
 TEST_F(TransferFaultsTest, CardPulledOutDuringTheRunEndsCalmlyAndNothingIsDeleted) {

@@ -7,6 +7,7 @@
 #include "base/folder_listing.h"
 #include "engine/run/run_rules.h"
 #include "engine/run/transfer_filter.h"
+#include "support/card_run.h"
 #include "support/recording_transfer_ui.h"
 #include "support/test_pictures.h"
 
@@ -17,23 +18,15 @@ namespace fs = std::filesystem;
 using testing::ExifFields;
 
 // A source folder and a save folder, and a job wired to a recording UI.
-class TransferRunTest : public ::testing::Test {
+class TransferRunTest : public testing::CardRunTest {
  protected:
-  TransferRunTest() {
-    fs::create_directories(source());
-    job.Params.SourceDir = source();
-    job.Params.SaveDir = save();
+  TransferRunTest() : CardRunTest("card/DCIM") {
     job.Params.DirFormat = "@Y年\\@Y年@M月\\@Y-@M-@D";
-    job.Params.FilenameFormat = "@Y-@M-@D_@h-@m-@s";
     job.Params.Exts = "JPG,TIF,MOV,MPG,AVI,MP4";
     job.Params.DirTransfer = 1;
     job.Params.ChangeFilename = 1;
-    job.Params.OverWrite = CollisionMode::kCompare;
-    job.Params.Figure = 2;
-    job.Ui = &ui;
   }
-  std::string source() const { return dir.str() + "/card/DCIM"; }
-  std::string save() const { return dir.str() + "/save"; }
+  std::string source() const { return card(); }
 
   void Picture(const std::string& relative, const std::string& date, std::uint16_t orientation = 1,
                int seed = 0) {
@@ -50,16 +43,6 @@ class TransferRunTest : public ::testing::Test {
     std::sort(names.begin(), names.end());  // the walk takes a folder in name order
     return names;
   }
-  void Run() {
-    job.ResetForRun();
-    job.Progress.TotalCount = CountTargetFiles(job.Params.SourceDir, job.Params.Exts);
-    RunTransfer(job);
-  }
-  const std::vector<std::string>& Log() const { return job.Log.Lines(); }
-
-  testing::TempDir dir;
-  testing::RecordingTransferUi ui;
-  TransferJob job;
 };
 
 TEST_F(TransferRunTest, LogOrderWithASkipUnderAlwaysSkip) {
