@@ -16,7 +16,7 @@ class DiskReadBack {
  public:
   virtual ~DiskReadBack() = default;
   // An open descriptor in fd; an error when the file cannot be opened or written out.
-  virtual std::error_code OpenFromDisk(const std::string& path, UniqueFd& fd) = 0;
+  [[nodiscard]] virtual std::error_code OpenFromDisk(const std::string& path, UniqueFd& fd) = 0;
 };
 
 // The read-back of the running system.
@@ -25,7 +25,7 @@ DiskReadBack& SystemDiskReadBack();
 // Whether two open files hold the same bytes, read in step from their current offsets to the
 // end; an error when either cannot be read. stop, when given and set, ends the comparison early
 // (operation_canceled).
-std::error_code CompareContents(int fdA, int fdB, bool& equal,
-                                const std::atomic<bool>* stop = nullptr);
+[[nodiscard]] std::error_code CompareContents(int fdA, int fdB, bool& equal,
+                                              const std::atomic<bool>* stop = nullptr);
 
 }  // namespace lumidrop

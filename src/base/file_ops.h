@@ -28,14 +28,14 @@ PathKind LookUpPath(const std::string& path);
 // import may have written it since the name was chosen): the error is then file_exists and
 // nothing is left behind. hash, when given, receives the bytes written (the copy then goes
 // through a buffer rather than the kernel).
-std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
-                                  FileId* written = nullptr, bool replace = true,
-                                  Sha256* hash = nullptr);
+[[nodiscard]] std::error_code CopyFileReplacing(const std::string& source, const std::string& dest,
+                                                FileId* written = nullptr, bool replace = true,
+                                                Sha256* hash = nullptr);
 // The same from a source already open, not read from yet (its offset at the start; pread does
 // not move it), whose status is known.
-std::error_code CopyFileReplacing(int sourceFd, const struct stat& status, const std::string& dest,
-                                  FileId* written = nullptr, bool replace = true,
-                                  Sha256* hash = nullptr);
+[[nodiscard]] std::error_code CopyFileReplacing(int sourceFd, const struct stat& status,
+                                                const std::string& dest, FileId* written = nullptr,
+                                                bool replace = true, Sha256* hash = nullptr);
 
 // Whether an error in writing dest says that its filesystem refuses the name (too long, or
 // characters it cannot store, as FAT and exFAT refuse ':' and bytes that are no UTF-8; exFAT
@@ -50,20 +50,21 @@ bool IsSourceUnreadable(const std::string& source);
 
 // Moves a finished temporary file to its name: over what is there when replace is true, else
 // only to a free name (file_exists otherwise).
-std::error_code CommitTemporary(const std::string& tempPath, const std::string& dest, bool replace);
+[[nodiscard]] std::error_code CommitTemporary(const std::string& tempPath, const std::string& dest,
+                                              bool replace);
 
 // Closes a finished temporary file (a close error, a writeback failure, is returned) and moves
 // it to its name as CommitTemporary does. Its lock is held until it has its name, so that no
 // other import takes it for one that a killed import left behind.
-std::error_code CloseAndCommitTemporary(int fd, const std::string& tempPath,
-                                        const std::string& dest, bool replace);
+[[nodiscard]] std::error_code CloseAndCommitTemporary(int fd, const std::string& tempPath,
+                                                      const std::string& dest, bool replace);
 
 // Creates a hidden temporary file in the folder of dest for writing a result that is later
 // moved over dest; tempPath receives its path. mode is reduced by the umask as for any new file.
 // The file is locked (flock) while it is open, so that RemoveStaleTemporaries leaves it alone;
 // CloseAndCommitTemporary keeps the lock until its rename.
-std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath, int& fd,
-                                      mode_t mode = 0600);
+[[nodiscard]] std::error_code CreateTemporaryBeside(const std::string& dest, std::string& tempPath,
+                                                    int& fd, mode_t mode = 0600);
 
 // The one way a new file reaches its name: a hidden temporary beside dest (CreateTemporaryBeside,
 // mode), filled by fill, closed and moved to dest (CloseAndCommitTemporary; over what is there
@@ -83,10 +84,10 @@ mode_t NewFileMode();
 
 // Gives dest the permission bits of a new file (NewFileMode; a filesystem that refuses them is
 // no error) and the access and write times of the source file status.
-std::error_code CopyFileAttributes(const struct stat& source, int destFd);
+[[nodiscard]] std::error_code CopyFileAttributes(const struct stat& source, int destFd);
 
 // Writes all size bytes to fd, going on after short writes and interruptions.
-std::error_code WriteAll(int fd, const void* data, size_t size);
+[[nodiscard]] std::error_code WriteAll(int fd, const void* data, size_t size);
 
 // Reads up to size bytes at offset at of an open file (pread: its offset stays where it is),
 // going on after short reads and interruptions; returns how many it read (fewer at the end of
@@ -117,9 +118,9 @@ class CopyProgressScope {
 
 // Renames from to to unless something exists at to: atomically where the filesystem can
 // (renameat2 RENAME_NOREPLACE, else a hard link and an unlink), else by looking first.
-std::error_code RenameNoReplace(const std::string& from, const std::string& to);
+[[nodiscard]] std::error_code RenameNoReplace(const std::string& from, const std::string& to);
 
 // Creates one folder.
-std::error_code MakeFolder(const std::string& path);
+[[nodiscard]] std::error_code MakeFolder(const std::string& path);
 
 }  // namespace lumidrop

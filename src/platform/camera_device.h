@@ -14,7 +14,7 @@ namespace lumidrop {
 
 // The errors of libgphoto2, by its own result codes.
 const std::error_category& CameraErrorCategory();
-std::error_code MakeCameraError(int gpResult);
+[[nodiscard]] std::error_code MakeCameraError(int gpResult);
 // The camera is held by another program (gvfs, a second importer).
 bool IsCameraBusy(const std::error_code& error);
 // The camera is not there (no camera on the port, unplugged, an unknown port).
@@ -55,22 +55,22 @@ class CameraDevice {
 
   // Every file in every folder, folders in the camera's order and files in name order. Names
   // that could leave a folder ("..", a '/') are left out and counted in unsafeNames.
-  std::error_code ListFiles(std::vector<CameraFileEntry>& files, int& unsafeNames);
+  [[nodiscard]] std::error_code ListFiles(std::vector<CameraFileEntry>& files, int& unsafeNames);
   // Writes the file's bytes to fd (from its current offset).
-  std::error_code Download(const CameraFileEntry& file, int fd);
+  [[nodiscard]] std::error_code Download(const CameraFileEntry& file, int fd);
   // The camera's size and time of the file now.
-  std::error_code Describe(const std::string& folder, const std::string& name,
-                           CameraFileEntry& now);
-  std::error_code Delete(const CameraFileEntry& file);
+  [[nodiscard]] std::error_code Describe(const std::string& folder, const std::string& name,
+                                         CameraFileEntry& now);
+  [[nodiscard]] std::error_code Delete(const CameraFileEntry& file);
   // Forgets what the camera said so far (libgphoto2 keeps listings and file facts): the next
   // question reaches the camera.
-  std::error_code Refresh();
+  [[nodiscard]] std::error_code Refresh();
 
  private:
   struct Handles;
   explicit CameraDevice(std::unique_ptr<Handles> handles);
-  std::error_code ListFolder(const std::string& folder, int depth,
-                             std::vector<CameraFileEntry>& files, int& unsafeNames);
+  [[nodiscard]] std::error_code ListFolder(const std::string& folder, int depth,
+                                           std::vector<CameraFileEntry>& files, int& unsafeNames);
 
   std::unique_ptr<Handles> handles_;
   std::string model_;

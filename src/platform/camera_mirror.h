@@ -26,7 +26,7 @@ class CameraMirror {
   CameraMirror& operator=(const CameraMirror&) = delete;
 
   // Makes the private folder; its path is Folder() after.
-  std::error_code Create();
+  [[nodiscard]] std::error_code Create();
   const std::string& Folder() const { return folder_; }
 
   struct FillResult {
@@ -51,10 +51,10 @@ class CameraMirror {
   std::string ShownText(std::string text) const;
   // Deletes on the camera the file path came from, when the camera still holds it with the size
   // and time that were read and no file of its shot was left unread; then the copy here.
-  std::error_code RemoveFromCamera(const std::string& path);
+  [[nodiscard]] std::error_code RemoveFromCamera(const std::string& path);
 
  private:
-  std::error_code ReadOne(const CameraFileEntry& file, const std::string& path);
+  [[nodiscard]] std::error_code ReadOne(const CameraFileEntry& file, const std::string& path);
 
   CameraDevice& camera_;
   std::string parent_;
