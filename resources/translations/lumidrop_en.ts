@@ -595,9 +595,7 @@ Only the files read are transferred; the files of the same shot as an unread fil
                           名前でここにも保存する (&quot;&quot; でバックアップしない)
   --dir-format T          フォルダ名の書式 (例: &quot;@Y年\@Y年@M月\@Y-@M-@D&quot;)
   --filename-format T     ファイル名の書式 (例: &quot;@Y-@M-@D_@h-@m-@s&quot;)
-  --exts LIST             転送する拡張子 (既定: &quot;JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,
-                          DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,
-                          IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE&quot;)
+  --exts LIST             転送する拡張子 (既定: %1)
   --sort 0|1              1: 書式のフォルダに分けて保存する
   --rename 0|1            1: 書式のファイル名に変更する
   --rotate 0|1            1: JPEG を EXIF の向きに合わせて無劣化で回転する
@@ -640,9 +638,7 @@ Lumidrop&apos;s settings apply; these options change them for this transfer only
                           same name as in the save folder (&quot;&quot; for no backup)
   --dir-format T          folder name format (e.g. &quot;@Y\@Y-@M\@Y-@M-@D&quot;)
   --filename-format T     file name format (e.g. &quot;@Y-@M-@D_@h-@m-@s&quot;)
-  --exts LIST             extensions to transfer (default: &quot;JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,
-                          DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,
-                          IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE&quot;)
+  --exts LIST             extensions to transfer (default: %1)
   --sort 0|1              1: save into the folders of the folder format
   --rename 0|1            1: rename the files by the file name format
   --rotate 0|1            1: turn JPEGs upright by their EXIF orientation, losslessly

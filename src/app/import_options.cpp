@@ -169,59 +169,86 @@ void ApplyImportOverrides(const ImportOptions& options, TransferParams& params) 
     params.TimeShiftSeconds = *options.timeShiftSeconds;
 }
 
+namespace {
+
+// The default extension list in quotes, broken after a comma into lines that stay within the
+// help's width, each after the first indented to the options' descriptions.
+std::string WrappedDefaultExts() {
+  constexpr size_t kFirstLine = 38, kLine = 62;
+  const std::string indent(26, ' ');
+  std::string wrapped = "\"", line;
+  size_t width = kFirstLine;
+  const std::string list = std::string(kDefaultExts) + "\"";
+  size_t start = 0;
+  while (start < list.size()) {
+    const size_t comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start + 1);
+    if (!line.empty() && line.size() + item.size() > width) {
+      wrapped += line + "\n" + indent;
+      line.clear();
+      width = kLine;
+    }
+    line += item;
+    start += item.size();
+  }
+  return wrapped + line;
+}
+
+}  // namespace
+
 std::string ImportUsage() {
-  return UiText(
-      "ImportCommand",
-      "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
-      "       lumidrop-import [オプション] --camera ポート [--camera-model 機種]\n"
-      "       lumidrop-import --verify 保存フォルダ\n"
-      "       lumidrop-import --forget-card 転送元フォルダ\n"
-      "転送元フォルダ (またはカメラ) "
-      "の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ"
-      "転送します.\n"
-      "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
-      "  --save-dir DIR          保存フォルダ\n"
-      "  --backup-dir DIR        バックアップ先: すべてのファイルを保存フォルダと同じ\n"
-      "                          名前でここにも保存する (\"\" でバックアップしない)\n"
-      "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"
-      "  --filename-format T     ファイル名の書式 (例: \"@Y-@M-@D_@h-@m-@s\")\n"
-      "  --exts LIST             転送する拡張子 (既定: \"JPG,JPEG,HEIC,HEIF,HIF,AVIF,TIF,TIFF,\n"
-      "                          DNG,CR2,CR3,CRW,NEF,NRW,ARW,SR2,SRF,ORF,RW2,RAF,PEF,SRW,3FR,\n"
-      "                          "
-      "IIQ,MRW,X3F,MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG,XMP,THM,AAE\")\n"
-      "  --sort 0|1              1: 書式のフォルダに分けて保存する\n"
-      "  --rename 0|1            1: 書式のファイル名に変更する\n"
-      "  --rotate 0|1            1: JPEG を EXIF の向きに合わせて無劣化で回転する\n"
-      "  --overwrite 0|1|2       同名ファイル: 0 常に上書き, 1 常にスキップ,\n"
-      "                          2 内容を比較し、異なっていたら名前を変更\n"
-      "  --delete 0|1|2          転送後に転送元を削除: 0 しない, 1 確認してから, 2 確認せずに\n"
-      "  --figure N              名前を変更するときに付ける番号の桁数\n"
-      "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
-      "  --time-shift [+|-]HH:MM[:SS]\n"
-      "                          カメラの時計のずれを補正する: 名前に使う撮影日時を\n"
-      "                          この転送だけずらす (例: -1:00 は 1 時間戻す)\n"
-      "  --camera PORT           USB などでつないだカメラ・スマートフォンから転送する "
-      "(libgphoto2).\n"
-      "                          PORT: usb:BUS,DEV, ptpip:HOST, disk:/フォルダ, または auto\n"
-      "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
-      "                          gphoto2 コマンドの自動検出 (auto-detect) で表示されます\n"
-      "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
-      "  --new-only 0|1          1: 取り込みの記録にある, "
-      "同じカードの同じ大きさ・日時のファイルは\n"
-      "                          転送しない (保存先で移動・削除したファイルも戻さない)\n"
-      "  --forget-card DIR       転送はせず, DIR のカードの取り込みの記録を消す\n"
-      "  --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 "
-      "(転送ごとの\n"
-      "                          SHA-256) で, "
-      "取り込んだファイルが見つかり内容が変わっていないか\n"
-      "                          検査する. すべて一致すれば終了コード 0\n"
-      "  --db FILE               メーカー・機種情報データベースのファイル\n"
-      "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
-      "  -h, --help              この説明を表示する\n"
-      "新しいメーカー・機種の振り分け用の名称は端末で尋ね, Lumidrop と同じ\n"
-      "データベースに保存します (端末でなければ EXIF の名称をそのまま使います).\n"
-      "Ctrl-C で転送を中止します (処理中のファイルは最後まで転送されます).\n"
-      "終了コード: 0 成功, 1 エラーあり, 2 使い方の誤り, 130 中止.\n");
+  return FillText(
+      UiText(
+          "ImportCommand",
+          "使い方: lumidrop-import [オプション] 転送元フォルダ\n"
+          "       lumidrop-import [オプション] --camera ポート [--camera-model 機種]\n"
+          "       lumidrop-import --verify 保存フォルダ\n"
+          "       lumidrop-import --forget-card 転送元フォルダ\n"
+          "転送元フォルダ (またはカメラ) "
+          "の画像・動画ファイルを、撮影日時で名前を付けて保存フォルダへ"
+          "転送します.\n"
+          "設定は Lumidrop の設定を使い、次のオプションはこの転送だけに効きます.\n"
+          "  --save-dir DIR          保存フォルダ\n"
+          "  --backup-dir DIR        バックアップ先: すべてのファイルを保存フォルダと同じ\n"
+          "                          名前でここにも保存する (\"\" でバックアップしない)\n"
+          "  --dir-format T          フォルダ名の書式 (例: \"@Y年\\@Y年@M月\\@Y-@M-@D\")\n"
+          "  --filename-format T     ファイル名の書式 (例: \"@Y-@M-@D_@h-@m-@s\")\n"
+          "  --exts LIST             転送する拡張子 (既定: %1)\n"
+          "  --sort 0|1              1: 書式のフォルダに分けて保存する\n"
+          "  --rename 0|1            1: 書式のファイル名に変更する\n"
+          "  --rotate 0|1            1: JPEG を EXIF の向きに合わせて無劣化で回転する\n"
+          "  --overwrite 0|1|2       同名ファイル: 0 常に上書き, 1 常にスキップ,\n"
+          "                          2 内容を比較し、異なっていたら名前を変更\n"
+          "  --delete 0|1|2          転送後に転送元を削除: 0 しない, 1 確認してから, 2 確認せずに\n"
+          "  --figure N              名前を変更するときに付ける番号の桁数\n"
+          "  --min-size KB           これより小さいファイルは転送しない (KB)\n"
+          "  --time-shift [+|-]HH:MM[:SS]\n"
+          "                          カメラの時計のずれを補正する: 名前に使う撮影日時を\n"
+          "                          この転送だけずらす (例: -1:00 は 1 時間戻す)\n"
+          "  --camera PORT           USB などでつないだカメラ・スマートフォンから転送する "
+          "(libgphoto2).\n"
+          "                          PORT: usb:BUS,DEV, ptpip:HOST, disk:/フォルダ, または auto\n"
+          "                          (つながっているカメラが 1 台のとき). ポートの一覧は\n"
+          "                          gphoto2 コマンドの自動検出 (auto-detect) で表示されます\n"
+          "  --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)\n"
+          "  --new-only 0|1          1: 取り込みの記録にある, "
+          "同じカードの同じ大きさ・日時のファイルは\n"
+          "                          転送しない (保存先で移動・削除したファイルも戻さない)\n"
+          "  --forget-card DIR       転送はせず, DIR のカードの取り込みの記録を消す\n"
+          "  --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 "
+          "(転送ごとの\n"
+          "                          SHA-256) で, "
+          "取り込んだファイルが見つかり内容が変わっていないか\n"
+          "                          検査する. すべて一致すれば終了コード 0\n"
+          "  --db FILE               メーカー・機種情報データベースのファイル\n"
+          "                          (既定: ~/.local/share/Quillet/Lumidrop/MakerAndCameraDB.txt)\n"
+          "  -h, --help              この説明を表示する\n"
+          "新しいメーカー・機種の振り分け用の名称は端末で尋ね, Lumidrop と同じ\n"
+          "データベースに保存します (端末でなければ EXIF の名称をそのまま使います).\n"
+          "Ctrl-C で転送を中止します (処理中のファイルは最後まで転送されます).\n"
+          "終了コード: 0 成功, 1 エラーあり, 2 使い方の誤り, 130 中止.\n"),
+      {WrappedDefaultExts()});
 }
 
 }  // namespace lumidrop
