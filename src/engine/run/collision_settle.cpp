@@ -23,43 +23,43 @@ namespace {
 // run gave it, so that the deletion reads back the right file even where inode numbers say
 // nothing lasting (FUSE, FAT, exFAT, NTFS, SMB; there a file is known by its place).
 void FollowRenamedCopy(
-    TransferJob& job, const std::string& from, const std::string& to,
+    TransferJob::RunLedger& ledger, const std::string& from, const std::string& to,
     std::string TransferJob::CopyRecord::*path = &TransferJob::CopyRecord::copyPath,
     FileId TransferJob::CopyRecord::*id = &TransferJob::CopyRecord::copyId) {
-  for (auto& [source, record] : job.Ledger.SafeToDelete) {
+  for (auto& [source, record] : ledger.SafeToDelete) {
     if (record.*path != from)
       continue;
     const FileId before = record.*id;
     record.*path = to;
     record.*id = IdentityAfterRename(before, to);
-    if (const auto written = job.Ledger.WrittenFiles.find(before);
-        written != job.Ledger.WrittenFiles.end()) {
+    if (const auto written = ledger.WrittenFiles.find(before);
+        written != ledger.WrittenFiles.end()) {
       std::string writtenSource = std::move(written->second);
-      job.Ledger.WrittenFiles.erase(written);
-      job.Ledger.WrittenFiles[record.*id] = std::move(writtenSource);
+      ledger.WrittenFiles.erase(written);
+      ledger.WrittenFiles[record.*id] = std::move(writtenSource);
     }
   }
 }
 
 // A destination that the run wrote before for another source is about to be replaced: that
 // source's bytes are no longer there, so it must stay.
-void ForgetReplacedCopy(TransferJob& job, const FileId& destId) {
-  const auto written = job.Ledger.WrittenFiles.find(destId);
-  if (written == job.Ledger.WrittenFiles.end())
+void ForgetReplacedCopy(TransferJob::RunLedger& ledger, const FileId& destId) {
+  const auto written = ledger.WrittenFiles.find(destId);
+  if (written == ledger.WrittenFiles.end())
     return;
-  job.Ledger.SafeToDelete.erase(written->second);
-  job.Ledger.WrittenFiles.erase(written);
+  ledger.SafeToDelete.erase(written->second);
+  ledger.WrittenFiles.erase(written);
 }
 
 // In the overwrite mode, whether the file at destPath stays: the source itself, or a picture of
 // the walked tree that this run did not write.
-bool OverwriteKeeps(const TransferJob& job, const std::string& destPath, const FileId& destId,
-                    const FileId& sourceId) {
+bool OverwriteKeeps(const TransferJob::RunLedger& ledger, const std::string& destPath,
+                    const FileId& destId, const FileId& sourceId) {
   if (destId == sourceId)
     return true;
-  if (job.Ledger.WrittenFiles.count(destId))
+  if (ledger.WrittenFiles.count(destId))
     return false;
-  return job.Ledger.SourceRootId && IsAtOrBelow(destPath, *job.Ledger.SourceRootId);
+  return ledger.SourceRootId && IsAtOrBelow(destPath, *ledger.SourceRootId);
 }
 
 // Applies the collision mode to destPath. A destination that is the source itself, or a
@@ -67,33 +67,33 @@ bool OverwriteKeeps(const TransferJob& job, const std::string& destPath, const F
 // safe to delete only when its bytes are in another file. In the compare mode a picture to
 // turn is the same picture as a file that holds its source's bytes or the turned bytes it
 // would write (sameAsTurned tells which was found).
-Collision Settle(TransferJob& job, const TransferParams& p, const std::string& source,
-                 SourceIdentity& sourceId, const JpegTransform* turn, std::string& destPath,
-                 std::string& sameBytes, bool& sameAsTurned, const Shot* shot) {
+Collision Settle(TransferJob::RunLedger& ledger, TransferLog& log, const TransferParams& p,
+                 const std::string& source, SourceIdentity& sourceId, const JpegTransform* turn,
+                 std::string& destPath, std::string& sameBytes, bool& sameAsTurned,
+                 const Shot* shot) {
   if (p.OverWrite == CollisionMode::kSkip)
     return LookUpPath(destPath) != PathKind::kNone ? Collision::kSkip : Collision::kTransfer;
   if (p.OverWrite == CollisionMode::kOverwrite) {
     const auto destId = IdentityOf(destPath);
     if (!destId)
       return Collision::kTransfer;
-    if (OverwriteKeeps(job, destPath, *destId, sourceId.get()))
+    if (OverwriteKeeps(ledger, destPath, *destId, sourceId.get()))
       return Collision::kSkip;
-    if (job.Ledger.WrittenFiles.count(*destId))
-      ForgetReplacedCopy(job, *destId);
+    if (ledger.WrittenFiles.count(*destId))
+      ForgetReplacedCopy(ledger, *destId);
     return Collision::kTransfer;
   }
-  const auto onRenamed = [&job](const std::string& from, const std::string& to) {
-    job.Ledger.RenamedCopies[from] = to;
-    FollowRenamedCopy(job, from, to);
-    if (job.Ledger.Backup) {
-      const auto [backupFrom, backupTo] = job.Ledger.Backup->FollowRename(from, to);
+  const auto onRenamed = [&ledger, &log](const std::string& from, const std::string& to) {
+    ledger.RenamedCopies[from] = to;
+    FollowRenamedCopy(ledger, from, to);
+    if (ledger.Backup) {
+      const auto [backupFrom, backupTo] = ledger.Backup->FollowRename(from, to);
       if (!backupFrom.empty())
-        FollowRenamedCopy(job, backupFrom, backupTo, &TransferJob::CopyRecord::backupPath,
+        FollowRenamedCopy(ledger, backupFrom, backupTo, &TransferJob::CopyRecord::backupPath,
                           &TransferJob::CopyRecord::backupId);
     }
     // The log named the file under its plain name: it says where the file is now.
-    job.Log.Append(
-        ArrowLine(UiText("TransferLog", "名前の変更：同名ファイルに番号を付与"), from, to));
+    log.Append(ArrowLine(UiText("TransferLog", "名前の変更：同名ファイルに番号を付与"), from, to));
   };
   const auto isSame = [&](const std::string& there) {
     if (FilesEqual(source, there))
@@ -153,19 +153,21 @@ std::optional<std::vector<unsigned char>> TurnedPictureOf(const std::string& pat
 
 }  // namespace
 
-Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
+Settlement SettleCollision(TransferJob::RunLedger& ledger, TransferLog& log,
+                           const TransferParams& p, const std::string& source,
                            SourceIdentity& sourceId, const JpegTransform* turn,
                            std::string destPath, const Shot* shot) {
   Settlement settled;
-  settled.collision = Settle(job, p, source, sourceId, turn, destPath, settled.sameBytes,
+  settled.collision = Settle(ledger, log, p, source, sourceId, turn, destPath, settled.sameBytes,
                              settled.sameAsTurned, shot);
   settled.destPath = std::move(destPath);
   return settled;
 }
 
-void SettleShotNames(TransferJob& job, Shot& shot, const TransferParams& p, const std::string& path,
-                     const std::string& destPath, const std::string& destFolder,
-                     const std::vector<std::string>& shotFiles, const JpegTransform* turned) {
+void SettleShotNames(const TransferJob::RunLedger& ledger, Shot& shot, const TransferParams& p,
+                     const std::string& path, const std::string& destPath,
+                     const std::string& destFolder, const std::vector<std::string>& shotFiles,
+                     const JpegTransform* turned) {
   shot.namesSettled = true;
   // Each file under the plain name: the shot's new name with its own extension, or its own.
   std::vector<ShotFile> files;
@@ -183,7 +185,7 @@ void SettleShotNames(TransferJob& job, Shot& shot, const TransferParams& p, cons
         return LookUpPath(file.dest) != PathKind::kNone;
       const auto destId = IdentityOf(file.dest);
       const auto sourceId = IdentityOf(file.source);
-      return destId && sourceId && OverwriteKeeps(job, file.dest, *destId, *sourceId);
+      return destId && sourceId && OverwriteKeeps(ledger, file.dest, *destId, *sourceId);
     });
     return;
   }

@@ -53,7 +53,8 @@ struct Settlement {
 // it would write; a member of a shot whose number is chosen takes that number where it can.
 // A copy of the run that the compare mode renames keeps its record, and the log says where it
 // went.
-Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std::string& source,
+Settlement SettleCollision(TransferJob::RunLedger& ledger, TransferLog& log,
+                           const TransferParams& p, const std::string& source,
                            SourceIdentity& sourceId, const JpegTransform* turn,
                            std::string destPath, const Shot* shot);
 
@@ -64,8 +65,9 @@ Settlement SettleCollision(TransferJob& job, const TransferParams& p, const std:
 // file's, ready; the others' are made only where a name holds another file). In every mode:
 // whether a picture or movie of the shot will stay for a taken name, which keeps its sidecars
 // on the card too (an XMP never lands beside another picture).
-void SettleShotNames(TransferJob& job, Shot& shot, const TransferParams& p, const std::string& path,
-                     const std::string& destPath, const std::string& destFolder,
-                     const std::vector<std::string>& shotFiles, const JpegTransform* turned);
+void SettleShotNames(const TransferJob::RunLedger& ledger, Shot& shot, const TransferParams& p,
+                     const std::string& path, const std::string& destPath,
+                     const std::string& destFolder, const std::vector<std::string>& shotFiles,
+                     const JpegTransform* turned);
 
 }  // namespace lumidrop

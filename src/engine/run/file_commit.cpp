@@ -12,10 +12,13 @@ constexpr int kCommitAttempts = 20;
 
 }  // namespace
 
-CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::string& path,
+CommitResult CommitFile(TransferJob::RunLedger& ledger, TransferLog& log, const FileInHand& file,
                         SourceIdentity& sourceId, const FilePlan& plan,
-                        const std::string& chosenPath, PrefetchedFile* ahead,
-                        PrefetchedFile* prepared, bool turn, Shot* shot, bool remember) {
+                        const std::string& chosenPath, PrefetchedFile* prepared, bool turn,
+                        bool remember) {
+  const TransferParams& p = file.p;
+  const std::string& path = file.path;
+  PrefetchedFile* ahead = file.ahead;
   // The copy is committed without replacing a name that appeared since it was chosen (another
   // import into the same folder): the collision is then settled again.
   CommitResult result;
@@ -27,7 +30,7 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
   const TransferParams* mode = &p;
   // The bytes written go into the run's certificate with their digest: made ahead on a codec
   // thread where it could be, else here as they are written.
-  ImportCertificate* certificate = job.Ledger.Certificate.get();
+  ImportCertificate* certificate = ledger.Certificate.get();
   const std::string* sourceDigest = nullptr;
   const std::string* turnedDigest = nullptr;
   if (prepared)
@@ -42,11 +45,11 @@ CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::st
              (digestBeside || !ahead->sourceSha256.empty())) {
     sourceDigest = &ahead->sourceSha256;
   }
-  Sha256* hash = certificate && !sourceDigest ? job.Ledger.CommitHash.get() : nullptr;
+  Sha256* hash = certificate && !sourceDigest ? ledger.CommitHash.get() : nullptr;
   for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
-    Settlement settled =
-        SettleCollision(job, *mode, path, sourceId, turn && prepared ? &prepared->turned : nullptr,
-                        chosenPath, attempt == 0 ? shot : nullptr);
+    Settlement settled = SettleCollision(ledger, log, *mode, path, sourceId,
+                                         turn && prepared ? &prepared->turned : nullptr, chosenPath,
+                                         attempt == 0 ? file.shot : nullptr);
     result.collision = settled.collision;
     result.destPath = std::move(settled.destPath);
     result.sameBytes = std::move(settled.sameBytes);

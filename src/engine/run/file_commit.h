@@ -6,6 +6,7 @@
 
 #include "base/file_identity.h"
 #include "engine/run/collision_settle.h"
+#include "engine/run/file_in_hand.h"
 #include "engine/run/file_plan.h"
 #include "engine/run/prefetched_file.h"
 #include "engine/run/shot.h"
@@ -32,9 +33,9 @@ struct CommitResult {
 // or the turned picture (prepared: its turn, made ahead or here) through a hidden file renamed
 // to its name without replacing one that appeared meanwhile; such a name is settled again in
 // the compare mode, a few times at most. remember asks for the new file's identity.
-CommitResult CommitFile(TransferJob& job, const TransferParams& p, const std::string& path,
+CommitResult CommitFile(TransferJob::RunLedger& ledger, TransferLog& log, const FileInHand& file,
                         SourceIdentity& sourceId, const FilePlan& plan,
-                        const std::string& chosenPath, PrefetchedFile* ahead,
-                        PrefetchedFile* prepared, bool turn, Shot* shot, bool remember);
+                        const std::string& chosenPath, PrefetchedFile* prepared, bool turn,
+                        bool remember);
 
 }  // namespace lumidrop

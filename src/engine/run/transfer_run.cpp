@@ -186,7 +186,7 @@ FileOutcome TransferOneFile(TransferJob& job, const FileInHand& file) {
     }
   }
   if (shot && !shot->namesSettled && names)
-    SettleShotNames(job, *shot, p, path, destPath, destFolder, file.shotFiles,
+    SettleShotNames(job.Ledger, *shot, p, path, destPath, destFolder, file.shotFiles,
                     turn && prepared ? &prepared->turned : nullptr);
   // A sidecar stays with its shot's picture or movie that stays for a taken name: it would
   // describe another picture there.
@@ -208,7 +208,7 @@ FileOutcome TransferOneFile(TransferJob& job, const FileInHand& file) {
   // The new file's identity is looked up only where it is remembered (below).
   const bool remember = destInsideSource || job.RecordSafeToDelete;
   const CommitResult committed =
-      CommitFile(job, p, path, sourceId, plan, destPath, ahead, prepared, turn, shot, remember);
+      CommitFile(job.Ledger, job.Log, file, sourceId, plan, destPath, prepared, turn, remember);
   // The second copy is made of what the save folder now holds: the copy just written, or the
   // file found there with the source's bytes.
   BackupCopy backup;
