@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "settings/extension_lists.h"
@@ -44,6 +45,20 @@ constexpr DeletionMode DeletionModeOf(int stored) {
   return stored == 1   ? DeletionMode::kAsk
          : stored == 2 ? DeletionMode::kWithoutAsking
                        : DeletionMode::kKeep;
+}
+
+// How a transfer is confirmed; stored as ShowConfirm: 0, 1, 2. Nothing for any other value: a
+// card is then not transferred at all.
+enum class ConfirmMode {
+  kNone,      // a notice, and the transfer starts
+  kSimple,    // the simple confirmation window
+  kExtended,  // the window that lets this transfer's settings be changed
+};
+
+constexpr std::optional<ConfirmMode> ConfirmModeOf(int stored) {
+  if (stored < 0 || stored > 2)
+    return std::nullopt;
+  return static_cast<ConfirmMode>(stored);
 }
 
 // A stored switch: 1 is on, any other value off.

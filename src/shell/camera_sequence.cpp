@@ -123,8 +123,8 @@ class CameraWindowReadIn final : public ReadInSource {
 }  // namespace
 
 bool RunCameraSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
-                       const DetectedCamera& camera, int mode, const std::string& headline,
-                       DesktopNotifier* notifier) {
+                       const DetectedCamera& camera, std::optional<ConfirmMode> mode,
+                       const std::string& headline, DesktopNotifier* notifier) {
   CameraWindowReadIn readIn(app, camera);
   if (readIn.ShowOpenError())
     return true;

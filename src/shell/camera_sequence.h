@@ -16,7 +16,7 @@ class DesktopNotifier;
 // card is, and deleted through the camera. A camera that cannot be opened is an error box.
 // False when it holds no target file (then nothing else was shown).
 bool RunCameraSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
-                       const DetectedCamera& camera, int mode, const std::string& headline,
-                       DesktopNotifier* notifier = nullptr);
+                       const DetectedCamera& camera, std::optional<ConfirmMode> mode,
+                       const std::string& headline, DesktopNotifier* notifier = nullptr);
 
 }  // namespace lumidrop

@@ -40,8 +40,9 @@ void OpenOrRun(const std::string& path) {
 }  // namespace
 
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
-                         const std::string& givenSourceDir, int mode, const std::string& headline,
-                         ReadInSource* readIn, DesktopNotifier* notifier) {
+                         const std::string& givenSourceDir, std::optional<ConfirmMode> mode,
+                         const std::string& headline, ReadInSource* readIn,
+                         DesktopNotifier* notifier) {
   TransferProgressDialog progress;
   const int count = readIn ? readIn->Count()
                            : CountTargetFilesServingEvents(givenSourceDir, app.Exts, app.SaveDir);
@@ -62,13 +63,13 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   }
   if (TerminationRequested())
     return true;
-  if (mode == 1 && simple.exec() != ConfirmDialogBase::kStart)
+  if (mode == ConfirmMode::kSimple && simple.exec() != ConfirmDialogBase::kStart)
     return true;
-  if (mode == 2 && extended.exec() != ConfirmDialogBase::kStart)
+  if (mode == ConfirmMode::kExtended && extended.exec() != ConfirmDialogBase::kStart)
     return true;
-  if (mode < 0 || mode > 2 || TerminationRequested())
+  if (!mode || TerminationRequested())
     return true;
-  if (mode == 0)
+  if (mode == ConfirmMode::kNone)
     NoticeCardFound(notifier, headline, count);
   const AppSettings& values = extended.Settings;
 

@@ -27,14 +27,15 @@ class ReadInSource {
   virtual std::string Shown(const std::string& text) const = 0;
 };
 
-// One source folder the whole way: count, confirmation (mode 0 none, 1 simple, 2 extended),
+// One source folder the whole way: count, confirmation (mode; nothing: no transfer at all),
 // transfer behind the progress window, outcome message or deletion, the log window and the
 // after-transfer action, each step told to the desktop's notifications with a notifier (the card
 // only where no window shows it). Reads the settings, never changes them. False only when the
 // folder holds no target file (then nothing was shown). With readIn, sourceDir is unused: the files
 // are read in after the confirmation, and deleted through it.
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
-                         const std::string& sourceDir, int mode, const std::string& headline,
-                         ReadInSource* readIn = nullptr, DesktopNotifier* notifier = nullptr);
+                         const std::string& sourceDir, std::optional<ConfirmMode> mode,
+                         const std::string& headline, ReadInSource* readIn = nullptr,
+                         DesktopNotifier* notifier = nullptr);
 
 }  // namespace lumidrop

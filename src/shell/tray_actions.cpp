@@ -84,10 +84,14 @@ void TrayActions::FillMenu(QMenu& menu) const {
 
 void TrayActions::Sync(const AppSettings& s, bool ready) {
   const std::map<int, bool> checked = {
-      {kCmdConfirmNone, s.ShowConfirm == 0},     {kCmdConfirmSimple, s.ShowConfirm == 1},
-      {kCmdConfirmExtended, s.ShowConfirm == 2}, {kCmdShowResult, IsOn(s.ShowResult)},
-      {kCmdWatchDrive, IsOn(s.WatchDrive)},      {kCmdOnlyDcf, IsOn(s.OnlyDCF)},
-      {kCmdDirTransfer, IsOn(s.DirTransfer)},    {kCmdChangeFilename, IsOn(s.ChangeFilename)},
+      {kCmdConfirmNone, ConfirmModeOf(s.ShowConfirm) == ConfirmMode::kNone},
+      {kCmdConfirmSimple, ConfirmModeOf(s.ShowConfirm) == ConfirmMode::kSimple},
+      {kCmdConfirmExtended, ConfirmModeOf(s.ShowConfirm) == ConfirmMode::kExtended},
+      {kCmdShowResult, IsOn(s.ShowResult)},
+      {kCmdWatchDrive, IsOn(s.WatchDrive)},
+      {kCmdOnlyDcf, IsOn(s.OnlyDCF)},
+      {kCmdDirTransfer, IsOn(s.DirTransfer)},
+      {kCmdChangeFilename, IsOn(s.ChangeFilename)},
       {kCmdAutoRotate, IsOn(s.AutoRotate)}};
   for (const auto& [command, action] : actions_) {
     // Set only where they change: a host is sent every change over D-Bus.

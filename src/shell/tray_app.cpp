@@ -134,14 +134,15 @@ void TrayApp::CheckDrives() {
         offered = true;
         emit stateChanged();  // busy now
         RunTransferSequence(Settings, store_, DetectedCardCaption(), sourceDir,
-                            Settings.ShowConfirm, DetectedCardHeadline(volumeName), nullptr,
-                            &notifier_);
+                            ConfirmModeOf(Settings.ShowConfirm), DetectedCardHeadline(volumeName),
+                            nullptr, &notifier_);
       },
       [this, &offered](const DetectedCamera& camera) {
         offered = true;
         emit stateChanged();
-        RunCameraSequence(Settings, store_, DetectedCardCaption(), camera, Settings.ShowConfirm,
-                          DetectedCardHeadline(camera.model), &notifier_);
+        RunCameraSequence(Settings, store_, DetectedCardCaption(), camera,
+                          ConfirmModeOf(Settings.ShowConfirm), DetectedCardHeadline(camera.model),
+                          &notifier_);
       });
   if (offered)
     emit stateChanged();  // free again, and the settings the dialog may have changed
@@ -281,8 +282,9 @@ void TrayApp::ImportFromFolder() {
   if (!folder.isEmpty()) {
     const int fileDelete = Settings.FileDelete;
     Settings.FileDelete = 1;  // an import always offers to ask before deleting
-    const bool found = RunTransferSequence(Settings, store_, ImportCaption(), folder.toStdString(),
-                                           2, ImportHeadline(), nullptr, &notifier_);
+    const bool found =
+        RunTransferSequence(Settings, store_, ImportCaption(), folder.toStdString(),
+                            ConfirmMode::kExtended, ImportHeadline(), nullptr, &notifier_);
     Settings.FileDelete = fileDelete;
     if (!found && !TerminationRequested()) {
       QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(ImportCaption()),
