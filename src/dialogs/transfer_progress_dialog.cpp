@@ -61,17 +61,11 @@ void TransferProgressDialog::SetTransferParams(const TransferParams& params) {
 }
 
 int TransferProgressDialog::RunProgressDialog() {
-  job_.Progress.TransferredCount = 0;
-  job_.Progress.SkippedCount = 0;
-  job_.Progress.FailedCount = 0;
-  job_.Progress.UnreadableCount = 0;
+  job_.Progress.Reset();
   job_.DestFolders.clear();
   job_.Log.Clear();
   job_.Ledger.SafeToDelete.clear();
   job_.Progress.Finished = 0;
-  job_.Progress.DoneBytes = 0;
-  job_.Progress.FileBytes = 0;
-  job_.Progress.FileDoneBytes = 0;
   job_.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {""}),
                           FillText(UiText("TransferLog", "転送先：%1"), {""}));
   rate_ = {};

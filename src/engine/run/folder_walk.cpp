@@ -36,7 +36,7 @@ FolderWalk::FolderWalk(TransferJob& job, const TransferParams& params)
   }
 }
 
-bool FolderWalk::ReachesMinimumSize(const std::string& name) {
+bool FolderWalk::ReachesMinimumSize(const std::string& name, const struct stat& status) {
   const std::vector<std::string>& members = ShotOf(name);
   if (members.empty())
     return true;
@@ -48,9 +48,10 @@ bool FolderWalk::ReachesMinimumSize(const std::string& name) {
     ShotMemberSize& size = sizes.emplace_back();
     size.name = member.substr(member.rfind('/') + 1);
     // A file that cannot be looked at, or is no regular file, is left to the run's own checks.
-    struct stat st;
-    if (::lstat(member.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      size.size = static_cast<std::uint64_t>(st.st_size);
+    struct stat other;
+    const struct stat* st = size.name == name ? &status : &other;
+    if ((st == &status || ::lstat(member.c_str(), &other) == 0) && S_ISREG(st->st_mode))
+      size.size = static_cast<std::uint64_t>(st->st_size);
   }
   known->second = ShotReachesMinimumSize(sizes, params_.MinFileSize);
   return known->second;
@@ -99,7 +100,7 @@ void FolderWalk::Fill() {
       entry.target = false;  // it became a link since it was listed
       continue;
     }
-    if (!entry.found || !ReachesMinimumSize(entry.name))
+    if (!entry.found || !ReachesMinimumSize(entry.name, entry.status))
       continue;
     entry.prefetched = std::make_shared<PrefetchedFile>();
     if (job_.Ledger.Pool && (autoRotate || job_.WriteCertificate) &&

@@ -54,8 +54,9 @@ class FolderWalk {
   const std::vector<std::string>& ShotOf(const std::string& name) { return shots_[name]; }
 
   // Whether the shot of name travels by the run's minimum size: decided once for all its files,
-  // when the first of them comes up.
-  bool ReachesMinimumSize(const std::string& name);
+  // when the first of them comes up (status: that file's own, already looked at; only the
+  // shot's other files are looked at here).
+  bool ReachesMinimumSize(const std::string& name, const struct stat& status);
 
   // The next entry in listing order; nothing at the end.
   AheadEntry* Next();

@@ -188,23 +188,21 @@ FileOutcome TransferOneFile(TransferJob& job, const FileInHand& file) {
   if (shot && !shot->namesSettled && names)
     SettleShotNames(job.Ledger, *shot, p, path, destPath, destFolder, file.shotFiles,
                     turn && prepared ? &prepared->turned : nullptr);
+  // The window names the file as its copy starts, beside the bytes it counts (a collision may
+  // still give it another name, which its log line and the labels then say).
+  job.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {path}),
+                         FillText(UiText("TransferLog", "転送先：%1"), {destPath}));
   // A sidecar stays with its shot's picture or movie that stays for a taken name: it would
   // describe another picture there.
   if (shot && shot->pictureNameTaken && IsSidecarName(file.name)) {
     const PassReason reason = LookUpPath(destPath) != PathKind::kNone
                                   ? PassReason::kNameTaken
                                   : PassReason::kPictureNameTaken;
-    job.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {path}),
-                           FillText(UiText("TransferLog", "転送先：%1"), {destPath}));
     job.Log.Append(PassLine(reason, path, destPath));
     CountPassed(job.Progress, reason);
     ++job.Progress.ProcessedCount;
     return FileOutcome::kDone;
   }
-  // The window names the file as its copy starts, beside the bytes it counts (a collision may
-  // still give it another name, which its log line and the labels then say).
-  job.Progress.SetLabels(FillText(UiText("TransferLog", "転送元：%1"), {path}),
-                         FillText(UiText("TransferLog", "転送先：%1"), {destPath}));
   // The new file's identity is looked up only where it is remembered (below).
   const bool remember = destInsideSource || job.RecordSafeToDelete;
   const CommitResult committed =
@@ -292,7 +290,7 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
           job.Ledger.WrittenFiles.count(IdentityOf(entry.path, st)))
         continue;
       // A shot travels whole or stays whole by its size (a sidecar weighs nothing beside it).
-      if (!ahead.ReachesMinimumSize(entry.name)) {
+      if (!ahead.ReachesMinimumSize(entry.name, st)) {
         PassOver(job, entry.path, st, PassReason::kBelowMinimum);
         continue;
       }
