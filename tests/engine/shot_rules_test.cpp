@@ -31,6 +31,7 @@ struct CardFile {
 // What becomes of one card file: the head of its log line.
 enum class Fate {
   kCopied,            // "ファイル転送  …  -->  …"
+  kNotChosen,         // "スキップ：選択されていないファイル  …"
   kBelowMinimum,      // "スキップ：最小サイズ未満  …"
   kNameTaken,         // "スキップ：同名ファイルが存在  …  -->  …"
   kPictureNameTaken,  // "スキップ：同じ撮影の画像が同名ファイルのため転送されず  …  -->  …"
@@ -48,6 +49,8 @@ struct ShotCase {
   std::vector<std::string> saved;     // the save folder afterwards
   int transferred = 0, skipped = 0, failed = 0;
   std::vector<std::string> leftOnCard;  // after the deletion
+  // The card names the user chose before the run; none: no choice.
+  std::optional<std::vector<std::string>> chosen;
 };
 
 constexpr size_t kKiB = 1024;
@@ -56,6 +59,8 @@ std::string LineOf(Fate fate, const std::string& source, const std::string& dest
   switch (fate) {
     case Fate::kCopied:
       return "ファイル転送  " + source + "  -->  " + dest;
+    case Fate::kNotChosen:
+      return "スキップ：選択されていないファイル  " + source;
     case Fate::kBelowMinimum:
       return "スキップ：最小サイズ未満  " + source;
     case Fate::kNameTaken:
@@ -97,7 +102,8 @@ const std::vector<ShotCase>& Cases() {
        3,
        0,
        0,
-       {}},
+       {},
+       std::nullopt},
       {"a small movie travels with its HEIC",
        {{"IMG_0002.HEIC", 3 * kKiB}, {"IMG_0002.MOV", kKiB}},
        2,
@@ -108,7 +114,8 @@ const std::vector<ShotCase>& Cases() {
        2,
        0,
        0,
-       {}},
+       {},
+       std::nullopt},
       {"a shot all of whose files are small stays whole, each with its line",
        {{"IMG_0003.AAE", 100}, {"IMG_0003.JPG", kKiB}, {"IMG_0003.MOV", kKiB}},
        2,
@@ -121,7 +128,8 @@ const std::vector<ShotCase>& Cases() {
        0,
        3,
        0,
-       {"IMG_0003.AAE", "IMG_0003.JPG", "IMG_0003.MOV"}},
+       {"IMG_0003.AAE", "IMG_0003.JPG", "IMG_0003.MOV"},
+       std::nullopt},
       {"always skip: the JPEG's name is taken, the sidecars before and after it stay",
        {{"IMG_0004.AAE", 100},
         {"IMG_0004.CR2", 3 * kKiB},
@@ -138,7 +146,8 @@ const std::vector<ShotCase>& Cases() {
        1,
        3,
        0,
-       {"IMG_0004.AAE", "IMG_0004.CR2", "IMG_0004.JPG", "IMG_0004.XMP"}},
+       {"IMG_0004.AAE", "IMG_0004.CR2", "IMG_0004.JPG", "IMG_0004.XMP"},
+       std::nullopt},
       {"always skip: a sidecar whose own name is taken too says so",
        {{"IMG_0005.JPG", 3 * kKiB}, {"IMG_0005.XMP", 100}},
        0,
@@ -149,7 +158,8 @@ const std::vector<ShotCase>& Cases() {
        0,
        2,
        0,
-       {"IMG_0005.JPG", "IMG_0005.XMP"}},
+       {"IMG_0005.JPG", "IMG_0005.XMP"},
+       std::nullopt},
       {"compare: the shot takes one number, its sidecar with it",
        {{"IMG_0006.CR2", 3 * kKiB}, {"IMG_0006.JPG", 3 * kKiB}, {"IMG_0006.XMP", 100}},
        0,
@@ -162,7 +172,8 @@ const std::vector<ShotCase>& Cases() {
        3,
        0,
        0,
-       {}},
+       {},
+       std::nullopt},
       {"overwrite: the taken name is replaced, the sidecar goes",
        {{"IMG_0007.JPG", 3 * kKiB}, {"IMG_0007.XMP", 100}},
        0,
@@ -173,7 +184,8 @@ const std::vector<ShotCase>& Cases() {
        2,
        0,
        0,
-       {}},
+       {},
+       std::nullopt},
       {"a FIFO named like the JPEG fails alone and keeps its shot on the card",
        {{"IMG_0008.CR2", 3 * kKiB}, {"IMG_0008.JPG", 0, K::kFifo}, {"IMG_0009.JPG", 3 * kKiB}},
        2,
@@ -186,7 +198,8 @@ const std::vector<ShotCase>& Cases() {
        2,
        0,
        1,
-       {"IMG_0008.CR2", "IMG_0008.JPG"}},
+       {"IMG_0008.CR2", "IMG_0008.JPG"},
+       std::nullopt},
       {"an unreadable JPEG fails alone and keeps its shot on the card",
        {{"IMG_0010.CR2", 3 * kKiB},
         {"IMG_0010.JPG", 3 * kKiB, K::kUnreadable},
@@ -201,7 +214,28 @@ const std::vector<ShotCase>& Cases() {
        2,
        0,
        1,
-       {"IMG_0010.CR2", "IMG_0010.JPG"}},
+       {"IMG_0010.CR2", "IMG_0010.JPG"},
+       std::nullopt},
+      {"a chosen JPEG brings its RAW and sidecar; a shot not chosen stays, even a small one",
+       {{"IMG_0012.CR2", 3 * kKiB},
+        {"IMG_0012.JPG", 3 * kKiB},
+        {"IMG_0012.XMP", 100},
+        {"IMG_0013.JPG", 3 * kKiB},
+        {"IMG_0014.JPG", 100}},
+       2,
+       2,
+       {},
+       {{"IMG_0012.CR2", Fate::kCopied},
+        {"IMG_0012.JPG", Fate::kCopied},
+        {"IMG_0012.XMP", Fate::kCopied},
+        {"IMG_0013.JPG", Fate::kNotChosen},
+        {"IMG_0014.JPG", Fate::kNotChosen}},
+       {"IMG_0012.CR2", "IMG_0012.JPG", "IMG_0012.XMP"},
+       3,
+       2,
+       0,
+       {"IMG_0013.JPG", "IMG_0014.JPG"},
+       std::vector<std::string>{"IMG_0012.JPG"}},
   };
   return cases;
 }
@@ -245,6 +279,10 @@ TEST(ShotRules, EachShotTravelsOrStaysWholeWithItsLinesAndCounts) {
     job.Params.Figure = 2;
     job.Params.MinFileSize = c.minKiB;
     job.Ui = &ui;
+    if (c.chosen) {
+      job.Chosen.emplace();
+      for (const std::string& name : *c.chosen) job.Chosen->insert(card + "/" + name);
+    }
     job.ResetForRun();
     job.Progress.TotalCount = CountTargetFiles(card, job.Params.Exts);
     RunTransfer(job);

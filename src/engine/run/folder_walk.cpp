@@ -100,7 +100,8 @@ void FolderWalk::Fill() {
       entry.target = false;  // it became a link since it was listed
       continue;
     }
-    if (!entry.found || !ReachesMinimumSize(entry.name, entry.status))
+    // Nothing of a file that does not travel is read ahead.
+    if (!entry.found || !IsChosen(entry.name) || !ReachesMinimumSize(entry.name, entry.status))
       continue;
     entry.prefetched = std::make_shared<PrefetchedFile>();
     if (job_.Ledger.Pool && (autoRotate || job_.WriteCertificate) &&

@@ -53,6 +53,9 @@ class FolderWalk {
   // its name without the extension, in name order.
   const std::vector<std::string>& ShotOf(const std::string& name) { return shots_[name]; }
 
+  // Whether the shot of name is among those the user chose (every shot without a choice).
+  bool IsChosen(const std::string& name) { return ShotIsChosen(job_.Chosen, ShotOf(name)); }
+
   // Whether the shot of name travels by the run's minimum size: decided once for all its files,
   // when the first of them comes up (status: that file's own, already looked at; only the
   // shot's other files are looked at here).

@@ -39,8 +39,17 @@ bool ShotReachesMinimumSize(const std::vector<ShotMemberSize>& members, int minF
   });
 }
 
+bool ShotIsChosen(const std::optional<ChosenFiles>& chosen,
+                  const std::vector<std::string>& members) {
+  if (!chosen)
+    return true;
+  return std::any_of(members.begin(), members.end(),
+                     [&](const std::string& member) { return chosen->count(member) != 0; });
+}
+
 bool IsFailure(PassReason reason) {
   switch (reason) {
+    case PassReason::kNotChosen:
     case PassReason::kBelowMinimum:
     case PassReason::kImportedBefore:
     case PassReason::kNameTaken:
@@ -58,6 +67,8 @@ bool IsFailure(PassReason reason) {
 
 std::string PassLine(PassReason reason, const std::string& source, const std::string& dest) {
   switch (reason) {
+    case PassReason::kNotChosen:
+      return FillText(UiText("TransferLog", "スキップ：選択されていないファイル  %1"), {source});
     case PassReason::kBelowMinimum:
       return FillText(UiText("TransferLog", "スキップ：最小サイズ未満  %1"), {source});
     case PassReason::kImportedBefore:

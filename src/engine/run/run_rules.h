@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lumidrop {
@@ -39,9 +40,19 @@ struct ShotMemberSize {
 // any of them does.
 bool ShotReachesMinimumSize(const std::vector<ShotMemberSize>& members, int minFileSize);
 
+// The files a user chose before the run, by their paths on the card: a shot travels when any
+// of its files was chosen (a chosen JPEG brings its RAW and its sidecars).
+using ChosenFiles = std::unordered_set<std::string>;
+
+// Whether a shot (its files' paths, in name order) travels by the choice; every shot does
+// where there is no choice.
+bool ShotIsChosen(const std::optional<ChosenFiles>& chosen,
+                  const std::vector<std::string>& members);
+
 // Why a target file does not travel.
 enum class PassReason {
   // Skipped: the file stays on the card and the run is not the worse for it.
+  kNotChosen,         // its shot was not among those the user chose
   kBelowMinimum,      // its shot has no picture or movie of the minimum size
   kImportedBefore,    // the ledger holds it as imported from this card
   kNameTaken,         // its name at the destination is taken

@@ -17,6 +17,7 @@
 #include "base/disk_read_back.h"
 #include "base/file_identity.h"
 #include "base/sha256.h"
+#include "engine/run/run_rules.h"
 #include "engine/run/stills_zones.h"
 #include "engine/run/transfer_log.h"
 #include "engine/run/transfer_params.h"
@@ -123,6 +124,8 @@ struct RunOptions {
   // size and time, is skipped.
   CardIdentity Card;
   bool NewOnly = false;
+  // The files the user chose to import; without a choice every shot travels.
+  std::optional<ChosenFiles> Chosen;
   // Why the program could not open the ledger, for the run's log; empty when it could.
   std::string ImportsProblem;
   // Whether copies are read back while the run goes on, for a deletion that may follow; the

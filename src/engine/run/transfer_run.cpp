@@ -264,6 +264,12 @@ FolderOutcome TransferFolder(TransferJob& job, const TransferParams& params) {
     }
     if (!entry.target)
       continue;
+    // A shot the user did not choose is not opened.
+    if (!ahead.IsChosen(entry.name)) {
+      const struct stat none {};
+      PassOver(job, entry.path, entry.found ? entry.status : none, PassReason::kNotChosen);
+      continue;
+    }
     // Looked at again as the run reaches it: what was read ahead may have been renamed, replaced
     // or written by this run since (a folder imported into itself).
     struct stat st {};
