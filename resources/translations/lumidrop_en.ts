@@ -584,6 +584,18 @@ Only the files read are transferred; the files of the same shot as an unread fil
         <translation>Name the source folder.</translation>
     </message>
     <message>
+        <source>一覧のファイルを読めません: %1 (%2)</source>
+        <translation>Cannot read the list: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>このオプションは値を取りません: %1</source>
+        <translation>This option takes no value: %1</translation>
+    </message>
+    <message>
+        <source>--list と --files-from は同時に指定できません.</source>
+        <translation>--list and --files-from cannot be given together.</translation>
+    </message>
+    <message>
         <source>使い方: lumidrop-import [オプション] 転送元フォルダ
        lumidrop-import [オプション] --camera ポート [--camera-model 機種]
        lumidrop-import --verify 保存フォルダ
@@ -614,6 +626,12 @@ Only the files read are transferred; the files of the same shot as an unread fil
   --camera-model NAME     カメラの機種名 (libgphoto2 のドライバ名; 既定は自動検出)
   --new-only 0|1          1: 取り込みの記録にある, 同じカードの同じ大きさ・日時のファイルは
                           転送しない (保存先で移動・削除したファイルも戻さない)
+  --list                  転送はせず, 転送するはずの撮影を 1 行ずつ表示する:
+                          撮影日時&lt;TAB&gt;new|imported&lt;TAB&gt;パス[&lt;TAB&gt;パス…]
+                          (パスはカードの最上位からの相対パス)
+  --files-from FILE       FILE (- は標準入力) に 1 行ずつ書かれたパスの撮影だけを
+                          転送する (--list の行もそのまま使える). 同じ撮影の
+                          ファイルも一緒に転送する
   --forget-card DIR       転送はせず, DIR のカードの取り込みの記録を消す
   --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 (転送ごとの
                           SHA-256) で, 取り込んだファイルが見つかり内容が変わっていないか
@@ -658,6 +676,12 @@ Lumidrop&apos;s settings apply; these options change them for this transfer only
   --new-only 0|1          1: do not transfer files of the same card with the same size and
                           time that the import record holds (files moved or deleted in the
                           save folder do not come back)
+  --list                  no transfer: print the shots a transfer would take, one a line:
+                          TIME&lt;TAB&gt;new|imported&lt;TAB&gt;PATH[&lt;TAB&gt;PATH...]
+                          (paths relative to the card&apos;s top folder)
+  --files-from FILE       transfer only the shots of the paths listed in FILE, one a line
+                          (- for standard input; lines of --list are taken as they are);
+                          the other files of their shots go with them
   --forget-card DIR       no transfer: remove the import record of the card in DIR
   --verify DIR            no transfer: check with the records in DIR/.lumidrop/ (SHA-256
                           per transfer) that the imported files are there and unchanged;
@@ -670,6 +694,10 @@ the database Lumidrop uses (without a terminal, the EXIF names are used as they 
 Ctrl-C stops the transfer (the file in hand is finished).
 Exit status: 0 success, 1 errors, 2 wrong usage, 130 cancelled.
 </translation>
+    </message>
+    <message>
+        <source>転送元にない, または転送対象でないファイルです: %1</source>
+        <translation>Not a file to transfer in the source: %1</translation>
     </message>
 </context>
 <context>
@@ -1070,6 +1098,10 @@ Its contents were kept in %2.</translation>
     <message>
         <source>%1 中 %2 のファイルの転送に失敗しました.</source>
         <translation>%2 of %1 files failed to transfer.</translation>
+    </message>
+    <message>
+        <source>スキップ：選択されていないファイル  %1</source>
+        <translation>Skipped: not chosen  %1</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include "app/console_questions.h"
 #include "app/console_transfer_ui.h"
 #include "app/import_options.h"
+#include "app/shot_list_command.h"
 #include "app/verify_command.h"
 #include "base/text_translation.h"
 #include "engine/run/run_rules.h"
@@ -154,6 +155,44 @@ int main(int argc, char** argv) {
                           {setup.ledgerPath, setup.ledgerProblem})
                      .c_str());
 
+  CatalogueRules rules;
+  rules.exts = job.Params.Exts;
+  rules.minFileSize = job.Params.MinFileSize;
+  rules.saveDir = job.Params.SaveDir;
+  rules.timeShiftSeconds = job.Params.TimeShiftSeconds;
+  if (options->list && !options->cameraPort) {
+    std::vector<CatalogueShot> shots = ListCardShots(job.Params.SourceDir, rules);
+    PrintShotList(shots, rules, job.Params.SourceDir, setup.ledger.get(), job.Card, stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitRunFailed;
+  }
+  // The shots a list names, each with its whole shot; a listed path not on the card is an
+  // error line, and the import of the others goes on.
+  int notOnCard = 0;
+  if (options->filesFrom && !options->cameraPort) {
+    const bool fromStdin = *options->filesFrom == "-";
+    std::FILE* in = fromStdin ? stdin : std::fopen(options->filesFrom->c_str(), "re");
+    if (!in) {
+      std::fprintf(stderr, "lumidrop-import: %s\n",
+                   FillText(UiText("ImportCommand", "一覧のファイルを読めません: %1 (%2)"),
+                            {*options->filesFrom, std::strerror(errno)})
+                       .c_str());
+      return kExitUsage;
+    }
+    ListedChoice listed =
+        ReadListedChoice(in, ListCardShots(job.Params.SourceDir, rules), job.Card, stderr);
+    if (!fromStdin)
+      std::fclose(in);
+    if (listed.readFailed) {
+      std::fprintf(stderr, "lumidrop-import: %s\n",
+                   FillText(UiText("ImportCommand", "一覧のファイルを読めません: %1 (%2)"),
+                            {*options->filesFrom, std::strerror(EIO)})
+                       .c_str());
+      return kExitUsage;
+    }
+    notOnCard = listed.notOnCard;
+    job.Chosen = std::move(listed.chosen);
+  }
+
   g_job = &job;
   if (g_interrupted)
     return kExitCancelled;
@@ -223,7 +262,7 @@ int main(int argc, char** argv) {
     if (job.Progress.KeptUnverifiedCount > 0 || job.Progress.DeletionFailedCount > 0)
       return kExitRunFailed;
   }
-  if (job.Progress.RunFailed)
+  if (job.Progress.RunFailed || notOnCard > 0)
     return kExitRunFailed;
   return camera && camera->HadProblems() ? kExitRunFailed : kExitOk;
 }

@@ -21,7 +21,7 @@ std::optional<int> ParseCount(const std::string& text, int max) {
 }
 
 struct OptionRule {
-  enum Kind { kText, kNumber, kTimeShift } kind;
+  enum Kind { kText, kNumber, kTimeShift, kFlag } kind;
   int max;  // for numbers
   std::function<void(ImportOptions&, const std::string&, int)> set;
 };
@@ -38,6 +38,8 @@ const std::map<std::string, OptionRule>& OptionTable() {
       {"--camera", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraPort = t; }}},
       {"--verify", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.verifyDir = t; }}},
       {"--forget-card", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.forgetCard = t; }}},
+      {"--list", {OptionRule::kFlag, 0, [](auto& o, auto&, int) { o.list = true; }}},
+      {"--files-from", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.filesFrom = t; }}},
       {"--new-only", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.newOnly = n; }}},
       {"--camera-model", {OptionRule::kText, 0, [](auto& o, auto& t, int) { o.cameraModel = t; }}},
       {"--sort", {OptionRule::kNumber, 1, [](auto& o, auto&, int n) { o.dirTransfer = n; }}},
@@ -93,6 +95,14 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
       error = FillText(UiText("ImportCommand", "不明なオプションです: %1"), {name});
       return std::nullopt;
     }
+    if (rule->second.kind == OptionRule::kFlag) {
+      if (value) {
+        error = FillText(UiText("ImportCommand", "このオプションは値を取りません: %1"), {name});
+        return std::nullopt;
+      }
+      rule->second.set(options, {}, 0);
+      continue;
+    }
     if (!value) {
       if (i + 1 >= args.size()) {
         error = FillText(UiText("ImportCommand", "オプションに値がありません: %1"), {name});
@@ -133,6 +143,10 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
   }
   if (options.cameraModel && !options.cameraPort) {
     error = UiText("ImportCommand", "--camera-model は --camera と一緒に指定してください.");
+    return std::nullopt;
+  }
+  if (options.list && options.filesFrom) {
+    error = UiText("ImportCommand", "--list と --files-from は同時に指定できません.");
     return std::nullopt;
   }
   if (!sourceSeen && !options.cameraPort) {
@@ -235,6 +249,12 @@ std::string ImportUsage() {
           "  --new-only 0|1          1: 取り込みの記録にある, "
           "同じカードの同じ大きさ・日時のファイルは\n"
           "                          転送しない (保存先で移動・削除したファイルも戻さない)\n"
+          "  --list                  転送はせず, 転送するはずの撮影を 1 行ずつ表示する:\n"
+          "                          撮影日時<TAB>new|imported<TAB>パス[<TAB>パス…]\n"
+          "                          (パスはカードの最上位からの相対パス)\n"
+          "  --files-from FILE       FILE (- は標準入力) に 1 行ずつ書かれたパスの撮影だけを\n"
+          "                          転送する (--list の行もそのまま使える). 同じ撮影の\n"
+          "                          ファイルも一緒に転送する\n"
           "  --forget-card DIR       転送はせず, DIR のカードの取り込みの記録を消す\n"
           "  --verify DIR            転送はせず, 保存フォルダ DIR の .lumidrop/ にある記録 "
           "(転送ごとの\n"

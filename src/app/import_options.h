@@ -23,6 +23,8 @@ struct ImportOptions {
   std::optional<std::string> verifyDir;          // --verify: check a save folder, import nothing
   std::optional<std::string> forgetCard;         // --forget-card: drop a card from the ledger
   std::optional<int> newOnly;                    // --new-only: skip files the ledger holds
+  bool list = false;                             // --list: print the shots, import nothing
+  std::optional<std::string> filesFrom;  // --files-from: import the shots listed there ("-": stdin)
 };
 
 // Parses the arguments after the program name; on bad usage returns nothing and sets error.

@@ -39,14 +39,6 @@ bool ShotReachesMinimumSize(const std::vector<ShotMemberSize>& members, int minF
   });
 }
 
-bool ShotIsChosen(const std::optional<ChosenFiles>& chosen,
-                  const std::vector<std::string>& members) {
-  if (!chosen)
-    return true;
-  return std::any_of(members.begin(), members.end(),
-                     [&](const std::string& member) { return chosen->count(member) != 0; });
-}
-
 bool IsFailure(PassReason reason) {
   switch (reason) {
     case PassReason::kNotChosen:

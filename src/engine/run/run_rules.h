@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace lumidrop {
@@ -39,15 +38,6 @@ struct ShotMemberSize {
 // or movies reaches it (its sidecars go with it however small); a shot of sidecars alone, when
 // any of them does.
 bool ShotReachesMinimumSize(const std::vector<ShotMemberSize>& members, int minFileSize);
-
-// The files a user chose before the run, by their paths on the card: a shot travels when any
-// of its files was chosen (a chosen JPEG brings its RAW and its sidecars).
-using ChosenFiles = std::unordered_set<std::string>;
-
-// Whether a shot (its files' paths, in name order) travels by the choice; every shot does
-// where there is no choice.
-bool ShotIsChosen(const std::optional<ChosenFiles>& chosen,
-                  const std::vector<std::string>& members);
 
 // Why a target file does not travel.
 enum class PassReason {

@@ -17,7 +17,7 @@
 #include "base/disk_read_back.h"
 #include "base/file_identity.h"
 #include "base/sha256.h"
-#include "engine/run/run_rules.h"
+#include "engine/run/shot_choice.h"
 #include "engine/run/stills_zones.h"
 #include "engine/run/transfer_log.h"
 #include "engine/run/transfer_params.h"

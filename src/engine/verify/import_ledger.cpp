@@ -230,21 +230,41 @@ bool ImportLedger::Flush() {
 std::optional<std::string> ImportLedger::Imported(const std::string& card,
                                                   const std::string& cardPath, std::uint64_t size,
                                                   std::int64_t modifiedNs) {
+  std::optional<Row> row = Find(card, cardPath, size, modifiedNs);
+  if (!row)
+    return std::nullopt;
+  return std::move(row->sha256);
+}
+
+std::optional<ImportLedger::Row> ImportLedger::Find(const std::string& card,
+                                                    const std::string& cardPath, std::uint64_t size,
+                                                    std::int64_t modifiedNs) {
   if (!Flush()) {
     failed_ = true;
     return std::nullopt;
   }
   SqliteStatement query(*db_,
-                        "SELECT coalesce(sha256, '') FROM imported WHERE card = ? AND "
-                        "card_path = ? AND size = ? AND modified_ns = ?");
+                        "SELECT coalesce(sha256, ''), save_path, coalesce(backup_path, ''), "
+                        "committed_at FROM imported WHERE card = ? AND card_path = ? AND "
+                        "size = ? AND modified_ns = ?");
   query.Bind(1, card)
       .Bind(2, cardPath)
       .Bind(3, static_cast<std::int64_t>(size))
       .Bind(4, modifiedNs);
-  if (query.Step())
-    return query.Text(0);
-  failed_ = failed_ || !query.Done();
-  return std::nullopt;
+  if (!query.Step()) {
+    failed_ = failed_ || !query.Done();
+    return std::nullopt;
+  }
+  Row row;
+  row.card = card;
+  row.cardPath = cardPath;
+  row.size = size;
+  row.modifiedNs = modifiedNs;
+  row.sha256 = query.Text(0);
+  row.savePath = query.Text(1);
+  row.backupPath = query.Text(2);
+  row.committedAt = query.Number(3);
+  return row;
 }
 
 bool ImportLedger::MarkVerified(const std::string& card, const std::string& cardPath,

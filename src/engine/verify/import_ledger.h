@@ -53,6 +53,10 @@ class ImportLedger {
   // imported as it is, or when the ledger could not be read (LookupFailed then tells).
   std::optional<std::string> Imported(const std::string& card, const std::string& cardPath,
                                       std::uint64_t size, std::int64_t modifiedNs);
+  // The whole row of this card file with this size and time (where it went, when); nothing as
+  // with Imported.
+  std::optional<Row> Find(const std::string& card, const std::string& cardPath, std::uint64_t size,
+                          std::int64_t modifiedNs);
   bool MarkVerified(const std::string& card, const std::string& cardPath, std::uint64_t size,
                     std::int64_t modifiedNs, std::int64_t at);
   // Forgets every row of a card; the number forgotten, -1 on an error.
