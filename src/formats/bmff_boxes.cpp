@@ -1,5 +1,7 @@
 #include "formats/bmff_boxes.h"
 
+#include <algorithm>
+
 namespace lumidrop {
 
 void ForEachBox(const ByteSource& source, std::uint64_t from, std::uint64_t to, BoxBudget& budget,
@@ -52,11 +54,12 @@ std::optional<Box> FindTopBox(const ByteSource& source, std::string_view type, B
   return FindChildBox(source, file, 0, type, budget);
 }
 
-bool StartsWithQuickTimeBox(const ByteSource& source) {
+bool StartsWithQuickTimeBox(const ByteSource& source, std::uint64_t fileSize) {
   const ByteReader bytes(source, ByteOrder::kBig);
   const std::uint32_t size = bytes.U32(0);
   const std::string type = bytes.Text(4, 4);
-  if (!bytes.ok() || (size != 1 && size < 8) || (size > source.size() && size != 1))
+  const std::uint64_t end = std::max(source.size(), fileSize);
+  if (!bytes.ok() || (size != 1 && size < 8) || (size > end && size != 1))
     return false;
   for (std::string_view first : {"moov", "mdat", "wide", "free", "skip", "pnot"})
     if (type == first)

@@ -43,7 +43,8 @@ std::optional<Box> FindChildBox(const ByteSource& source, const Box& parent, std
 std::optional<Box> FindTopBox(const ByteSource& source, std::string_view type, BoxBudget& budget);
 
 // Whether the first box of these bytes is one a QuickTime movie may begin with (a movie from
-// before the file type box, or one whose writer left it out).
-bool StartsWithQuickTimeBox(const ByteSource& source);
+// before the file type box, or one whose writer left it out). fileSize: the size of the whole
+// file where source is only its head (a first box, the picture data, may reach far past it).
+bool StartsWithQuickTimeBox(const ByteSource& source, std::uint64_t fileSize = 0);
 
 }  // namespace lumidrop

@@ -62,6 +62,7 @@ std::optional<JpegFrame> ParseFrame(std::span<const unsigned char> segment, unsi
     return std::nullopt;
   JpegFrame frame;
   frame.progressive = IsProgressiveFrame(marker);
+  frame.marker = marker;
   frame.height = segment[1] << 8 | segment[2];
   frame.width = segment[3] << 8 | segment[4];
   const size_t count = segment[5];

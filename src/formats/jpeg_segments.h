@@ -73,6 +73,10 @@ struct JpegFrame {
   int maxH = 1;
   int maxV = 1;
   bool progressive = false;
+  unsigned char marker = 0;  // SOF0 to SOF15
+  // Whether the coding is one libjpeg decodes (baseline, extended or progressive Huffman), not
+  // lossless (a RAW's sensor data) or arithmetic.
+  bool Decodable() const { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
 
   // The size of the picture's blocks in pixels (the MCU of an interleaved scan): a lossless
   // transformation moves whole blocks of this size only.

@@ -65,7 +65,7 @@ std::optional<PictureTime> ParseExifStyleTime(std::string_view text) {
   return IsCaptureTime(time) ? std::optional(time) : std::nullopt;
 }
 
-FileKind KindOfFile(std::span<const std::uint8_t> head) {
+FileKind KindOfFile(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
   if (head.size() < 12)
     return FileKind::kUnknown;
   if (head[0] == 0xFF && head[1] == 0xD8)
@@ -96,7 +96,7 @@ FileKind KindOfFile(std::span<const std::uint8_t> head) {
       StartsWith(head, 0, "GIF8"))
     return FileKind::kLibraryStill;
   // A QuickTime movie without a file type box, by the box it begins with.
-  if (StartsWithQuickTimeBox(ByteSource(head)))
+  if (StartsWithQuickTimeBox(ByteSource(head), fileSize))
     return FileKind::kIsoMovie;
   const bool programStream = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
   // Transport packets of 188 bytes, or of 192 with a time code first (AVCHD's .MTS).

@@ -77,7 +77,8 @@ bool IsCaptureTime(const PictureTime& time);
 // the text is no such date or no capture time.
 std::optional<PictureTime> ParseExifStyleTime(std::string_view text);
 
-FileKind KindOfFile(std::span<const std::uint8_t> head);
+// The kind of a file by its first bytes (fileSize: the whole file's, where head is less).
+FileKind KindOfFile(std::span<const std::uint8_t> head, std::uint64_t fileSize = 0);
 // Whether the first bytes of a file show a movie.
 inline bool IsMovieFile(std::span<const std::uint8_t> head) {
   return IsMovieKind(KindOfFile(head));

@@ -36,7 +36,7 @@ CaptureFacts WithLibraryDate(CaptureFacts facts, int fd) {
 // What the one reader of the file's kind finds.
 CaptureFacts ReadStructureFacts(int fd, std::uint64_t size, std::span<const std::uint8_t> head) {
   const ByteSource file(fd, size);
-  const FileKind kind = KindOfFile(head);
+  const FileKind kind = KindOfFile(head, size);
   CaptureFacts facts;
   switch (kind) {
     case FileKind::kJpeg:
@@ -97,7 +97,7 @@ CaptureFacts ReadCaptureFacts(int fd, const struct stat& status) {
   std::vector<std::uint8_t> head;
   ReadExifHead(fd, head);
   CaptureFacts facts;
-  facts.kind = KindOfFile(head);
+  facts.kind = KindOfFile(head, static_cast<std::uint64_t>(status.st_size));
   // A blank, zero or impossible date names nothing.
   facts.time = ParseExifDateTime(head);
   if (facts.time && !IsCaptureTime(*facts.time))
@@ -151,7 +151,7 @@ CaptureFacts ReadCaptureFacts(int fd, const struct stat& status) {
 CaptureFacts ReadStillZoneFacts(int fd, const struct stat& status) {
   std::vector<std::uint8_t> head;
   ReadExifHead(fd, head);
-  const FileKind kind = KindOfFile(head);
+  const FileKind kind = KindOfFile(head, static_cast<std::uint64_t>(status.st_size));
   // The kinds whose writers note a zone (EXIF 2.31 offsets, GPS times): a camera's or a phone's
   // JPEG, HEIF, CR3 and TIFF-based RAW. TIFF is read by its own walker alone: the library's
   // date, which its reader would ask for, notes no zone.

@@ -280,4 +280,24 @@ CaptureFacts ReadAviFacts(const ByteSource& file) {
   return facts;
 }
 
+std::optional<double> ReadIsoMovieSeconds(const ByteSource& file) {
+  BoxBudget budget;
+  const std::optional<Box> moov = FindTopBox(file, "moov", budget);
+  if (!moov)
+    return std::nullopt;
+  const auto mvhd = FindChildBox(file, *moov, 0, "mvhd", budget);
+  if (!mvhd)
+    return std::nullopt;
+  // Version and flags; then creation and modification times, time scale and duration (64-bit
+  // times and duration in version 1).
+  const ByteReader bytes(file, mvhd->content, mvhd->end, ByteOrder::kBig);
+  const bool wide = bytes.U8(0) == 1;
+  const std::uint32_t scale = bytes.U32(wide ? 20 : 12);
+  const std::uint64_t duration = wide ? bytes.U64(24) : bytes.U32(16);
+  if (!bytes.ok() || scale == 0 || duration == 0 || duration == 0xFFFFFFFFu ||
+      duration == ~std::uint64_t{0})
+    return std::nullopt;
+  return static_cast<double>(duration) / scale;
+}
+
 }  // namespace lumidrop

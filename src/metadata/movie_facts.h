@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "formats/byte_reader.h"
 #include "metadata/capture_facts.h"
 
@@ -15,5 +17,8 @@ CaptureFacts ReadIsoMediaFacts(const ByteSource& file);
 // The capture facts of an AVI: the date of its IDIT chunk ("2005:08:17 11:42:43" or
 // "THU OCT 22 14:33:54 2009").
 CaptureFacts ReadAviFacts(const ByteSource& file);
+
+// A QuickTime or ISO movie's length in seconds, from its movie header; nothing without one.
+std::optional<double> ReadIsoMovieSeconds(const ByteSource& file);
 
 }  // namespace lumidrop

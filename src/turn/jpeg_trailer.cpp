@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "formats/jpeg_segments.h"
-#include "turn/mpf_index.h"
+#include "formats/mpf_index.h"
 
 namespace lumidrop {
 namespace {

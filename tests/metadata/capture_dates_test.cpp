@@ -485,6 +485,14 @@ TEST(CaptureDates, MoviesAreNamedByTheLocalTimeTheyWrite) {
     ExpectNamedInTwoZones(c.movie, "MOV_0001.MP4", c.tokyo, c.newYork);
     EXPECT_TRUE(FactsOfBytes(c.movie, "MOV_0001.MP4").IsMovie);
   }
+  // An old QuickTime movie without a file type box, its picture data first: a first box far
+  // larger than the head that is read to know the kind.
+  const Bytes withType = MovieWith({});
+  const size_t typeBox = size_t{withType[2]} << 8 | withType[3];
+  Bytes dataFirst = MovieBox("mdat", Bytes(200000, 0));
+  dataFirst.insert(dataFirst.end(), withType.begin() + typeBox, withType.end());
+  ExpectNamedInTwoZones(dataFirst, "MOV_0002.MOV", "2020-11-20 23:04:02", "2020-11-20 09:04:02");
+  EXPECT_TRUE(FactsOfBytes(dataFirst, "MOV_0002.MOV").IsMovie);
 }
 
 // A JPEG's APP13 segment of Photoshop's image resources holding an IPTC-IIM block with these

@@ -1,6 +1,4 @@
-#include "turn/mpf_index.h"
-
-#include <cstring>
+#include "formats/mpf_index.h"
 
 #include "formats/jpeg_segments.h"
 #include "formats/tiff_structure.h"
@@ -13,21 +11,22 @@ constexpr size_t kEntryBytes = 16;
 
 }  // namespace
 
-std::optional<MpfIndex> ReadMpfIndex(std::span<const unsigned char> jpeg) {
+std::optional<MpfIndex> ReadMpfIndex(const ByteSource& jpeg) {
   std::optional<MpfIndex> index;
-  WalkJpegSegments(std::span<const unsigned char>(jpeg), [&](const JpegSegment& segment) {
+  const ByteReader bytes(jpeg, ByteOrder::kBig);
+  WalkJpegSegments(jpeg, [&](const JpegSegment& segment) {
     const size_t at = static_cast<size_t>(segment.at);
     if (segment.marker != 0xE2 || segment.length < 2 + 4 + 8 ||
-        std::memcmp(jpeg.data() + at + 4, "MPF\0", 4) != 0)
+        !bytes.Matches(at + 4, std::string_view("MPF\0", 4)))
       return false;
     MpfIndex found;
     found.headerAt = at + 8;
-    TiffStructure tiff(ByteReader(ByteSource(jpeg), found.headerAt,
-                                  found.headerAt + segment.length - 6, ByteOrder::kLittle));
+    TiffStructure tiff(
+        ByteReader(jpeg, found.headerAt, found.headerAt + segment.length - 6, ByteOrder::kLittle));
     std::uint32_t first = 0;
     if (!tiff.ReadHeader(first, true))
       return true;
-    found.littleEndian = jpeg[found.headerAt] == 'I';
+    found.littleEndian = tiff.littleEndian();
     std::uint32_t entriesAt = 0, entriesBytes = 0;
     tiff.WalkIfd(first, [&](auto tag, auto type, auto count, auto entry) {
       if (tag == tiff::kMpfEntries && type == tiff::kUndefined && count % kEntryBytes == 0) {

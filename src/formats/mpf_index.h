@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "formats/byte_reader.h"
+
 namespace lumidrop {
 
 // The index of a Multi-Picture Format file (an APP2 "MPF" segment of the first picture): where
@@ -27,7 +29,10 @@ struct MpfIndex {
 
 // The MPF index among the marker segments before the first picture's data; nothing when there
 // is none or it cannot be read whole.
-std::optional<MpfIndex> ReadMpfIndex(std::span<const unsigned char> jpeg);
+std::optional<MpfIndex> ReadMpfIndex(const ByteSource& jpeg);
+inline std::optional<MpfIndex> ReadMpfIndex(std::span<const unsigned char> jpeg) {
+  return ReadMpfIndex(ByteSource(jpeg));
+}
 
 // Rewrites entry i's size and offset in jpeg, whose index is index.
 void WriteMpfEntry(std::vector<unsigned char>& jpeg, const MpfIndex& index, size_t i,
