@@ -10,19 +10,32 @@
 #include <QTimer>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include "base/text_translation.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include "dialogs/artwork.h"
+#include "dialogs/choose_files_window.h"
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/database_editor_dialog.h"
 #include "dialogs/desktop_ui.h"
 #include "dialogs/new_sorting_name_dialog.h"
 #include "dialogs/settings_sheet.h"
 #include "dialogs/splash_window.h"
+#include "dialogs/tile_loader.h"
 #include "dialogs/transfer_progress_dialog.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "engine/run/transfer_log.h"
+#include "engine/verify/import_ledger.h"
 #include "metadata/maker_camera_db.h"
 #include "metadata/new_name_prompt.h"
+#include "platform/database_location.h"
+#include "platform/identify_card.h"
 #include "settings/forbidden_chars.h"
 #include "settings/memory_settings_store.h"
 #include "shell/command_window.h"
@@ -71,7 +84,79 @@ void SavePixmap(const QPixmap& pixmap, const QString& name) {
 
 }  // namespace
 
+// A card of a day out and the next morning, some of it imported before: pictures painted and
+// written as JPEGs, dated by their file times, one with its RAW beside it.
+void SaveChooser() {
+  QTemporaryDir card;
+  const QString folder = card.path() + QStringLiteral("/DCIM/100CANON");
+  QDir().mkpath(folder);
+  const QDateTime first(QDate(2026, 12, 12), QTime(9, 12, 0));
+  std::vector<std::string> imported;
+  for (int i = 0; i < 14; ++i) {
+    QImage picture(480, 320, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 320);
+    sky.setColorAt(0, QColor::fromHsv((i * 37) % 360, 120, 240));
+    sky.setColorAt(1, QColor::fromHsv((i * 37 + 40) % 360, 200, 120));
+    painter.fillRect(picture.rect(), sky);
+    painter.setBrush(QColor::fromHsv((i * 53) % 360, 160, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(120 + i * 20, 200), 70, 70);
+    painter.end();
+    const QString name = folder + QStringLiteral("/IMG_%1.JPG").arg(1201 + i);
+    picture.save(name, "JPG", 85);
+    const QString raw = folder + QStringLiteral("/IMG_%1.CR2").arg(1201 + i);
+    if (i == 4)
+      QFile::copy(name, raw);
+    const QDateTime taken = i < 9 ? first.addSecs(i * 1500) : first.addDays(1).addSecs(i * 900);
+    for (const QString& path : {name, raw}) {
+      QFile file(path);
+      if (file.exists() && file.open(QIODevice::ReadWrite))
+        file.setFileTime(taken, QFileDevice::FileModificationTime);
+    }
+    if (i < 3)
+      imported.push_back(name.toStdString());
+  }
+  // The first three came in with an import before.
+  const lumidrop::CardIdentity id = lumidrop::IdentifyCard(card.path().toStdString());
+  std::string problem;
+  if (auto ledger = lumidrop::ImportLedger::Open(lumidrop::UserImportLedgerPath(), problem)) {
+    for (const std::string& path : imported) {
+      struct stat st;
+      ::stat(path.c_str(), &st);
+      lumidrop::ImportLedger::Row row;
+      row.card = id.id;
+      row.cardPath = lumidrop::CardRelativePath(id, path);
+      row.size = static_cast<std::uint64_t>(st.st_size);
+      row.modifiedNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+      row.savePath = Pictures() + "/2026年/2026年12月/2026-12-12/" + row.cardPath;
+      (void)ledger->Record(row);
+    }
+    (void)ledger->Flush();
+  }
+  lumidrop::CatalogueRules rules;
+  rules.exts = lumidrop::kDefaultExts;
+  lumidrop::ChooseFilesWindow chooser(card.path().toStdString(), rules);
+  chooser.resize(900, 640);
+  chooser.show();
+  QEventLoop wait;
+  QObject::connect(&chooser, &lumidrop::ChooseFilesWindow::catalogueRead, &wait, &QEventLoop::quit);
+  QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+  if (!chooser.CatalogueRead())
+    wait.exec();
+  for (int i = 0; i < 200 && !chooser.Tiles()->Idle(); ++i) {
+    QApplication::processEvents();
+    QThread::msleep(20);
+  }
+  QApplication::processEvents();
+  Save(chooser, "choose-files");
+}
+
 int main(int argc, char** argv) {
+  // The samples' ledger of imports is the tool's own, never the user's.
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(data.path()));
   QApplication app(argc, argv);
   lumidrop::SetUpDesktopUi(app);
   if (argc < 2) {
@@ -230,6 +315,7 @@ int main(int argc, char** argv) {
     Save(editor, "database-editor");
     QFile::remove(path);
   }
+  SaveChooser();
   const auto text = [](const std::string& value) { return QString::fromStdString(value); };
   const QString error = QCoreApplication::translate("TransferProgress", "エラー");
   SaveBox(QMessageBox::Critical, QCoreApplication::translate("TransferProgress", "エラー%1").arg(5),

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <cstdio>
@@ -103,6 +104,22 @@ bool StartedAtLogin(int argc, char** argv) {
   return false;
 }
 
+// The folder to choose files from: `--choose FOLDER`, `--choose=FOLDER`, or a folder named
+// alone (a file manager's "Open with"); absolute, for a running instance in another folder.
+QString ChooseFolderArgument(int argc, char** argv) {
+  QString folder;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == QLatin1String("--choose") && i + 1 < argc)
+      folder = QString::fromLocal8Bit(argv[++i]);
+    else if (arg.startsWith(QLatin1String("--choose=")))
+      folder = arg.mid(9);
+    else if (!arg.startsWith(QLatin1Char('-')))
+      folder = arg;
+  }
+  return folder.isEmpty() ? folder : QFileInfo(folder).absoluteFilePath();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +153,8 @@ int main(int argc, char** argv) {
   lumidrop::LinuxMediaSource media;
   lumidrop::TrayApp lumidrop(store, media);
   lumidrop.Frame().SetStartMinimised(StartedAtLogin(argc, argv));
+  const QString chooseFolder = ChooseFolderArgument(argc, argv);
+  lumidrop.Frame().Lock().SetChooseFolder(chooseFolder);
   // Watched before the first window: a signal during the splash ends the program cleanly too.
   lumidrop::WatchTerminationSignals(&app, [&lumidrop] { lumidrop.BeginTermination(); });
   if (!lumidrop.Start()) {
@@ -154,5 +173,7 @@ int main(int argc, char** argv) {
   }
   if (lumidrop::TerminationRequested())
     return 0;
+  if (!chooseFolder.isEmpty())
+    emit lumidrop.Frame().Lock().chooseRequested(chooseFolder);
   return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "dialogs/artwork.h"
+#include "dialogs/choose_files_window.h"
 #include "dialogs/group_box_keys.h"
 #include "dialogs/number_spin_box.h"
 #include "ui_extended_confirm_dialog.h"
@@ -50,6 +51,15 @@ std::string TimeShiftMessage() {
       .toStdString();
 }
 
+void ConfirmDialogBase::ChooseFiles(const CatalogueRules& rules) {
+  ChooseFilesWindow chooser(ChooseFrom, rules, this);
+  chooser.setWindowTitle(QCoreApplication::translate("ChooseFiles", "取り込むファイルの選択"));
+  if (chooser.exec() != QDialog::Accepted)
+    return;
+  Chosen = chooser.Chosen();
+  done(kStart);
+}
+
 void ConfirmDialogBase::showEvent(QShowEvent* event) {
   if (!filled_) {
     filled_ = true;
@@ -70,6 +80,7 @@ SimpleConfirmDialog::SimpleConfirmDialog(QWidget* parent)
   connect(ui_->startButton, &QPushButton::clicked, this, [this] { done(kStart); });
   connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
+  connect(ui_->chooseButton, &QPushButton::clicked, this, [this] { ChooseFiles(ChooseRules); });
 }
 
 SimpleConfirmDialog::~SimpleConfirmDialog() = default;
@@ -77,6 +88,7 @@ SimpleConfirmDialog::~SimpleConfirmDialog() = default;
 void SimpleConfirmDialog::WriteFields() {
   ui_->headline->setText(QString::fromStdString(HeadlineText));
   ui_->countLine->setText(QString::fromStdString(CountText));
+  ui_->chooseButton->setVisible(!ChooseFrom.empty());
 }
 
 ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
@@ -108,6 +120,8 @@ ExtendedConfirmDialog::ExtendedConfirmDialog(QWidget* parent)
   connect(ui_->startButton, &QPushButton::clicked, this, &ExtendedConfirmDialog::accept);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &ConfirmDialogBase::reject);
   connect(ui_->manualButton, &QPushButton::clicked, this, [] { ShowManual(); });
+  connect(ui_->chooseButton, &QPushButton::clicked, this,
+          &ExtendedConfirmDialog::ChooseFilesWithFields);
   connect(ui_->browseSaveDir, &QPushButton::clicked, this,
           [this] { ChooseSaveFolder(this, exchange_, Settings.SaveDir); });
   connect(ui_->browseBackupDir, &QPushButton::clicked, this,
@@ -121,6 +135,7 @@ ExtendedConfirmDialog::~ExtendedConfirmDialog() = default;
 void ExtendedConfirmDialog::WriteFields() {
   ui_->headline->setText(QString::fromStdString(HeadlineText));
   ui_->countLine->setText(QString::fromStdString(CountText));
+  ui_->chooseButton->setVisible(!ChooseFrom.empty());
   exchange_.Write();
 }
 
@@ -135,29 +150,53 @@ std::optional<std::int64_t> ExtendedConfirmDialog::ReadTimeShift() const {
   return ui_->timeShiftSign->currentIndex() == 1 ? -shift : shift;
 }
 
-void ExtendedConfirmDialog::accept() {
+bool ExtendedConfirmDialog::ReadCheckedFields() {
   // The caller's values stay untouched unless the transfer is started with clean fields.
   const AppSettings before = Settings;
   if (!exchange_.Read(this)) {
     Settings = before;
-    return;
+    return false;
   }
   const CheckedFields fields{Settings.SaveDir, Settings.DirFormat, Settings.FilenameFormat,
                              Settings.Exts, Settings.ExeFileName};
   if (CheckForbiddenChars(this, fields) != 0 ||
       !CheckBackupFolder(this, Settings.SaveDir, Settings.BackupDir, SourceDir)) {
     Settings = before;
-    return;
+    return false;
   }
   const auto shift = ReadTimeShift();
   if (!shift) {
     Settings = before;
     ShowErrorBox(this, QString::fromStdString(TimeShiftMessage()));
     ui_->timeShiftMinutes->setFocus();
-    return;
+    return false;
   }
   TimeShiftSeconds = *shift;
-  done(kStart);
+  return true;
+}
+
+void ExtendedConfirmDialog::accept() {
+  if (ReadCheckedFields())
+    done(kStart);
+}
+
+void ExtendedConfirmDialog::ChooseFilesWithFields() {
+  // The chooser shows what the transfer would take with the settings as they stand now.
+  const AppSettings before = Settings;
+  const std::int64_t shiftBefore = TimeShiftSeconds;
+  if (!ReadCheckedFields())
+    return;
+  CatalogueRules rules;
+  rules.exts = Settings.Exts;
+  rules.minFileSize = Settings.MinFileSize;
+  rules.saveDir = Settings.SaveDir;
+  rules.timeShiftSeconds = TimeShiftSeconds;
+  ChooseFiles(rules);
+  if (result() != kStart) {
+    // Back in this window: the fields keep what was typed, the caller's values what they were.
+    Settings = before;
+    TimeShiftSeconds = shiftBefore;
+  }
 }
 
 }  // namespace lumidrop

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "dialogs/dialog_services.h"
+#include "engine/choose/card_catalogue.h"
+#include "engine/run/shot_choice.h"
 #include "settings/app_settings.h"
 
 namespace Ui {
@@ -35,6 +37,12 @@ class ConfirmDialogBase : public QDialog {
   std::string HeadlineText;
   std::string CountText;
 
+  // Where the files may be chosen before the transfer ("選択..."); empty: nothing to choose
+  // from (a camera not read yet), and the button is hidden.
+  std::string ChooseFrom;
+  // After 1: the files chosen in the chooser, when the transfer was started from there.
+  std::optional<ChosenFiles> Chosen;
+
   static constexpr int kStart = 1;
   static constexpr int kCancel = 2;
   void reject() override { done(kCancel); }
@@ -42,6 +50,9 @@ class ConfirmDialogBase : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   virtual void WriteFields() = 0;
+  // Opens the chooser over ChooseFrom with the transfer's rules; when the user starts the
+  // transfer there, the choice is kept and the dialog closes with 1.
+  void ChooseFiles(const CatalogueRules& rules);
 
  private:
   bool filled_ = false;
@@ -52,6 +63,9 @@ class SimpleConfirmDialog : public ConfirmDialogBase {
  public:
   explicit SimpleConfirmDialog(QWidget* parent = nullptr);
   ~SimpleConfirmDialog() override;
+
+  // The rules the chooser follows (the stored settings').
+  CatalogueRules ChooseRules;
 
  protected:
   void WriteFields() override;
@@ -82,6 +96,10 @@ class ExtendedConfirmDialog : public ConfirmDialogBase {
 
  private:
   std::optional<std::int64_t> ReadTimeShift() const;
+  // Reads and checks every field as "転送開始" does; false (a message shown, the caller's values
+  // untouched) when one is refused.
+  bool ReadCheckedFields();
+  void ChooseFilesWithFields();
   std::unique_ptr<Ui::ExtendedConfirmDialog> ui_;
   FieldExchange exchange_;
 };

@@ -76,6 +76,9 @@ SingleInstanceLock::Outcome SingleInstanceLock::Acquire() {
       const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
       if (!token.isEmpty() && !token.contains('\n'))
         message += "token " + token + "\n";
+      // Any name, line ends included, passes as base64.
+      if (!chooseFolder_.isEmpty())
+        message += "choose " + chooseFolder_.toUtf8().toBase64() + "\n";
       socket.write(message);
       socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
@@ -92,11 +95,16 @@ SingleInstanceLock::Outcome SingleInstanceLock::Acquire() {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
           const QByteArray message = socket->readAll();
           if (message.startsWith("activate")) {
-            QString token;
-            for (const QByteArray& line : message.split('\n'))
+            QString token, folder;
+            for (const QByteArray& line : message.split('\n')) {
               if (line.startsWith("token "))
                 token = QString::fromUtf8(line.mid(6));
+              else if (line.startsWith("choose "))
+                folder = QString::fromUtf8(QByteArray::fromBase64(line.mid(7)));
+            }
             emit activationRequested(token);
+            if (!folder.isEmpty())
+              emit chooseRequested(folder);
           }
           socket->disconnectFromServer();
         });

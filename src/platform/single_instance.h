@@ -22,6 +22,9 @@ class SingleInstanceLock : public QObject {
   };
   Outcome Acquire();
   void Release();
+  // A folder whose files the user wants to choose and import: a second start hands it to the
+  // first (with its request to come to the front).
+  void SetChooseFolder(const QString& folder) { chooseFolder_ = folder; }
 
   // The user's private runtime folder: XDG_RUNTIME_DIR, else /run/user/<uid>, else
   // <the user's cache folder>/lumidrop-runtime, created with mode 0700, else a new folder made by
@@ -33,8 +36,11 @@ class SingleInstanceLock : public QObject {
   // A second start asked this instance to show itself.
   // token: the activation token of the second start's launcher (Wayland), or empty.
   void activationRequested(const QString& token);
+  // A second start asked this instance to let the user choose a folder's files to import.
+  void chooseRequested(const QString& folder);
 
  private:
+  QString chooseFolder_;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
 };

@@ -88,7 +88,7 @@ void CommandWindow::Build(const TrayActions& actions) {
 
   // Importing: the commands the window is mostly opened for, first in the focus chain.
   auto* import = new QHBoxLayout;
-  for (const int command : {kCmdImport, kCmdVerifyImports})
+  for (const int command : {kCmdImport, kCmdChooseAndImport, kCmdVerifyImports})
     import->addWidget(Bind(actions, command, new QPushButton));
   layout->addLayout(import);
 

@@ -42,7 +42,7 @@ void OpenOrRun(const std::string& path) {
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                          const std::string& givenSourceDir, std::optional<ConfirmMode> mode,
                          const std::string& headline, ReadInSource* readIn,
-                         DesktopNotifier* notifier) {
+                         DesktopNotifier* notifier, std::optional<ChosenFiles> chosen) {
   TransferProgressDialog progress;
   const int count = readIn ? readIn->Count()
                            : CountTargetFilesServingEvents(givenSourceDir, app.Exts, app.SaveDir);
@@ -53,8 +53,14 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   ExtendedConfirmDialog extended;
   SimpleConfirmDialog simple;
   extended.Settings = app;
-  if (!readIn)
+  if (!readIn) {
     extended.SourceDir = givenSourceDir;
+    // A folder's files can be chosen before the transfer; a camera's are read in after it.
+    extended.ChooseFrom = simple.ChooseFrom = givenSourceDir;
+    simple.ChooseRules.exts = app.Exts;
+    simple.ChooseRules.minFileSize = app.MinFileSize;
+    simple.ChooseRules.saveDir = app.SaveDir;
+  }
   for (ConfirmDialogBase* dialog :
        {static_cast<ConfirmDialogBase*>(&extended), static_cast<ConfirmDialogBase*>(&simple)}) {
     dialog->Caption = caption;
@@ -63,14 +69,19 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   }
   if (TerminationRequested())
     return true;
-  if (mode == ConfirmMode::kSimple && simple.exec() != ConfirmDialogBase::kStart)
+  if (!chosen) {
+    if (mode == ConfirmMode::kSimple && simple.exec() != ConfirmDialogBase::kStart)
+      return true;
+    if (mode == ConfirmMode::kExtended && extended.exec() != ConfirmDialogBase::kStart)
+      return true;
+    if (!mode || TerminationRequested())
+      return true;
+    if (mode == ConfirmMode::kNone)
+      NoticeCardFound(notifier, headline, count);
+    chosen = mode == ConfirmMode::kSimple ? simple.Chosen : extended.Chosen;
+  }
+  if (TerminationRequested())
     return true;
-  if (mode == ConfirmMode::kExtended && extended.exec() != ConfirmDialogBase::kStart)
-    return true;
-  if (!mode || TerminationRequested())
-    return true;
-  if (mode == ConfirmMode::kNone)
-    NoticeCardFound(notifier, headline, count);
   const AppSettings& values = extended.Settings;
 
   std::string sourceDir = givenSourceDir;
@@ -86,6 +97,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   TransferJob& job = progress.Job();
   job.Params = TransferParamsFrom(values, sourceDir);
   job.Params.TimeShiftSeconds = extended.TimeShiftSeconds;  // this transfer's, never stored
+  job.Chosen = std::move(chosen);
   const DeletionMode deletion = DeletionModeOf(values.FileDelete);
   ImportChoices choices;
   choices.newOnly = IsOn(values.NewOnly);

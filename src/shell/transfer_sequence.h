@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/run/shot_choice.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 
@@ -32,10 +33,13 @@ class ReadInSource {
 // after-transfer action, each step told to the desktop's notifications with a notifier (the card
 // only where no window shows it). Reads the settings, never changes them. False only when the
 // folder holds no target file (then nothing was shown). With readIn, sourceDir is unused: the files
-// are read in after the confirmation, and deleted through it.
+// are read in after the confirmation, and deleted through it. With chosen (the user chose the
+// shots in the chooser, which was the confirmation), no confirmation is asked and only those
+// shots travel; a confirmation window also offers the chooser ("選択...").
 bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std::string& caption,
                          const std::string& sourceDir, std::optional<ConfirmMode> mode,
                          const std::string& headline, ReadInSource* readIn = nullptr,
-                         DesktopNotifier* notifier = nullptr);
+                         DesktopNotifier* notifier = nullptr,
+                         std::optional<ChosenFiles> chosen = std::nullopt);
 
 }  // namespace lumidrop

@@ -12,6 +12,7 @@ TrayActions::TrayActions()
   Add(kCmdAbout, tr("Lumidropについて"), false);
   Add(kCmdEditDatabase, tr("メーカー・カメラ機種情報データベースの編集"), false);
   Add(kCmdImport, tr("任意フォルダからの取り込み"), false);
+  Add(kCmdChooseAndImport, tr("ファイルを選んで取り込み..."), false);
   Add(kCmdVerifyImports, tr("取り込んだファイルの検査"), false);
   auto* modes = new QActionGroup(this);
   for (const auto& [command, text] :
@@ -39,6 +40,7 @@ TrayActions::TrayActions()
   Of(kCmdAbout)->setIcon(icon("help-about", QStyle::SP_MessageBoxInformation));
   Of(kCmdEditDatabase)->setIcon(icon("accessories-text-editor", QStyle::SP_FileDialogDetailedView));
   Of(kCmdImport)->setIcon(icon("document-import", QStyle::SP_DirOpenIcon));
+  Of(kCmdChooseAndImport)->setIcon(icon("view-preview", QStyle::SP_FileDialogListView));
   Of(kCmdVerifyImports)->setIcon(icon("edit-find", QStyle::SP_FileDialogContentsView));
   Of(kCmdSettings)->setIcon(icon("preferences-system", QStyle::SP_ComputerIcon));
   Of(kCmdManual)->setIcon(icon("help-contents", QStyle::SP_DialogHelpButton));
@@ -66,6 +68,7 @@ void TrayActions::FillMenu(QMenu& menu) const {
   menu.addAction(Of(kCmdEditDatabase));
   menu.addSeparator();
   menu.addAction(Of(kCmdImport));
+  menu.addAction(Of(kCmdChooseAndImport));
   menu.addAction(Of(kCmdVerifyImports));
   menu.addSeparator();
   menu.addMenu(confirmMenu_.get());

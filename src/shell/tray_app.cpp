@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "dialogs/choose_files_window.h"
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/database_editor_dialog.h"
 #include "dialogs/dialog_services.h"
@@ -102,6 +103,15 @@ void TrayApp::CloseForTermination() {
 bool TrayApp::Start() {
   if (!frame_->Create())
     return false;
+  // Asked by a second start (a file manager's "Open with"): once the shell is free.
+  connect(&frame_->Lock(), &SingleInstanceLock::chooseRequested, this,
+          [this](const QString& folder) {
+            QTimer::singleShot(0, this, [this, folder] {
+              const BusyScope busy(busy_);
+              ChooseAndImport(folder);
+              emit stateChanged();
+            });
+          });
   TakeDriveSnapshot(State, media_);
   LoadSettings(store_, Settings);
   if (const std::string notice = BrokenSettingsNotice(store_); !notice.empty())
@@ -221,6 +231,8 @@ void TrayApp::RunCommand(int command) {
       return;
     case kCmdImport:
       return ImportFromFolder();
+    case kCmdChooseAndImport:
+      return ChooseAndImport();
     case kCmdVerifyImports:
       return VerifyImports();
     case kCmdEditDatabase:
@@ -293,6 +305,25 @@ void TrayApp::ImportFromFolder() {
                       QMessageBox::Ok);
       box.exec();
     }
+  }
+  SetReady(true);
+}
+
+void TrayApp::ChooseAndImport(const QString& given) {
+  if (!State.Ready || TerminationRequested())
+    return;
+  SetReady(false);
+  const QString folder = given.isEmpty() ? ChooseImportFolder() : given;
+  if (!folder.isEmpty()) {
+    CatalogueRules rules;
+    rules.exts = Settings.Exts;
+    rules.minFileSize = Settings.MinFileSize;
+    rules.saveDir = Settings.SaveDir;
+    ChooseFilesWindow chooser(folder.toStdString(), rules);
+    if (chooser.exec() == QDialog::Accepted && !TerminationRequested())
+      RunTransferSequence(Settings, store_, ImportCaption(), folder.toStdString(),
+                          ConfirmMode::kNone, ImportHeadline(), nullptr, &notifier_,
+                          chooser.Chosen());
   }
   SetReady(true);
 }

@@ -37,6 +37,9 @@ class TrayApp : public QObject {
   void RunCommand(int command);
   void OpenSettingsSheet(int firstPage);
   void ImportFromFolder();
+  // Lets the user choose a folder's shots in the chooser and imports those ("ファイルを選んで
+  // 取り込み...", lumidrop --choose); an empty folder is asked for first.
+  void ChooseAndImport(const QString& folder = {});
   // Checks the files the imports wrote into the save folder against their certificates.
   void VerifyImports();
   // Opens the maker and camera database in Lumidrop's own editor window.

@@ -20,6 +20,7 @@ enum TrayCommand {
   kCmdSettings,
   kCmdManual,
   kCmdExit,
+  kCmdChooseAndImport,
 };
 
 }  // namespace lumidrop

@@ -39,6 +39,9 @@ class TrayFrame : public QObject {
   // (it was asked to come to the front) or no private runtime folder could be had.
   bool Create();
   SingleInstanceLock::Outcome LockOutcome() const { return lockOutcome_; }
+  // The single-instance lock: a folder to choose from is handed to a running instance through
+  // it, and a running instance hears of one there (chooseRequested).
+  SingleInstanceLock& Lock() { return lock_; }
 
   // Brings the icon and its tip in line with WatchDrive; without a tray host the command window
   // stands in for the icon, and hides again when a host appears.

@@ -107,7 +107,7 @@ class TrayAppTest : public QObject {
         QCOMPARE(button->isChecked(), item->isChecked());
       }
     }
-    QCOMPARE(commands, 16);
+    QCOMPARE(commands, 17);
 
     // A click carries out the command, stores the settings and moves the marks.
     const int autoRotate = app_->Settings.AutoRotate;

@@ -1,0 +1,254 @@
+#include "dialogs/choose_files_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QShortcut>
+#include <QStandardPaths>
+
+#include "dialogs/catalogue_reader.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/shot_filter_proxy.h"
+#include "dialogs/shot_grid_view.h"
+#include "dialogs/shot_list_model.h"
+#include "dialogs/shot_preview.h"
+#include "dialogs/shot_tile_delegate.h"
+#include "dialogs/tile_loader.h"
+#include "platform/database_location.h"
+#include "platform/identify_card.h"
+#include "settings/app_settings.h"
+#include "ui_choose_files_window.h"
+
+namespace lumidrop {
+namespace {
+
+QString Translate(const char* text) {
+  return QCoreApplication::translate("ChooseFiles", text);
+}
+
+// Tiles are made at two sizes: small ones serve every zoom up to their edge.
+int MadeEdgeFor(int edge) {
+  return edge <= 160 ? 160 : 320;
+}
+
+std::string TileCacheFolder() {
+  return (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+          QStringLiteral("/lumidrop/tiles"))
+      .toStdString();
+}
+
+}  // namespace
+
+ChooseFilesWindow::ChooseFilesWindow(std::string source, CatalogueRules rules, QWidget* parent)
+    : QDialog(parent, Qt::Window),
+      ui_(std::make_unique<Ui::ChooseFilesWindow>()),
+      source_(std::move(source)),
+      rules_(std::move(rules)),
+      model_(new ShotListModel(this)),
+      filter_(new ShotFilterProxy(this)) {
+  ui_->setupUi(this);
+  if (rules_.exts.empty())
+    rules_.exts = kDefaultExts;  // as the run takes an empty list
+  ui_->headline->setText(Translate("転送元: %1").arg(QString::fromStdString(source_)));
+  filter_->setSourceModel(model_);
+  ui_->grid->setModel(filter_);
+  ui_->startButton->setEnabled(false);
+
+  const CardIdentity card = IdentifyCard(source_);
+  tiles_ = std::make_unique<TileLoader>(card, TileCacheFolder());
+  model_->SetTileSource([this](int shot) { return tiles_->Tile(shot); });
+  connect(tiles_.get(), &TileLoader::tileReady, model_, &ShotListModel::TileChanged);
+  connect(tiles_.get(), &TileLoader::movieLength, model_, &ShotListModel::SetMovieSeconds);
+  connect(ui_->grid, &ShotGridView::visibleShotsChanged, this,
+          [this] { tiles_->Prefer(ui_->grid->VisibleShots()); });
+  connect(filter_, &QAbstractItemModel::layoutChanged, ui_->grid, &ShotGridView::AnnounceVisible);
+  connect(filter_, &QAbstractItemModel::modelReset, ui_->grid, &ShotGridView::AnnounceVisible);
+  connect(filter_, &QAbstractItemModel::rowsInserted, ui_->grid, &ShotGridView::AnnounceVisible);
+  connect(filter_, &QAbstractItemModel::rowsRemoved, ui_->grid, &ShotGridView::AnnounceVisible);
+
+  connect(ui_->grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!selecting_)
+      userChose_ = true;
+    UpdateSummary();
+  });
+  connect(ui_->grid, &ShotGridView::previewRequested, this, &ChooseFilesWindow::ShowPreview);
+  connect(ui_->selectNew, &QPushButton::clicked, this, [this] {
+    ChooseNew();
+    userChose_ = true;
+  });
+  connect(ui_->selectAll, &QPushButton::clicked, ui_->grid, &QAbstractItemView::selectAll);
+  connect(ui_->selectNone, &QPushButton::clicked, ui_->grid, &QAbstractItemView::clearSelection);
+  connect(ui_->hideImported, &QCheckBox::toggled, this, [this](bool hide) {
+    filter_->SetHideImported(hide);
+    UpdateSummary();
+  });
+  connect(ui_->zoom, &QSlider::valueChanged, this, &ChooseFilesWindow::SetZoom);
+  auto* zoomIn = new QShortcut(QKeySequence::ZoomIn, this);
+  auto* zoomOut = new QShortcut(QKeySequence::ZoomOut, this);
+  connect(zoomIn, &QShortcut::activated, this,
+          [this] { ui_->zoom->setValue(ui_->zoom->value() + ui_->zoom->pageStep()); });
+  connect(zoomOut, &QShortcut::activated, this,
+          [this] { ui_->zoom->setValue(ui_->zoom->value() - ui_->zoom->pageStep()); });
+  connect(ui_->startButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  SetZoom(ui_->zoom->value());
+
+  preview_ = new ShotPreview(
+      [this](int shot) -> const CatalogueShot* {
+        return shot >= 0 && shot < model_->ShotCount() ? &model_->Shot(shot) : nullptr;
+      },
+      [this](int shot, int step) { return StepFrom(shot, step); }, this);
+
+  reader_ = std::make_unique<CatalogueReader>(source_, rules_, card, UserImportLedgerPath());
+  reader_->onListed = [this](std::vector<CatalogueShot> shots) { Listed(std::move(shots)); };
+  reader_->onNamed = [this](CatalogueReader::Named named) { Named(std::move(named)); };
+  reader_->onDone = [this] {
+    read_ = true;
+    filter_->Refilter();
+    // Until the user chooses, the choice is what is new on the card.
+    if (!userChose_)
+      ChooseNew();
+    UpdateSummary();
+    emit catalogueRead();
+  };
+  reader_->Start();
+  ui_->grid->setFocus();
+}
+
+ChooseFilesWindow::~ChooseFilesWindow() {
+  reader_.reset();  // its thread ends before the model it feeds
+  tiles_->Stop();
+}
+
+ShotGridView* ChooseFilesWindow::Grid() const {
+  return ui_->grid;
+}
+
+void ChooseFilesWindow::Listed(std::vector<CatalogueShot> shots) {
+  tiles_->SetShots(shots);
+  model_->SetShots(std::move(shots));
+  // Everything is chosen until the ledger tells what is new; the focus on the first tile.
+  SelectProgrammatically([this] {
+    ui_->grid->selectAll();
+    ui_->grid->selectionModel()->setCurrentIndex(filter_->index(1, 0),
+                                                 QItemSelectionModel::NoUpdate);
+  });
+  ui_->grid->AnnounceVisible();
+  emit catalogueListed();
+}
+
+void ChooseFilesWindow::Named(std::vector<std::pair<int, CatalogueShot>> named) {
+  model_->UpdateShots(std::move(named));
+  if (filter_->HidesImported())
+    filter_->Refilter();
+}
+
+void ChooseFilesWindow::SelectProgrammatically(const std::function<void()>& select) {
+  selecting_ = true;
+  select();
+  selecting_ = false;
+  UpdateSummary();
+}
+
+void ChooseFilesWindow::ChooseNew() {
+  SelectProgrammatically([this] {
+    QItemSelection fresh;
+    for (int row = 0; row < filter_->rowCount(); ++row) {
+      const QModelIndex index = filter_->index(row, 0);
+      if (!index.data(ShotListModel::kIsHeaderRole).toBool() &&
+          !index.data(ShotListModel::kImportedRole).toBool())
+        fresh.select(index, index);
+    }
+    ui_->grid->selectionModel()->select(fresh, QItemSelectionModel::ClearAndSelect);
+  });
+}
+
+ChosenFiles ChooseFilesWindow::Chosen() const {
+  ChosenFiles chosen;
+  for (const QModelIndex& index : ui_->grid->selectionModel()->selectedIndexes()) {
+    const int shot = index.data(ShotListModel::kShotRole).toInt();
+    if (shot < 0)
+      continue;
+    for (const CatalogueFile& file : model_->Shot(shot).files) chosen.insert(file.path);
+  }
+  return chosen;
+}
+
+int ChooseFilesWindow::ChosenShots() const {
+  int shots = 0;
+  for (const QModelIndex& index : ui_->grid->selectionModel()->selectedIndexes())
+    shots += index.data(ShotListModel::kShotRole).toInt() >= 0;
+  return shots;
+}
+
+void ChooseFilesWindow::UpdateSummary() {
+  int shots = 0, files = 0;
+  qulonglong bytes = 0;
+  for (const QModelIndex& index : ui_->grid->selectionModel()->selectedIndexes()) {
+    const int shot = index.data(ShotListModel::kShotRole).toInt();
+    if (shot < 0)
+      continue;
+    ++shots;
+    files += static_cast<int>(model_->Shot(shot).files.size());
+    bytes += model_->Shot(shot).Bytes();
+  }
+  const QString size = QLocale().formattedDataSize(static_cast<qint64>(bytes), 1,
+                                                   QLocale::DataSizeTraditionalFormat);
+  QString text = Translate("%1 / %2 件の撮影を選択 (%3 ファイル, %4)")
+                     .arg(shots)
+                     .arg(model_->ShotCount())
+                     .arg(files)
+                     .arg(size);
+  if (!read_)
+    text += QStringLiteral("  ") + Translate("(撮影日時と取り込みの記録を読み込み中...)");
+  else if (model_->ShotCount() == 0)
+    text = QCoreApplication::translate(
+        "Tray", "指定されたフォルダには転送対象のファイルが存在しませんでした.");
+  ui_->summary->setText(text);
+  ui_->startButton->setEnabled(shots > 0);
+}
+
+void ChooseFilesWindow::SetZoom(int edge) {
+  ui_->grid->SetTileEdge(edge);
+  tiles_->SetEdge(MadeEdgeFor(edge));
+}
+
+int ChooseFilesWindow::StepFrom(int shot, int step) const {
+  const QModelIndex source = model_->IndexOfShot(shot);
+  QModelIndex at = filter_->mapFromSource(source);
+  while (at.isValid()) {
+    at = filter_->index(at.row() + step, 0);
+    if (at.isValid() && !at.data(ShotListModel::kIsHeaderRole).toBool()) {
+      ui_->grid->setCurrentIndex(at);
+      ui_->grid->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+      return at.data(ShotListModel::kShotRole).toInt();
+    }
+  }
+  return -1;
+}
+
+void ChooseFilesWindow::ShowPreview(const QModelIndex& index) {
+  const int shot = index.data(ShotListModel::kShotRole).toInt();
+  if (shot < 0)
+    return;
+  preview_->Show(shot);
+  preview_->exec();
+  ui_->grid->setFocus();
+}
+
+void ChooseFilesWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  BringToFrontOnShow(this);
+}
+
+void ChooseFilesWindow::closeEvent(QCloseEvent* event) {
+  tiles_->Stop();
+  QDialog::closeEvent(event);
+}
+
+void ChooseFilesWindow::done(int result) {
+  tiles_->Stop();
+  QDialog::done(result);
+}
+
+}  // namespace lumidrop

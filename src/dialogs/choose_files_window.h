@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "engine/choose/card_catalogue.h"
+#include "engine/run/shot_choice.h"
+
+namespace Ui {
+class ChooseFilesWindow;
+}
+
+namespace lumidrop {
+
+class CatalogueReader;
+class ShotFilterProxy;
+class ShotGridView;
+class ShotListModel;
+class ShotPreview;
+class TileLoader;
+
+// "取り込むファイルの選択": a card (or any folder) as the import would take it, one tile per
+// shot under a header for each shooting day, imported shots marked; the user chooses, and
+// "転送開始" hands the chosen shots to the import. The card is read on a thread of its own, its
+// tiles on a pool: every key and scroll is answered while they come.
+class ChooseFilesWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // rules: the import's own (extensions, minimum size, save folder, time shift).
+  ChooseFilesWindow(std::string source, CatalogueRules rules, QWidget* parent = nullptr);
+  ~ChooseFilesWindow() override;
+
+  // The files of the chosen shots, by the paths the import walks.
+  ChosenFiles Chosen() const;
+  int ChosenShots() const;
+
+  // For tests and the bench: the parts inside.
+  ShotGridView* Grid() const;
+  ShotListModel* Model() const { return model_; }
+  ShotFilterProxy* Filter() const { return filter_; }
+  TileLoader* Tiles() const { return tiles_.get(); }
+  ShotPreview* Preview() const { return preview_; }
+  bool CatalogueRead() const { return read_; }
+
+  // Chooses the shots not imported before, and nothing else.
+  void ChooseNew();
+
+ signals:
+  void catalogueListed();
+  void catalogueRead();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
+ private:
+  void Listed(std::vector<CatalogueShot> shots);
+  void Named(std::vector<std::pair<int, CatalogueShot>> named);
+  void UpdateSummary();
+  void ShowPreview(const QModelIndex& index);
+  int StepFrom(int shot, int step) const;
+  void SetZoom(int edge);
+  void SelectProgrammatically(const std::function<void()>& select);
+
+  std::unique_ptr<Ui::ChooseFilesWindow> ui_;
+  std::string source_;
+  CatalogueRules rules_;
+  ShotListModel* model_;
+  ShotFilterProxy* filter_;
+  std::unique_ptr<CatalogueReader> reader_;
+  std::unique_ptr<TileLoader> tiles_;
+  ShotPreview* preview_ = nullptr;
+  bool read_ = false;
+  bool userChose_ = false;  // the user changed the choice: it is never replaced
+  bool selecting_ = false;  // the window itself is changing the choice
+};
+
+}  // namespace lumidrop
