@@ -120,6 +120,88 @@ Only the files read are transferred; the files of the same shot as an unread fil
     </message>
 </context>
 <context>
+    <name>ChooseFiles</name>
+    <message>
+        <source>転送元: %1</source>
+        <translation>Source: %1</translation>
+    </message>
+    <message>
+        <source>%1 / %2 件の撮影を選択 (%3 ファイル, %4)</source>
+        <translation>%1 of %2 shots chosen (%3 files, %4)</translation>
+    </message>
+    <message>
+        <source>(撮影日時と取り込みの記録を読み込み中...)</source>
+        <translation>(reading shooting times and the import record...)</translation>
+    </message>
+    <message>
+        <source>取り込むファイルの選択</source>
+        <translation>Choose files to import</translation>
+    </message>
+    <message>
+        <source>プレビュー</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>読み込み中...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>表示できる画像がありません</source>
+        <translation>No picture to show</translation>
+    </message>
+    <message>
+        <source>%1&#x3000;%2 件</source>
+        <translation>%1 — %2 shots</translation>
+    </message>
+    <message>
+        <source>取り込み済み</source>
+        <translation>Imported</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseFilesWindow</name>
+    <message>
+        <source>取り込むファイルの選択</source>
+        <translation>Choose files to import</translation>
+    </message>
+    <message>
+        <source>転送元</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>新しいファイルを選択</source>
+        <translation>Select new files</translation>
+    </message>
+    <message>
+        <source>すべて選択</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>選択を解除</source>
+        <translation>Select none</translation>
+    </message>
+    <message>
+        <source>取り込み済みを隠す</source>
+        <translation>Hide imported</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>読み込み中...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>転送開始</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>Confirm</name>
     <message>
         <source>転送対象のファイルが %1 あります.</source>
@@ -413,6 +495,14 @@ Only the files read are transferred; the files of the same shot as an unread fil
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>選択...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>転送するファイルを一覧から選びます</source>
+        <translation>Choose the files to transfer from a list</translation>
     </message>
 </context>
 <context>
@@ -892,6 +982,14 @@ Its contents were kept in %2.</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>選択...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>転送するファイルを一覧から選びます</source>
+        <translation>Choose the files to transfer from a list</translation>
     </message>
 </context>
 <context>
@@ -1485,6 +1583,10 @@ Every file matches its record.</translation>
     <message>
         <source>終了</source>
         <translation>Quit</translation>
+    </message>
+    <message>
+        <source>ファイルを選んで取り込み...</source>
+        <translation>Choose files and import...</translation>
     </message>
 </context>
 </TS>

@@ -22,10 +22,6 @@
 namespace lumidrop {
 namespace {
 
-QString Translate(const char* text) {
-  return QCoreApplication::translate("ChooseFiles", text);
-}
-
 // Tiles are made at two sizes: small ones serve every zoom up to their edge.
 int MadeEdgeFor(int edge) {
   return edge <= 160 ? 160 : 320;
@@ -49,7 +45,8 @@ ChooseFilesWindow::ChooseFilesWindow(std::string source, CatalogueRules rules, Q
   ui_->setupUi(this);
   if (rules_.exts.empty())
     rules_.exts = kDefaultExts;  // as the run takes an empty list
-  ui_->headline->setText(Translate("転送元: %1").arg(QString::fromStdString(source_)));
+  ui_->headline->setText(QCoreApplication::translate("ChooseFiles", "転送元: %1")
+                             .arg(QString::fromStdString(source_)));
   filter_->setSourceModel(model_);
   ui_->grid->setModel(filter_);
   ui_->startButton->setEnabled(false);
@@ -194,13 +191,15 @@ void ChooseFilesWindow::UpdateSummary() {
   }
   const QString size = QLocale().formattedDataSize(static_cast<qint64>(bytes), 1,
                                                    QLocale::DataSizeTraditionalFormat);
-  QString text = Translate("%1 / %2 件の撮影を選択 (%3 ファイル, %4)")
-                     .arg(shots)
-                     .arg(model_->ShotCount())
-                     .arg(files)
-                     .arg(size);
+  QString text =
+      QCoreApplication::translate("ChooseFiles", "%1 / %2 件の撮影を選択 (%3 ファイル, %4)")
+          .arg(shots)
+          .arg(model_->ShotCount())
+          .arg(files)
+          .arg(size);
   if (!read_)
-    text += QStringLiteral("  ") + Translate("(撮影日時と取り込みの記録を読み込み中...)");
+    text += QStringLiteral("  ") +
+            QCoreApplication::translate("ChooseFiles", "(撮影日時と取り込みの記録を読み込み中...)");
   else if (model_->ShotCount() == 0)
     text = QCoreApplication::translate(
         "Tray", "指定されたフォルダには転送対象のファイルが存在しませんでした.");

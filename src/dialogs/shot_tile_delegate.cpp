@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kPadding = 6;
 
-QString Translate(const char* text) {
-  return QCoreApplication::translate("ChooseFiles", text);
-}
-
 }  // namespace
 
 QString MovieLengthText(double seconds) {
@@ -35,7 +31,7 @@ QString ShotTileDelegate::HeaderText(const QModelIndex& index) {
   // The day as the interface's language writes it, whatever the machine's locale.
   const QLocale locale(CurrentUiLanguage() == UiLanguage::Japanese ? QLocale::Japanese
                                                                    : QLocale::English);
-  return Translate("%1　%2 件")
+  return QCoreApplication::translate("ChooseFiles", "%1　%2 件")
       .arg(locale.toString(day, QLocale::LongFormat), QString::number(count));
 }
 
@@ -157,7 +153,7 @@ void ShotTileDelegate::PaintTile(QPainter* painter, const QStyleOptionViewItem& 
     x += width + 3;
   }
   if (imported) {
-    const QString mark = Translate("取り込み済み");
+    const QString mark = QCoreApplication::translate("ChooseFiles", "取り込み済み");
     const int width = smallMetrics.horizontalAdvance(mark) + 10;
     const QRect box(frame.right() - width - 2, frame.top() + 3, width, badgeHeight);
     painter->setPen(Qt::NoPen);

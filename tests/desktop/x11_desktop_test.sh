@@ -67,10 +67,10 @@ window_visible && fail "the window came before the splash had gone"
 wait_for 10 window_visible || fail "no window titled Lumidrop without a tray host"
 window="$(xdotool search --onlyvisible --name '^Lumidrop$' | head -1)"
 
-# A command from the keyboard: Tab to "…接続を監視する" (the third control) and Enter.
+# A command from the keyboard: Tab to "…接続を監視する" (the fourth control) and Enter.
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.3
-xdotool key --window "$window" --delay 80 Tab Tab Return
+xdotool key --window "$window" --delay 80 Tab Tab Tab Return
 wait_for 5 grep -q '^WatchDrive=1' "$conf" || fail "the watching command did not take effect"
 
 # A panel with a tray appears: the icon takes over, the window hides.
