@@ -80,12 +80,15 @@ ChooseFilesWindow::ChooseFilesWindow(std::string source, CatalogueRules rules, Q
     UpdateSummary();
   });
   connect(ui_->zoom, &QSlider::valueChanged, this, &ChooseFilesWindow::SetZoom);
-  auto* zoomIn = new QShortcut(QKeySequence::ZoomIn, this);
-  auto* zoomOut = new QShortcut(QKeySequence::ZoomOut, this);
-  connect(zoomIn, &QShortcut::activated, this,
-          [this] { ui_->zoom->setValue(ui_->zoom->value() + ui_->zoom->pageStep()); });
-  connect(zoomOut, &QShortcut::activated, this,
-          [this] { ui_->zoom->setValue(ui_->zoom->value() - ui_->zoom->pageStep()); });
+  // Ctrl+Plus and Ctrl+Minus anywhere in the window; on the tiles, Ctrl with the wheel too.
+  const auto zoomBy = [this](int step) {
+    ui_->zoom->setValue(ui_->zoom->value() + step * ui_->zoom->pageStep());
+  };
+  connect(new QShortcut(QKeySequence::ZoomIn, this), &QShortcut::activated, this,
+          [zoomBy] { zoomBy(1); });
+  connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
+          [zoomBy] { zoomBy(-1); });
+  connect(ui_->grid, &ShotGridView::zoomRequested, this, zoomBy);
   connect(ui_->startButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   SetZoom(ui_->zoom->value());
@@ -95,6 +98,7 @@ ChooseFilesWindow::ChooseFilesWindow(std::string source, CatalogueRules rules, Q
         return shot >= 0 && shot < model_->ShotCount() ? &model_->Shot(shot) : nullptr;
       },
       [this](int shot, int step) { return StepFrom(shot, step); }, this);
+  connect(preview_, &QDialog::finished, ui_->grid, [this] { ui_->grid->setFocus(); });
 
   reader_ = std::make_unique<CatalogueReader>(source_, rules_, card, UserImportLedgerPath());
   reader_->onListed = [this](std::vector<CatalogueShot> shots) { Listed(std::move(shots)); };
@@ -231,8 +235,7 @@ void ChooseFilesWindow::ShowPreview(const QModelIndex& index) {
   if (shot < 0)
     return;
   preview_->Show(shot);
-  preview_->exec();
-  ui_->grid->setFocus();
+  preview_->open();  // window-modal; the tiles take the keys again when it closes
 }
 
 void ChooseFilesWindow::showEvent(QShowEvent* event) {

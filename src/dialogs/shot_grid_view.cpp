@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "dialogs/shot_list_model.h"
 #include "dialogs/shot_tile_delegate.h"
@@ -86,6 +87,10 @@ void ShotGridView::ChooseDay(int headerRow, bool add) {
 }
 
 void ShotGridView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::ZoomIn) || event->matches(QKeySequence::ZoomOut)) {
+    emit zoomRequested(event->matches(QKeySequence::ZoomIn) ? 1 : -1);
+    return;
+  }
   const QModelIndex current = currentIndex();
   const bool plain = !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier));
   if (plain && current.isValid() &&
@@ -125,6 +130,15 @@ void ShotGridView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   QListView::mouseDoubleClickEvent(event);
+}
+
+void ShotGridView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    if (const int delta = event->angleDelta().y(); delta != 0)
+      emit zoomRequested(delta > 0 ? 1 : -1);
+    return;
+  }
+  QListView::wheelEvent(event);
 }
 
 void ShotGridView::resizeEvent(QResizeEvent* event) {

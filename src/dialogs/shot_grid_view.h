@@ -28,6 +28,8 @@ class ShotGridView : public QListView {
 
  signals:
   void previewRequested(const QModelIndex& index);
+  // Ctrl+Plus, Ctrl+Minus or Ctrl with the wheel: larger (1) or smaller (-1) tiles.
+  void zoomRequested(int step);
   // The tiles in view changed (a scroll, a resize, a new layout), at most once per event loop.
   void visibleShotsChanged();
 
@@ -36,6 +38,7 @@ class ShotGridView : public QListView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

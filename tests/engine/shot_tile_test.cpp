@@ -14,60 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Put16(std::vector<std::uint8_t>& out, size_t at, std::uint16_t v) {
-  out[at] = v & 0xFF;
-  out[at + 1] = v >> 8;
-}
-void Put32(std::vector<std::uint8_t>& out, size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
-}
-
-// A little-endian TIFF laid out as a RAW camera writes it: IFD0 holds the sensor data as a
-// lossless JPEG strip, the orientation and a SubIFD with a preview JPEG; IFD1 holds the EXIF
-// thumbnail.
-std::vector<std::uint8_t> MakeRawFile(const std::vector<std::uint8_t>& preview,
-                                      const std::vector<std::uint8_t>& thumbnail,
-                                      std::uint16_t orientation) {
-  // SOI, a lossless (SOF3) frame header of 16 x 16, one component; EOI.
-  const std::vector<std::uint8_t> sensor = {0xFF, 0xD8, 0xFF, 0xC3, 0x00, 0x0B, 0x08, 0x00, 0x10,
-                                            0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
-  constexpr size_t kIfd0 = 8, kSub = kIfd0 + 2 + 5 * 12 + 4, kIfd1 = kSub + 2 + 2 * 12 + 4,
-                   kData = kIfd1 + 2 + 2 * 12 + 4;
-  const size_t sensorAt = kData, previewAt = sensorAt + sensor.size(),
-               thumbAt = previewAt + preview.size();
-  std::vector<std::uint8_t> out(thumbAt + thumbnail.size());
-  out[0] = out[1] = 'I';
-  Put16(out, 2, 42);
-  Put32(out, 4, kIfd0);
-  auto entry = [&](size_t ifd, int i, std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
-    const size_t at = ifd + 2 + 12 * i;
-    Put16(out, at, tag);
-    Put16(out, at + 2, type);
-    Put32(out, at + 4, 1);
-    if (type == 3)
-      Put16(out, at + 8, static_cast<std::uint16_t>(value));
-    else
-      Put32(out, at + 8, value);
-  };
-  Put16(out, kIfd0, 5);
-  entry(kIfd0, 0, 0x0103, 3, 6);
-  entry(kIfd0, 1, 0x0111, 4, sensorAt);
-  entry(kIfd0, 2, 0x0112, 3, orientation);
-  entry(kIfd0, 3, 0x0117, 4, sensor.size());
-  entry(kIfd0, 4, 0x014A, 4, kSub);
-  Put32(out, kIfd0 + 2 + 5 * 12, kIfd1);
-  Put16(out, kSub, 2);
-  entry(kSub, 0, 0x0201, 4, previewAt);
-  entry(kSub, 1, 0x0202, 4, preview.size());
-  Put16(out, kIfd1, 2);
-  entry(kIfd1, 0, 0x0201, 4, thumbAt);
-  entry(kIfd1, 1, 0x0202, 4, thumbnail.size());
-  std::copy(sensor.begin(), sensor.end(), out.begin() + sensorAt);
-  std::copy(preview.begin(), preview.end(), out.begin() + previewAt);
-  std::copy(thumbnail.begin(), thumbnail.end(), out.begin() + thumbAt);
-  return out;
-}
-
 EmbeddedPreviews PreviewsOf(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
@@ -79,8 +25,8 @@ EmbeddedPreviews PreviewsOf(const std::string& path) {
 TEST(ShotTile, ARawGivesItsPreviewsSmallestFirstNeverItsSensorData) {
   testing::TempDir dir;
   const std::string raw = dir.str() + "/IMG_0001.CR2";
-  testing::WriteBytes(raw, MakeRawFile(testing::MakeJpeg(320, 240, nullptr, 1),
-                                       testing::MakeJpeg(160, 120, nullptr, 2), 6));
+  testing::WriteBytes(raw, testing::MakeRawFile(testing::MakeJpeg(320, 240, nullptr, 1),
+                                                testing::MakeJpeg(160, 120, nullptr, 2), 6));
   const EmbeddedPreviews previews = PreviewsOf(raw);
   ASSERT_EQ(previews.jpegs.size(), 2u);
   EXPECT_EQ(previews.jpegs[0].width, 160);

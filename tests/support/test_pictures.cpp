@@ -282,4 +282,59 @@ std::filesystem::path TestDataDir() {
   return LUMIDROP_TEST_DATA_DIR;
 }
 
+namespace {
+
+void PutLe16(std::vector<std::uint8_t>& out, size_t at, std::uint16_t v) {
+  out[at] = v & 0xFF;
+  out[at + 1] = v >> 8;
+}
+void PutLe32(std::vector<std::uint8_t>& out, size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeRawFile(const std::vector<std::uint8_t>& preview,
+                                      const std::vector<std::uint8_t>& thumbnail,
+                                      std::uint16_t orientation) {
+  // SOI, a lossless (SOF3) frame header of 16 x 16, one component; EOI.
+  const std::vector<std::uint8_t> sensor = {0xFF, 0xD8, 0xFF, 0xC3, 0x00, 0x0B, 0x08, 0x00, 0x10,
+                                            0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+  constexpr size_t kIfd0 = 8, kSub = kIfd0 + 2 + 5 * 12 + 4, kIfd1 = kSub + 2 + 2 * 12 + 4,
+                   kData = kIfd1 + 2 + 2 * 12 + 4;
+  const size_t sensorAt = kData, previewAt = sensorAt + sensor.size(),
+               thumbAt = previewAt + preview.size();
+  std::vector<std::uint8_t> out(thumbAt + thumbnail.size());
+  out[0] = out[1] = 'I';
+  PutLe16(out, 2, 42);
+  PutLe32(out, 4, kIfd0);
+  auto entry = [&](size_t ifd, int i, std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+    const size_t at = ifd + 2 + 12 * i;
+    PutLe16(out, at, tag);
+    PutLe16(out, at + 2, type);
+    PutLe32(out, at + 4, 1);
+    if (type == 3)
+      PutLe16(out, at + 8, static_cast<std::uint16_t>(value));
+    else
+      PutLe32(out, at + 8, value);
+  };
+  PutLe16(out, kIfd0, 5);
+  entry(kIfd0, 0, 0x0103, 3, 6);
+  entry(kIfd0, 1, 0x0111, 4, sensorAt);
+  entry(kIfd0, 2, 0x0112, 3, orientation);
+  entry(kIfd0, 3, 0x0117, 4, sensor.size());
+  entry(kIfd0, 4, 0x014A, 4, kSub);
+  PutLe32(out, kIfd0 + 2 + 5 * 12, kIfd1);
+  PutLe16(out, kSub, 2);
+  entry(kSub, 0, 0x0201, 4, previewAt);
+  entry(kSub, 1, 0x0202, 4, preview.size());
+  PutLe16(out, kIfd1, 2);
+  entry(kIfd1, 0, 0x0201, 4, thumbAt);
+  entry(kIfd1, 1, 0x0202, 4, thumbnail.size());
+  std::copy(sensor.begin(), sensor.end(), out.begin() + sensorAt);
+  std::copy(preview.begin(), preview.end(), out.begin() + previewAt);
+  std::copy(thumbnail.begin(), thumbnail.end(), out.begin() + thumbAt);
+  return out;
+}
+
 }  // namespace lumidrop::testing

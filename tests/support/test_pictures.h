@@ -35,6 +35,13 @@ void InsertExifSegment(std::vector<std::uint8_t>& jpeg, size_t at, const ExifFie
 std::vector<std::uint8_t> MakeJpeg(int width, int height, const ExifFields* exif, int seed = 0,
                                    bool jfifFirst = false, bool fullChroma = false);
 
+// A little-endian TIFF laid out as a RAW camera writes it: IFD0 holds the sensor data as a
+// lossless JPEG strip (which no tile may use), the orientation and a SubIFD with the preview
+// JPEG; IFD1 holds the EXIF thumbnail.
+std::vector<std::uint8_t> MakeRawFile(const std::vector<std::uint8_t>& preview,
+                                      const std::vector<std::uint8_t>& thumbnail,
+                                      std::uint16_t orientation);
+
 // The APP1 EXIF segment of a JPEG (marker to end), or nothing.
 std::vector<std::uint8_t> ExifSegmentOf(const std::vector<std::uint8_t>& jpeg);
 
