@@ -87,8 +87,9 @@ void SavePixmap(const QPixmap& pixmap, const QString& name) {
 // A card of a day out and the next morning, some of it imported before: pictures painted and
 // written as JPEGs, dated by their file times, one with its RAW beside it.
 void SaveChooser() {
-  QTemporaryDir card;
-  const QString folder = card.path() + QStringLiteral("/DCIM/100CANON");
+  QTemporaryDir media;
+  const QString root = media.path() + QStringLiteral("/EOS_DIGITAL");
+  const QString folder = root + QStringLiteral("/DCIM/100CANON");
   QDir().mkpath(folder);
   const QDateTime first(QDate(2026, 12, 12), QTime(9, 12, 0));
   std::vector<std::string> imported;
@@ -118,7 +119,7 @@ void SaveChooser() {
       imported.push_back(name.toStdString());
   }
   // The first three came in with an import before.
-  const lumidrop::CardIdentity id = lumidrop::IdentifyCard(card.path().toStdString());
+  const lumidrop::CardIdentity id = lumidrop::IdentifyCard(root.toStdString());
   std::string problem;
   if (auto ledger = lumidrop::ImportLedger::Open(lumidrop::UserImportLedgerPath(), problem)) {
     for (const std::string& path : imported) {
@@ -136,7 +137,7 @@ void SaveChooser() {
   }
   lumidrop::CatalogueRules rules;
   rules.exts = lumidrop::kDefaultExts;
-  lumidrop::ChooseFilesWindow chooser(card.path().toStdString(), rules);
+  lumidrop::ChooseFilesWindow chooser(root.toStdString(), rules);
   chooser.resize(900, 640);
   chooser.show();
   QEventLoop wait;
