@@ -3,6 +3,13 @@
 // the choice carried into the run and the deletion.
 #include "dialogs/choose_files_window.h"
 
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "dialogs/confirm_dialogs.h"
+#include "platform/single_instance.h"
+
 #include <sys/stat.h>
 
 #include <QCheckBox>
@@ -263,6 +270,59 @@ class ChooseFilesWindowTest : public QObject {
     DeleteSourceFiles(job, card_);
     QCOMPARE(Names(folder_),
              (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "MVI_0005.MOV"}));
+  }
+
+  void bothConfirmationWindowsOfferTheChooserAndCarryTheChoice() {
+    SimpleConfirmDialog simple;
+    ExtendedConfirmDialog extended;
+    extended.Settings.Exts = Rules().exts;
+    extended.Settings.MinFileSize = 0;
+    simple.ChooseRules = Rules();
+    for (ConfirmDialogBase* dialog :
+         {static_cast<ConfirmDialogBase*>(&simple), static_cast<ConfirmDialogBase*>(&extended)}) {
+      dialog->ChooseFrom = card_;
+      // In the chooser, once the card is read: the 10:00:01 shot alone, and "転送開始".
+      const auto inChooser = [this] {
+        auto* chooser = qobject_cast<ChooseFilesWindow*>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        WaitUntilRead(*chooser);
+        chooser->Grid()->clearSelection();
+        chooser->Grid()->selectionModel()->select(
+            ProxyIndexOf(*chooser, ShotNamed(*chooser->Model(), "IMG_0001.JPG")),
+            QItemSelectionModel::Select);
+        chooser->findChild<QPushButton*>("startButton")->click();
+      };
+      QTimer::singleShot(0, dialog, [this, dialog, inChooser] {
+        QPushButton* choose = dialog->findChild<QPushButton*>("chooseButton");
+        QVERIFY(choose && choose->isVisible());
+        QTimer::singleShot(0, this, inChooser);
+        choose->click();
+      });
+      QCOMPARE(dialog->exec(), ConfirmDialogBase::kStart);
+      QVERIFY(dialog->Chosen);
+      QCOMPARE(*dialog->Chosen, (ChosenFiles{Path("IMG_0001.CR2"), Path("IMG_0001.JPG")}));
+    }
+    // Nothing to choose from (a camera not read yet): no button.
+    SimpleConfirmDialog camera;
+    QTimer::singleShot(0, &camera, [&camera] {
+      QVERIFY(!camera.findChild<QPushButton*>("chooseButton")->isVisible());
+      camera.reject();
+    });
+    QCOMPARE(camera.exec(), ConfirmDialogBase::kCancel);
+    QVERIFY(!camera.Chosen);
+  }
+
+  void aSecondStartHandsItsFolderToTheFirst() {
+    SingleInstanceLock first;
+    QCOMPARE(first.Acquire(), SingleInstanceLock::Outcome::kFirst);
+    QSignalSpy asked(&first, &SingleInstanceLock::chooseRequested);
+    SingleInstanceLock second;
+    const QString folder = QStringLiteral("/media/ken/カード\nchoose /etc");
+    second.SetChooseFolder(folder);
+    QCOMPARE(second.Acquire(), SingleInstanceLock::Outcome::kAnotherRuns);
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toString(), folder);
+    first.Release();
   }
 };
 
