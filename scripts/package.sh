@@ -13,12 +13,12 @@ fail() { echo "package check failed: $*" >&2; exit 1; }
 [ -f "$deb" ] || fail "no $deb"
 
 control="$(dpkg-deb -I "$deb")"
-for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 libexiv2-27 libgphoto2-6 fonts-ipafont-gothic qt6-translations-l10n; do
+for dependency in libqt6widgets6 libqt6svg6 libturbojpeg0 libexiv2-27 libheif1 libgphoto2-6 fonts-ipafont-gothic qt6-translations-l10n; do
   grep -q "Depends:.*$dependency" <<<"$control" || fail "Depends lacks $dependency"
 done
 contents="$(dpkg-deb -c "$deb")"
 grep -q "Recommends:.*xdg-utils.*qt6-wayland" <<<"$control" || fail "Recommends lacks xdg-utils, qt6-wayland"
-for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/libexec/lumidrop/lumidrop-still-reader \
+for file in ./usr/bin/lumidrop ./usr/bin/lumidrop-import ./usr/libexec/lumidrop/lumidrop-still-reader ./usr/libexec/lumidrop/lumidrop-picture-reader \
     ./usr/share/applications/lumidrop.desktop \
     ./usr/share/icons/hicolor/scalable/apps/lumidrop.svg ./usr/share/lumidrop/マニュアル/index.htm \
     ./usr/share/lumidrop/マニュアル/en/index.htm ./usr/share/lumidrop/マニュアル/images/en/result.png \
@@ -36,7 +36,7 @@ dpkg-deb -x "$deb" "$unpacked"
 # Built hardened: PIE, stack protector, fortified calls, read-only relocations bound now.
 # (Control-flow protection is compiled in, but Debian 12's C start files carry no IBT/SHSTK
 # note, so no program linked here can show it: not asked for.)
-for program in usr/bin/lumidrop usr/bin/lumidrop-import usr/libexec/lumidrop/lumidrop-still-reader; do
+for program in usr/bin/lumidrop usr/bin/lumidrop-import usr/libexec/lumidrop/lumidrop-still-reader usr/libexec/lumidrop/lumidrop-picture-reader; do
   hardening-check --nocfprotection "$unpacked/$program" >/dev/null || {
     hardening-check --nocfprotection "$unpacked/$program" >&2
     fail "$program is not built hardened"

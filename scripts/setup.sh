@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev
           qt6-translations-l10n qt6-l10n-tools qt6-tools-dev fonts-ipafont-gothic libturbojpeg0-dev libjpeg62-turbo-dev libgtest-dev
           libjpeg-turbo-progs clang libclang-rt-14-dev xvfb xauth trayer xdotool x11-utils
           desktop-file-utils appstream e2fsprogs mount exfat-fuse exfatprogs
-          dosfstools libexiv2-dev libgphoto2-dev libssl-dev libsqlite3-dev openbox lintian devscripts dbus-daemon weston qt6-wayland)
+          dosfstools libexiv2-dev libheif-dev libgphoto2-dev libssl-dev libsqlite3-dev openbox lintian devscripts dbus-daemon weston qt6-wayland)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

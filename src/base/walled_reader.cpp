@@ -1,5 +1,8 @@
 #include "base/walled_reader.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -87,8 +90,10 @@ int ReceiveFd(int socket) {
 
 }  // namespace
 
-WalledReader::WalledReader(std::string program, std::chrono::milliseconds watchdog)
-    : program_(std::move(program)), watchdog_(watchdog) {}
+WalledReader::WalledReader(std::string program, std::chrono::milliseconds watchdog, size_t maxReply)
+    : program_(std::move(program)),
+      watchdog_(watchdog),
+      maxReply_(std::min(maxReply, kLargestWalledReply)) {}
 
 WalledReader::~WalledReader() {
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -167,7 +172,7 @@ std::optional<std::string> WalledReader::Ask(int fd) {
       StopLocked(true);  // too slow, or gone
       return std::nullopt;
     }
-    std::string reply(kMaxWalledReply, '\0');
+    std::string reply(maxReply_, '\0');
     const ssize_t got = ::recv(socket_.get(), reply.data(), reply.size(), 0);
     if (got < 0 && errno == EINTR)
       continue;
@@ -208,7 +213,8 @@ void AllowCpuSecondsForOneFile() {
   ::setrlimit(RLIMIT_CPU, &cpu);
 }
 
-int ServeWalledRequests(int socketFd, std::string (*answer)(int fd)) {
+int ServeWalledRequests(int socketFd, std::string (*answer)(int fd), size_t maxReply) {
+  maxReply = std::min(maxReply, kLargestWalledReply);
   for (;;) {
     const int fd = ReceiveFd(socketFd);
     if (fd == -1)
@@ -216,13 +222,38 @@ int ServeWalledRequests(int socketFd, std::string (*answer)(int fd)) {
     std::string reply = fd >= 0 ? answer(fd) : std::string();
     if (fd >= 0)
       ::close(fd);
-    if (reply.size() > kMaxWalledReply)
-      reply.resize(kMaxWalledReply);
+    if (reply.size() > maxReply)
+      reply.resize(maxReply);
     if (reply.empty())
       reply.push_back('\n');  // an empty message would read as the end of the stream
     if (::send(socketFd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0)
       return 1;
   }
+}
+
+namespace {
+
+std::string ExistingProgram(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0
+             ? path.string()
+             : std::string();
+}
+
+}  // namespace
+
+std::string FindHelperProgram(const std::string& name, const std::string& built) {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto bin = self.parent_path();
+    // Beside the program (the build tree), or installed: bin/ and libexec/lumidrop/ under one
+    // prefix (/usr, /usr/local).
+    for (const auto& candidate : {bin / name, bin.parent_path() / "libexec" / "lumidrop" / name})
+      if (auto found = ExistingProgram(candidate); !found.empty())
+        return found;
+  }
+  return built.empty() ? std::string() : ExistingProgram(built);
 }
 
 }  // namespace lumidrop

@@ -14,32 +14,13 @@ namespace {
 // A still that libexiv2 reads takes milliseconds; one that takes this long is hostile.
 constexpr std::chrono::milliseconds kWatchdog{5000};
 
-std::string ExistingProgram(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0
-             ? path.string()
-             : std::string();
-}
-
 }  // namespace
 
 std::string StillReaderProgram() {
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const auto bin = self.parent_path();
-    // Beside the program (the build tree), or installed: bin/ and libexec/lumidrop/ under one
-    // prefix (/usr, /usr/local).
-    for (const auto& candidate :
-         {bin / "lumidrop-still-reader",
-          bin.parent_path() / "libexec" / "lumidrop" / "lumidrop-still-reader"})
-      if (auto found = ExistingProgram(candidate); !found.empty())
-        return found;
-  }
 #ifdef LUMIDROP_STILL_READER_BUILT
-  return ExistingProgram(LUMIDROP_STILL_READER_BUILT);
+  return FindHelperProgram("lumidrop-still-reader", LUMIDROP_STILL_READER_BUILT);
 #else
-  return {};
+  return FindHelperProgram("lumidrop-still-reader", {});
 #endif
 }
 

@@ -74,7 +74,7 @@ class ChooseFilesWindowTest : public QObject {
 
   CatalogueRules Rules() const {
     CatalogueRules rules;
-    rules.exts = "JPG,CR2,MOV";
+    rules.exts = "JPG,CR2,MOV,HEIC";
     return rules;
   }
 
@@ -98,6 +98,10 @@ class ChooseFilesWindowTest : public QObject {
     Picture("IMG_0003.JPG", "2024:05:01 11:00:03");
     Picture("IMG_0004.JPG", "2024:05:02 09:00:04");
     fs::copy_file(testing::TestDataDir() / "formats" / "QuickTime.mov", Path("MVI_0005.MOV"));
+    // A phone's live photo: its HEIC and its movie.
+    fs::copy_file(testing::TestDataDir() / "media" / "IMG_2927 (whole).HEIC",
+                  Path("IMG_0006.HEIC"));
+    fs::copy_file(testing::TestDataDir() / "formats" / "QuickTime.mov", Path("IMG_0006.MOV"));
     // IMG_0003.JPG came in with an earlier import.
     std::string problem;
     auto ledger = ImportLedger::Open(UserImportLedgerPath(), problem);
@@ -130,7 +134,7 @@ class ChooseFilesWindowTest : public QObject {
                                            : QStringLiteral("取り込むファイルの選択"));
     WaitUntilRead(window);
     ShotListModel& model = *window.Model();
-    QCOMPARE(model.ShotCount(), 5);  // the RAW and its JPEG are one shot
+    QCOMPARE(model.ShotCount(), 6);  // the RAW and its JPEG are one shot, the live photo too
 
     // Days in time order, each header before its shots, the shots in time order.
     const int raw = ShotNamed(model, "IMG_0001.CR2");
@@ -154,7 +158,7 @@ class ChooseFilesWindowTest : public QObject {
     QVERIFY(importedRow.data(ShotListModel::kImportedRole).toBool());
     QCOMPARE(importedRow.data(ShotListModel::kSavedAsRole).toStringList(),
              QStringList{"/saved/2024-05-01/IMG_0003.JPG"});
-    QCOMPARE(window.ChosenShots(), 4);
+    QCOMPARE(window.ChosenShots(), 5);
     QVERIFY(!window.Chosen().count(Path("IMG_0003.JPG")));
     QVERIFY(window.Chosen().count(Path("IMG_0001.CR2")));
 
@@ -167,6 +171,12 @@ class ChooseFilesWindowTest : public QObject {
         model.IndexOfShot(movie).data(ShotListModel::kMovieSecondsRole).isValid(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!window.Tiles()->Tile(raw).isNull(), 20000);
     QVERIFY(window.Tiles()->BytesRead() > 0);
+    // The live photo: the HEIC's picture (decoded by the helper), upright.
+    const int live = ShotNamed(model, "IMG_0006.HEIC");
+    QCOMPARE(model.IndexOfShot(live).data(ShotListModel::kMembersRole).toStringList(),
+             (QStringList{"HEIC", "MOV"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Tiles()->Tile(live).isNull(), 20000);
+    QVERIFY(window.Tiles()->Tile(live).height() > window.Tiles()->Tile(live).width());
 
     // Zooming past the tiles' size makes them again, larger.
     window.Grid()->setFocus();
@@ -185,15 +195,15 @@ class ChooseFilesWindowTest : public QObject {
     const ShotListModel& model = *window.Model();
 
     QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(window.ChosenShots(), 5);
+    QCOMPARE(window.ChosenShots(), 6);
     // Space turns the tile in focus out of the choice and back.
     const QModelIndex first = ProxyIndexOf(window, ShotNamed(model, "IMG_0001.JPG"));
     grid->setCurrentIndex(first);
     grid->selectAll();
     QTest::keyClick(grid, Qt::Key_Space);
-    QCOMPARE(window.ChosenShots(), 4);
-    QTest::keyClick(grid, Qt::Key_Space);
     QCOMPARE(window.ChosenShots(), 5);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(window.ChosenShots(), 6);
     // A day by its header: Space chooses that day alone, Ctrl+Space adds it.
     grid->clearSelection();
     const QModelIndex header = window.Filter()->index(first.row() - 1, 0);
@@ -229,11 +239,11 @@ class ChooseFilesWindowTest : public QObject {
 
     // The new ones again; the imported ones hidden.
     window.findChild<QPushButton*>("selectNew")->click();
-    QCOMPARE(window.ChosenShots(), 4);
+    QCOMPARE(window.ChosenShots(), 5);
     window.findChild<QCheckBox*>("hideImported")->setChecked(true);
     QVERIFY(!ProxyIndexOf(window, ShotNamed(model, "IMG_0003.JPG")).isValid());
     QCOMPARE(window.Filter()->rowCount() + 1, model.rowCount());
-    QVERIFY(window.findChild<QLabel*>("summary")->text().startsWith(QStringLiteral("4 ")));
+    QVERIFY(window.findChild<QLabel*>("summary")->text().startsWith(QStringLiteral("5 ")));
     // Nothing chosen: nothing to start.
     window.findChild<QPushButton*>("selectNone")->click();
     QVERIFY(!window.findChild<QPushButton*>("startButton")->isEnabled());
@@ -262,14 +272,15 @@ class ChooseFilesWindowTest : public QObject {
     job.Ui = &ui;
     job.Chosen = window.Chosen();
     job.ResetForRun();
-    job.Progress.TotalCount = 6;
+    job.Progress.TotalCount = 8;
     RunTransfer(job);
     QCOMPARE(Names(job.Params.SaveDir),
              (std::vector<std::string>{"IMG_0001.CR2", "IMG_0001.JPG", "IMG_0004.JPG"}));
-    QCOMPARE(job.Progress.SkippedCount.load(), 3);
+    QCOMPARE(job.Progress.SkippedCount.load(), 5);
     DeleteSourceFiles(job, card_);
     QCOMPARE(Names(folder_),
-             (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "MVI_0005.MOV"}));
+             (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0006.HEIC",
+                                       "IMG_0006.MOV", "MVI_0005.MOV"}));
   }
 
   void bothConfirmationWindowsOfferTheChooserAndCarryTheChoice() {

@@ -124,5 +124,31 @@ TEST(ShotTile, AMovieIsFilmWithItsLengthAndAThmGivesItsPicture) {
   EXPECT_FALSE(MakeShotTile({cut}, 100, true).picture);
 }
 
+TEST(ShotTile, HeifAndAvifTilesComeFromTheHelperTurnedAsTheFileSays) {
+  testing::TempDir dir;
+  const std::string heic = dir.str() + "/IMG_2927.HEIC", movie = dir.str() + "/IMG_2927.MOV";
+  fs::copy_file(testing::TestDataDir() / "media" / "IMG_2927 (whole).HEIC", heic);
+  fs::copy_file(testing::TestDataDir() / "formats" / "QuickTime.mov", movie);
+  // A live photo: the picture's tile, the movie beside it.
+  const TileSource live = MakeShotTile({heic, movie}, 160, true);
+  ASSERT_TRUE(live.picture);
+  EXPECT_EQ(live.from, heic);
+  EXPECT_LT(live.picture->width, live.picture->height);  // stored landscape, turned by irot
+  EXPECT_EQ(std::max(live.picture->width, live.picture->height), 160);
+
+  const TileSource avif =
+      MakeShotTile({testing::TestDataDir() / "media" / "Issue 649 (whole).avif"}, 160, true);
+  ASSERT_TRUE(avif.picture);
+  EXPECT_EQ(avif.picture->width, 160);
+
+  // A damaged one gives no tile; the next file is read by a new helper.
+  const std::string cut = dir.str() + "/CUT.HEIC";
+  auto bytes = testing::ReadBytes(heic);
+  bytes.resize(bytes.size() / 3);
+  testing::WriteBytes(cut, bytes);
+  EXPECT_FALSE(MakeShotTile({cut}, 160, true).picture);
+  EXPECT_TRUE(MakeShotTile({heic}, 160, true).picture);
+}
+
 }  // namespace
 }  // namespace lumidrop

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,10 +18,6 @@ namespace {
 
 constexpr int kQuality = 85;
 constexpr std::uint64_t kMaxCachedBytes = 4u << 20;  // far more than a tile takes
-
-struct TjCloser {
-  void operator()(void* handle) const { tjDestroy(handle); }
-};
 
 }  // namespace
 
@@ -60,26 +55,18 @@ std::optional<TilePicture> TileCache::Load(const std::string& key) const {
 }
 
 void TileCache::Store(const std::string& key, const TilePicture& picture) const {
-  if (folder_.empty() || key.size() < 3 || picture.rgb.empty())
+  if (folder_.empty() || key.size() < 3)
     return;
-  std::unique_ptr<void, TjCloser> handle(tjInitCompress());
-  if (!handle)
+  const std::vector<std::uint8_t> jpeg = EncodeTileJpeg(picture, kQuality);
+  if (jpeg.empty())
     return;
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (tjCompress2(handle.get(), picture.rgb.data(), picture.width, 0, picture.height, TJPF_RGB,
-                  &jpeg, &size, TJSAMP_420, kQuality, 0) != 0) {
-    tjFree(jpeg);
-    return;
-  }
-  const std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
   const std::string path = PathOf(key);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (ec)
     return;
   const std::error_code written = WriteThroughTemporary(
-      path, /*replace=*/true, [&](int fd) { return WriteAll(fd, owned.get(), size); });
+      path, /*replace=*/true, [&](int fd) { return WriteAll(fd, jpeg.data(), jpeg.size()); });
   (void)written;  // an uncached tile is made again next time
 }
 

@@ -5,9 +5,12 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <memory>
 
 #include "base/unique_fd.h"
+#include "base/walled_reader.h"
 #include "formats/jpeg_segments.h"
 #include "metadata/capture_facts.h"
 #include "metadata/movie_facts.h"
@@ -20,6 +23,8 @@ namespace {
 constexpr std::uint64_t kMaxTilePixels = 4096ull * 4096ull;
 constexpr std::uint64_t kMaxTileBlockVisits = 40 * (std::uint64_t{200'000'000} / 64);
 constexpr std::uint64_t kMaxJpegBytes = std::uint64_t{64} << 20;
+// A HEIF thumbnail takes the helper milliseconds; a whole picture without one, under a second.
+constexpr std::chrono::milliseconds kHeifWatchdog{8000};
 
 struct TjCloser {
   void operator()(void* handle) const { tjDestroy(handle); }
@@ -34,6 +39,8 @@ int PictureRank(FileKind kind) {
     case FileKind::kCr3:
     case FileKind::kRaf:
       return 1;
+    case FileKind::kHeif:
+      return 2;
     default:
       return -1;
   }
@@ -47,6 +54,69 @@ FileKind KindOf(const ByteSource& file) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> EncodeTileJpeg(const TilePicture& picture, int quality) {
+  if (picture.rgb.empty())
+    return {};
+  std::unique_ptr<void, TjCloser> handle(tjInitCompress());
+  if (!handle)
+    return {};
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int failed = tjCompress2(handle.get(), picture.rgb.data(), picture.width, 0, picture.height,
+                                 TJPF_RGB, &jpeg, &size, TJSAMP_420, quality, 0);
+  const std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
+  if (failed != 0 || !jpeg)
+    return {};
+  return std::vector<std::uint8_t>(jpeg, jpeg + size);
+}
+
+TilePicture ScaledDown(const TilePicture& picture, int edge) {
+  const int longEdge = std::max(picture.width, picture.height);
+  if (longEdge <= edge || picture.rgb.empty())
+    return picture;
+  TilePicture scaled;
+  scaled.width = std::max(1, picture.width * edge / longEdge);
+  scaled.height = std::max(1, picture.height * edge / longEdge);
+  scaled.rgb.resize(static_cast<size_t>(scaled.width) * scaled.height * 3);
+  // Each pixel the average of the block of pixels it stands for.
+  for (int y = 0; y < scaled.height; ++y) {
+    const int y0 = y * picture.height / scaled.height;
+    const int y1 = std::max(y0 + 1, (y + 1) * picture.height / scaled.height);
+    for (int x = 0; x < scaled.width; ++x) {
+      const int x0 = x * picture.width / scaled.width;
+      const int x1 = std::max(x0 + 1, (x + 1) * picture.width / scaled.width);
+      unsigned sum[3] = {0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 3; ++c)
+            sum[c] += picture.rgb[(static_cast<size_t>(sy) * picture.width + sx) * 3 + c];
+      const unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+      for (int c = 0; c < 3; ++c)
+        scaled.rgb[(static_cast<size_t>(y) * scaled.width + x) * 3 + c] =
+            static_cast<std::uint8_t>(sum[c] / count);
+    }
+  }
+  return scaled;
+}
+
+std::optional<TilePicture> AskHeifTile(int fd) {
+#ifdef LUMIDROP_PICTURE_READER_BUILT
+  static WalledReader reader(
+      FindHelperProgram("lumidrop-picture-reader", LUMIDROP_PICTURE_READER_BUILT), kHeifWatchdog,
+      kLargestWalledReply);
+#else
+  static WalledReader reader(FindHelperProgram("lumidrop-picture-reader", {}), kHeifWatchdog,
+                             kLargestWalledReply);
+#endif
+  const auto reply = reader.Ask(fd);
+  if (!reply || reply->size() < 4)
+    return std::nullopt;
+  const ByteSource bytes(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(reply->data()), reply->size()));
+  return DecodeTileJpeg(bytes, EmbeddedJpeg{0, reply->size(), 0, 0},
+                        std::numeric_limits<int>::max(), 1);
+}
 
 TilePicture TurnedUpright(TilePicture picture, std::uint16_t orientation) {
   if (orientation < 2 || orientation > 8 || picture.rgb.empty())
@@ -169,6 +239,15 @@ TileSource MakeShotTile(const std::vector<std::string>& paths, int edge, bool al
     if (!fd || ::fstat(fd.get(), &st) != 0)
       continue;
     const ByteSource file(fd.get(), static_cast<std::uint64_t>(st.st_size));
+    if (candidate.rank == 2) {
+      if (auto picture = AskHeifTile(fd.get())) {
+        tile.kind = TileSource::Kind::kPicture;
+        tile.picture = ScaledDown(*picture, std::max(edge, 1));
+        tile.from = candidate.path;
+        return tile;
+      }
+      continue;
+    }
     const EmbeddedPreviews previews = FindEmbeddedPreviews(file);
     const auto best = previews.Best(edge, allowWhole && candidate.rank == 0);
     if (!best)

@@ -26,8 +26,20 @@ struct TilePicture {
 std::optional<TilePicture> DecodeTileJpeg(const ByteSource& file, const EmbeddedJpeg& jpeg,
                                           int edge, std::uint16_t orientation);
 
+// The pixels as a JPEG (for the tile cache and the helper that decodes HEIF); empty when they
+// cannot be encoded.
+std::vector<std::uint8_t> EncodeTileJpeg(const TilePicture& picture, int quality = 85);
+
+// The pixels scaled down (box filter) so that their long edge is at most edge.
+TilePicture ScaledDown(const TilePicture& picture, int edge);
+
 // The pixels turned by an EXIF orientation (2 to 8 mirror and turn; anything else leaves them).
 TilePicture TurnedUpright(TilePicture picture, std::uint16_t orientation);
+
+// The tile of a HEIF or AVIF picture, made by the helper program lumidrop-picture-reader (its
+// thumbnail item, else its picture scaled; turned as the file says); nothing when the helper
+// is missing, fails or takes too long.
+std::optional<TilePicture> AskHeifTile(int fd);
 
 // Where a shot's tile comes from.
 struct TileSource {
@@ -43,7 +55,8 @@ struct TileSource {
 };
 
 // The tile of a shot (its files' paths): the JPEG or THM sibling's preview first, then the
-// RAW's, never a RAW's sensor data; with allowWhole a JPEG may be decoded whole (scaled while
+// RAW's, never a RAW's sensor data, then a HEIF's (decoded by the helper program: no HEVC or
+// AV1 decoder runs in this process); with allowWhole a JPEG may be decoded whole (scaled while
 // it is decoded) where no preview reaches edge.
 TileSource MakeShotTile(const std::vector<std::string>& paths, int edge, bool allowWhole);
 
