@@ -52,6 +52,8 @@ bool CameraSource::Prepare(const std::string& port, const std::string& model,
         {std::to_string(camera_.UnsafeNames())}));
     problems_ = true;
   }
+  if (BeforeReadIn && !BeforeReadIn(camera_))
+    return false;
   const auto progress = [this, &stopped](std::uint64_t done, std::uint64_t total) {
     if (terminal_)
       std::fprintf(err_, "\r%s ",

@@ -22,6 +22,10 @@ class CameraSource {
   bool Prepare(const std::string& port, const std::string& model, const std::string& exts,
                const std::function<bool()>& stopped);
 
+  // Called with the camera's files once they are listed, before any is read: it may keep only
+  // some (KeepOnly), or answer false to read none (--list); Prepare then returns false.
+  std::function<bool(CameraReadIn&)> BeforeReadIn;
+
   // The folder the run walks.
   std::string Folder() const { return camera_.Folder(); }
   // Every file the camera listed for the import was read: its files may be deleted after

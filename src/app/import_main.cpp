@@ -17,12 +17,14 @@
 #include "app/shot_list_command.h"
 #include "app/verify_command.h"
 #include "base/text_translation.h"
+#include "engine/choose/shot_list_lines.h"
 #include "engine/run/run_rules.h"
 #include "engine/run/transfer_filter.h"
 #include "engine/run/transfer_run.h"
 #include "engine/verify/import_ledger.h"
 #include "engine/verify/source_deletion.h"
 #include "metadata/sorting_name_resolution.h"
+#include "platform/camera_catalogue.h"
 #include "platform/database_location.h"
 #include "platform/forget_card.h"
 #include "platform/import_setup.h"
@@ -200,9 +202,51 @@ int main(int argc, char** argv) {
   std::optional<CameraSource> camera;
   if (options->cameraPort) {
     camera.emplace(stderr, ::isatty(STDERR_FILENO) == 1);
+    // The camera's files are chosen, or listed, before any of them is read.
+    bool listedOnly = false;
+    bool listUnreadable = false;
+    const CardIdentity cameraCard = CameraCard(*options->cameraPort);
+    if (options->list) {
+      camera->BeforeReadIn = [&](CameraReadIn& read) {
+        for (const CatalogueShot& shot : CameraShots(read.Taken(), rules))
+          std::printf("%s\n", ShotListLine(shot, cameraCard).c_str());
+        listedOnly = true;
+        return false;
+      };
+    } else if (options->filesFrom) {
+      camera->BeforeReadIn = [&](CameraReadIn& read) {
+        const bool fromStdin = *options->filesFrom == "-";
+        std::FILE* in = fromStdin ? stdin : std::fopen(options->filesFrom->c_str(), "re");
+        if (!in) {
+          listUnreadable = true;
+          return false;
+        }
+        ListedChoice listed =
+            ReadListedChoice(in, CameraShots(read.Taken(), rules), cameraCard, stderr);
+        if (!fromStdin)
+          std::fclose(in);
+        if (listed.readFailed) {
+          listUnreadable = true;
+          return false;
+        }
+        notOnCard = listed.notOnCard;
+        read.KeepOnly(ChosenCameraFiles(std::move(listed.chosen)));
+        return true;
+      };
+    }
     if (!camera->Prepare(*options->cameraPort, options->cameraModel.value_or(""), job.Params.Exts,
-                         [] { return g_interrupted != 0; }))
+                         [] { return g_interrupted != 0; })) {
+      if (listedOnly)
+        return std::fflush(stdout) == 0 ? kExitOk : kExitRunFailed;
+      if (listUnreadable) {
+        std::fprintf(stderr, "lumidrop-import: %s\n",
+                     FillText(UiText("ImportCommand", "一覧のファイルを読めません: %1 (%2)"),
+                              {*options->filesFrom, std::strerror(errno)})
+                         .c_str());
+        return kExitUsage;
+      }
       return kExitRunFailed;
+    }
     if (g_interrupted)
       return kExitCancelled;
     job.Params.SourceDir = camera->Folder();

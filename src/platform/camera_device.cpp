@@ -341,6 +341,29 @@ std::error_code CameraDevice::Download(const CameraFileEntry& file, int fd) {
                                   GP_FILE_TYPE_NORMAL, target.get(), handles_->context.get()));
 }
 
+std::error_code CameraDevice::Preview(const CameraFileEntry& file,
+                                      std::vector<std::uint8_t>& bytes) {
+  // A camera's preview is small (a thumbnail); one larger than this is no preview.
+  constexpr unsigned long kMaxPreviewBytes = 8ul << 20;
+  CameraFile* raw = nullptr;
+  if (gp_file_new(&raw) < GP_OK)
+    return MakeCameraError(GP_ERROR_NO_MEMORY);
+  FilePtr preview(raw);
+  if (auto error =
+          Check(gp_camera_file_get(handles_->camera, file.folder.c_str(), file.name.c_str(),
+                                   GP_FILE_TYPE_PREVIEW, preview.get(), handles_->context.get())))
+    return error;
+  const char* data = nullptr;
+  unsigned long size = 0;
+  if (auto error = Check(gp_file_get_data_and_size(preview.get(), &data, &size)))
+    return error;
+  if (!data || size == 0 || size > kMaxPreviewBytes)
+    return MakeCameraError(GP_ERROR_CORRUPTED_DATA);
+  bytes.assign(reinterpret_cast<const std::uint8_t*>(data),
+               reinterpret_cast<const std::uint8_t*>(data) + size);
+  return {};
+}
+
 std::error_code CameraDevice::Delete(const CameraFileEntry& file) {
   return Check(gp_camera_file_delete(handles_->camera, file.folder.c_str(), file.name.c_str(),
                                      handles_->context.get()));

@@ -58,6 +58,10 @@ class CameraDevice {
   [[nodiscard]] std::error_code ListFiles(std::vector<CameraFileEntry>& files, int& unsafeNames);
   // Writes the file's bytes to fd (from its current offset).
   [[nodiscard]] std::error_code Download(const CameraFileEntry& file, int fd);
+  // The camera's own small picture of the file (its EXIF thumbnail, a movie's frame), as the
+  // camera gives it, without reading the file; an error where the camera has none.
+  [[nodiscard]] std::error_code Preview(const CameraFileEntry& file,
+                                        std::vector<std::uint8_t>& bytes);
   // The camera's size and time of the file now.
   [[nodiscard]] std::error_code Describe(const std::string& folder, const std::string& name,
                                          CameraFileEntry& now);

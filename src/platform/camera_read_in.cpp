@@ -20,6 +20,17 @@ std::error_code CameraReadIn::List(const std::string& exts, bool onlyDcim) {
   return {};
 }
 
+void CameraReadIn::KeepOnly(const std::function<bool(const CameraFileEntry&)>& keep) {
+  std::erase_if(taken_, [&keep](const CameraFileEntry& file) { return !keep(file); });
+}
+
+std::error_code CameraReadIn::Preview(const CameraFileEntry& file,
+                                      std::vector<std::uint8_t>& bytes) {
+  if (!camera_)
+    return std::make_error_code(std::errc::not_connected);
+  return camera_->Preview(file, bytes);
+}
+
 std::uint64_t CameraReadIn::Bytes() const {
   std::uint64_t total = 0;
   for (const CameraFileEntry& file : taken_) total += file.size;

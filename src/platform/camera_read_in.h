@@ -27,6 +27,13 @@ class CameraReadIn {
   // Names the camera listed that are not safe to use as file names (those files are not
   // taken), the files taken, and their size.
   int UnsafeNames() const { return unsafeNames_; }
+  const std::vector<CameraFileEntry>& Taken() const { return taken_; }
+  // Keeps of the files taken only those keep says yes to (the shots the user chose): only they
+  // are read in.
+  void KeepOnly(const std::function<bool(const CameraFileEntry&)>& keep);
+  // The camera's own small picture of a file taken; an error where it has none.
+  [[nodiscard]] std::error_code Preview(const CameraFileEntry& file,
+                                        std::vector<std::uint8_t>& bytes);
   int Count() const { return static_cast<int>(taken_.size()); }
   std::uint64_t Bytes() const;
   // The camera's port, for messages.

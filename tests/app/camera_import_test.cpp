@@ -34,13 +34,13 @@ class CameraImportTest : public ::testing::Test {
   }
   std::string card() const { return dir.str() + "/card"; }
   std::string Save(const std::string& name) const { return dir.str() + "/" + name; }
-  testing::ProcessResult Import(std::vector<std::string> args) {
+  testing::ProcessResult Import(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), LUMIDROP_IMPORT_BINARY);
     const std::map<std::string, std::string> env = {{"HOME", dir.str() + "/home"},
                                                     {"XDG_CONFIG_HOME", dir.str() + "/config"},
                                                     {"XDG_CACHE_HOME", dir.str() + "/cache"},
                                                     {"TZ", "UTC"}};
-    return testing::RunProcess(args, env, dir.str());
+    return testing::RunProcess(args, env, dir.str(), input);
   }
   void Picture(const std::string& relative, const std::string& date, int seed) {
     testing::ExifFields f{true, "Canon", "Canon PowerShot A85", 1, date};
@@ -96,6 +96,37 @@ TEST_F(CameraImportTest, DeletionThroughTheCameraTakesOnlyVerifiedFiles) {
   EXPECT_NE(result.out.find("ファイルの削除  disk:" + card() + "/DCIM/101CANON/MVI_0100.MP4"),
             std::string::npos)
       << result.out;
+}
+
+TEST_F(CameraImportTest, ACamerasShotsAreListedAndOnlyTheChosenAreReadIn) {
+  const auto listed = Import({"--min-size", "0", "--list", "--camera", "disk:" + card()});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  // One line per shot, by the camera's file times, paths from the camera's root.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = listed.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(listed.out.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 4u) << listed.out;
+  const auto has = [&](const std::string& tail) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.size() > tail.size() && line.compare(19, tail.size(), tail) == 0;
+    });
+  };
+  EXPECT_TRUE(has("\tnew\tDCIM/100CANON/IMG_0001.CR2\tDCIM/100CANON/IMG_0001.JPG")) << listed.out;
+  EXPECT_TRUE(has("\tnew\tDCIM/100CANON/MVI_0003.MOV\tDCIM/100CANON/MVI_0003.THM"));
+  EXPECT_NE(listed.out.find("2007-01-01 12:00:00\tnew\tDCIM/101CANON/MVI_0100.MP4\n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.str() + "/cache/lumidrop"));  // nothing was read in
+
+  // The chosen lines back: the THM brings its movie; a path the camera lacks is an error line.
+  const auto imported = Import({"--save-dir", Save("chosen"), "--min-size", "0", "--sort", "0",
+                                "--rename", "0", "--files-from", "-", "--camera", "disk:" + card()},
+                               "DCIM/100CANON/MVI_0003.THM\nDCIM/100CANON/IMG_0404.JPG\n");
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_NE(imported.err.find("DCIM/100CANON/IMG_0404.JPG"), std::string::npos) << imported.err;
+  std::vector<std::string> saved;
+  for (const auto& [path, bytes] : Tree(Save("chosen"))) saved.push_back(path);
+  EXPECT_EQ(saved, (std::vector<std::string>{"MVI_0003.MOV", "MVI_0003.THM"}));
+  EXPECT_EQ(imported.out.find("選択されていない"), std::string::npos);  // never read in
 }
 
 TEST_F(CameraImportTest, NoCameraIsOneLineAndStatusOne) {

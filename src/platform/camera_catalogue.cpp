@@ -1,0 +1,83 @@
+#include "platform/camera_catalogue.h"
+
+#include <map>
+#include <unordered_map>
+
+#include "engine/run/run_rules.h"
+#include "engine/run/shot.h"
+#include "metadata/time_shift.h"
+
+namespace lumidrop {
+
+std::string CameraPath(const CameraFileEntry& file) {
+  return (file.folder == "/" ? std::string() : file.folder) + "/" + file.name;
+}
+
+CardIdentity CameraCard(const std::string& port) {
+  CardIdentity card;
+  card.id = "camera:";
+  card.id += port;
+  card.root = "/";
+  return card;
+}
+
+std::vector<CatalogueShot> CameraShots(const std::vector<CameraFileEntry>& files,
+                                       const CatalogueRules& rules) {
+  // The files of each folder, in the order the camera listed the folders.
+  std::vector<std::string> folders;
+  std::map<std::string, std::vector<const CameraFileEntry*>> byFolder;
+  for (const CameraFileEntry& file : files) {
+    auto [it, added] = byFolder.try_emplace(file.folder);
+    if (added)
+      folders.push_back(file.folder);
+    it->second.push_back(&file);
+  }
+  std::vector<CatalogueShot> shots;
+  for (const std::string& folder : folders) {
+    std::vector<const CameraFileEntry*>& entries = byFolder[folder];
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->name < b->name; });
+    std::vector<std::string> names;
+    std::unordered_map<std::string, const CameraFileEntry*> byName;
+    for (const CameraFileEntry* entry : entries) {
+      names.push_back(entry->name);
+      byName[entry->name] = entry;
+    }
+    const auto groups = GroupShots(names, /*caseBlind=*/false);
+    std::unordered_map<std::string, bool> listed;
+    for (const std::string& name : names) {
+      const auto& members = groups.at(name);
+      if (!listed.try_emplace(members.front(), true).second)
+        continue;
+      CatalogueShot shot;
+      shot.folder = folder;
+      std::vector<ShotMemberSize> sizes;
+      for (const std::string& member : members) {
+        const CameraFileEntry& entry = *byName.at(member);
+        CatalogueFile& file = shot.files.emplace_back();
+        file.name = member;
+        file.path = CameraPath(entry);
+        file.size = entry.size;
+        file.modifiedNs = static_cast<std::int64_t>(entry.modified) * 1000000000LL;
+        sizes.push_back({member, entry.size});
+      }
+      if (!ShotReachesMinimumSize(sizes, rules.minFileSize))
+        continue;
+      if (auto local = LocalPictureTime(byName.at(members.front())->modified))
+        shot.time = *local;
+      if (rules.timeShiftSeconds != 0)
+        shot.time = ShiftedTime(shot.time, rules.timeShiftSeconds);
+      shot.state = LedgerState::kNew;  // a camera has no identity the ledger could know
+      shots.push_back(std::move(shot));
+    }
+  }
+  return shots;
+}
+
+std::function<bool(const CameraFileEntry&)> ChosenCameraFiles(ChosenFiles chosen) {
+  return [chosen = std::move(chosen)](const CameraFileEntry& file) {
+    return chosen.count(CameraPath(file)) != 0;
+  };
+}
+
+}  // namespace lumidrop
