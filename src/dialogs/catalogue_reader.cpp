@@ -36,7 +36,7 @@ void CatalogueReader::Start() {
 }
 
 void CatalogueReader::Read() {
-  std::vector<CatalogueShot> shots = ListCardShots(source_, rules_);
+  std::vector<CatalogueShot> shots = list_ ? list_() : ListCardShots(source_, rules_);
   if (stop_)
     return;
   QMetaObject::invokeMethod(
@@ -46,6 +46,16 @@ void CatalogueReader::Read() {
           onListed(shots);
       },
       Qt::QueuedConnection);
+  if (list_) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (onDone)
+            onDone();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   // The ledger is only read: a card never imported needs no ledger made for it.
   std::unique_ptr<ImportLedger> ledger;
   struct stat st;

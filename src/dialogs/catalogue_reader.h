@@ -31,6 +31,10 @@ class CatalogueReader : public QObject {
   std::function<void(Named)> onNamed;
   std::function<void()> onDone;
 
+  // Shots that come from elsewhere (a camera's listing): taken as they are, neither named
+  // from their files nor looked up in the ledger.
+  void SetLister(std::function<std::vector<CatalogueShot>()> list) { list_ = std::move(list); }
+
   void Start();
 
  private:
@@ -40,6 +44,7 @@ class CatalogueReader : public QObject {
   CatalogueRules rules_;
   CardIdentity card_;
   std::string ledgerPath_;
+  std::function<std::vector<CatalogueShot>()> list_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -42,17 +42,37 @@ ChooseFilesWindow::ChooseFilesWindow(std::string source, CatalogueRules rules, Q
       rules_(std::move(rules)),
       model_(new ShotListModel(this)),
       filter_(new ShotFilterProxy(this)) {
-  ui_->setupUi(this);
   if (rules_.exts.empty())
     rules_.exts = kDefaultExts;  // as the run takes an empty list
+  const CardIdentity card = IdentifyCard(source_);
+  SetUp(std::make_unique<CatalogueReader>(source_, rules_, card, UserImportLedgerPath()),
+        std::make_unique<TileLoader>(card, TileCacheFolder()));
+}
+
+ChooseFilesWindow::ChooseFilesWindow(ChooserSource source, CatalogueRules rules, QWidget* parent)
+    : QDialog(parent, Qt::Window),
+      ui_(std::make_unique<Ui::ChooseFilesWindow>()),
+      source_(source.shownName),
+      rules_(std::move(rules)),
+      model_(new ShotListModel(this)),
+      filter_(new ShotFilterProxy(this)) {
+  auto reader = std::make_unique<CatalogueReader>(source_, rules_, source.card, std::string());
+  reader->SetLister(std::move(source.list));
+  auto tiles = std::make_unique<TileLoader>(source.card, TileCacheFolder());
+  tiles->SetTileMaker(std::move(source.tile), /*threads=*/1);
+  SetUp(std::move(reader), std::move(tiles));
+}
+
+void ChooseFilesWindow::SetUp(std::unique_ptr<CatalogueReader> reader,
+                              std::unique_ptr<TileLoader> tiles) {
+  ui_->setupUi(this);
   ui_->headline->setText(QCoreApplication::translate("ChooseFiles", "転送元: %1")
                              .arg(QString::fromStdString(source_)));
   filter_->setSourceModel(model_);
   ui_->grid->setModel(filter_);
   ui_->startButton->setEnabled(false);
 
-  const CardIdentity card = IdentifyCard(source_);
-  tiles_ = std::make_unique<TileLoader>(card, TileCacheFolder());
+  tiles_ = std::move(tiles);
   model_->SetTileSource([this](int shot) { return tiles_->Tile(shot); });
   connect(tiles_.get(), &TileLoader::tileReady, model_, &ShotListModel::TileChanged);
   connect(tiles_.get(), &TileLoader::movieLength, model_, &ShotListModel::SetMovieSeconds);
@@ -100,7 +120,7 @@ ChooseFilesWindow::ChooseFilesWindow(std::string source, CatalogueRules rules, Q
       [this](int shot, int step) { return StepFrom(shot, step); }, this);
   connect(preview_, &QDialog::finished, ui_->grid, [this] { ui_->grid->setFocus(); });
 
-  reader_ = std::make_unique<CatalogueReader>(source_, rules_, card, UserImportLedgerPath());
+  reader_ = std::move(reader);
   reader_->onListed = [this](std::vector<CatalogueShot> shots) { Listed(std::move(shots)); };
   reader_->onNamed = [this](CatalogueReader::Named named) { Named(std::move(named)); };
   reader_->onDone = [this] {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "base/card_identity.h"
 #include "engine/choose/card_catalogue.h"
 #include "engine/run/shot_choice.h"
 
@@ -12,6 +14,19 @@ class ChooseFilesWindow;
 }
 
 namespace lumidrop {
+
+struct TileSource;
+
+// Where the chooser's shots come from when they are no folder's files: a camera, whose files
+// are listed already and show the camera's own previews until they are read in.
+struct ChooserSource {
+  std::string shownName;  // for the headline
+  CardIdentity card;
+  // The shots, on the reader's thread.
+  std::function<std::vector<CatalogueShot>()> list;
+  // A shot's tile, on the tile thread (one at a time: a camera answers one question at once).
+  std::function<TileSource(const CatalogueShot& shot, int edge)> tile;
+};
 
 class CatalogueReader;
 class ShotFilterProxy;
@@ -29,6 +44,8 @@ class ChooseFilesWindow : public QDialog {
  public:
   // rules: the import's own (extensions, minimum size, save folder, time shift).
   ChooseFilesWindow(std::string source, CatalogueRules rules, QWidget* parent = nullptr);
+  // The same for a source that is no folder (a camera).
+  ChooseFilesWindow(ChooserSource source, CatalogueRules rules, QWidget* parent = nullptr);
   ~ChooseFilesWindow() override;
 
   // The files of the chosen shots, by the paths the import walks.
@@ -63,6 +80,8 @@ class ChooseFilesWindow : public QDialog {
   int StepFrom(int shot, int step) const;
   void SetZoom(int edge);
   void SelectProgrammatically(const std::function<void()>& select);
+  // What both constructors share: the layout, the model and view, the reader and the tiles.
+  void SetUp(std::unique_ptr<CatalogueReader> reader, std::unique_ptr<TileLoader> tiles);
 
   std::unique_ptr<Ui::ChooseFilesWindow> ui_;
   std::string source_;

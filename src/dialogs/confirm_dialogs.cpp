@@ -52,11 +52,13 @@ std::string TimeShiftMessage() {
 }
 
 void ConfirmDialogBase::ChooseFiles(const CatalogueRules& rules) {
-  ChooseFilesWindow chooser(ChooseFrom, rules, this);
-  chooser.setWindowTitle(QCoreApplication::translate("ChooseFiles", "取り込むファイルの選択"));
-  if (chooser.exec() != QDialog::Accepted)
+  std::unique_ptr<ChooseFilesWindow> chooser =
+      ChooseSource ? std::make_unique<ChooseFilesWindow>(*ChooseSource, rules, this)
+                   : std::make_unique<ChooseFilesWindow>(ChooseFrom, rules, this);
+  if (chooser->exec() != QDialog::Accepted)
     return;
-  Chosen = chooser.Chosen();
+  Chosen = chooser->Chosen();
+  chooser.reset();  // its tiles are no longer asked of the source before the transfer reads it
   done(kStart);
 }
 

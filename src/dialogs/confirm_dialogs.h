@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/choose_files_window.h"
 #include "dialogs/dialog_services.h"
 #include "engine/choose/card_catalogue.h"
 #include "engine/run/shot_choice.h"
@@ -40,6 +41,8 @@ class ConfirmDialogBase : public QDialog {
   // Where the files may be chosen before the transfer ("選択..."); empty: nothing to choose
   // from (a camera not read yet), and the button is hidden.
   std::string ChooseFrom;
+  // Where ChooseFrom is no folder (a camera): what the chooser shows of it.
+  std::optional<ChooserSource> ChooseSource;
   // After 1: the files chosen in the chooser, when the transfer was started from there.
   std::optional<ChosenFiles> Chosen;
 

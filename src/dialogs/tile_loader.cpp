@@ -40,6 +40,12 @@ TileLoader::TileLoader(CardIdentity card, std::string cacheFolder, QObject* pare
   pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
 }
 
+void TileLoader::SetTileMaker(std::function<TileSource(const CatalogueShot&, int)> make,
+                              int threads) {
+  make_ = std::move(make);
+  pool_.setMaxThreadCount(std::max(1, threads));
+}
+
 TileLoader::~TileLoader() {
   Stop();
   pool_.waitForDone();
@@ -156,7 +162,8 @@ void TileLoader::WorkerLoop() {
     if (auto cached = disk_.Load(key)) {
       image = ImageOf(*cached);
     } else {
-      TileSource tile = MakeShotTile(shot.Paths(), edge, /*allowWhole=*/true);
+      TileSource tile =
+          make_ ? make_(shot, edge) : MakeShotTile(shot.Paths(), edge, /*allowWhole=*/true);
       fromCard = true;
       bytes = tile.bytesRead;
       movieSeconds = tile.movieSeconds;

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "base/card_identity.h"
 #include "engine/choose/card_catalogue.h"
 #include "engine/choose/tile_cache.h"
+#include "engine/choose/tile_picture.h"
 
 namespace lumidrop {
 
@@ -29,6 +31,10 @@ class TileLoader : public QObject {
 
   TileLoader(CardIdentity card, std::string cacheFolder, QObject* parent = nullptr);
   ~TileLoader() override;
+
+  // How a shot's tile is made where it is no folder's (a camera's previews), and on how many
+  // threads; the default reads what the files hold.
+  void SetTileMaker(std::function<TileSource(const CatalogueShot&, int edge)> make, int threads);
 
   // The shots whose tiles are made (after SetShots the queue holds all of them, spread).
   void SetShots(const std::vector<CatalogueShot>& shots);
@@ -64,6 +70,7 @@ class TileLoader : public QObject {
 
   CardIdentity card_;
   TileCache disk_;
+  std::function<TileSource(const CatalogueShot&, int edge)> make_;
   QThreadPool pool_;
   mutable std::mutex mutex_;  // guards what the workers share: the queue, the shots, the edge
   std::vector<CatalogueShot> shots_;

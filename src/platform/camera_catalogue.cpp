@@ -1,11 +1,14 @@
 #include "platform/camera_catalogue.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
 #include "engine/run/run_rules.h"
 #include "engine/run/shot.h"
+#include "engine/run/transfer_filter.h"
 #include "metadata/time_shift.h"
+#include "settings/extension_lists.h"
 
 namespace lumidrop {
 
@@ -72,6 +75,39 @@ std::vector<CatalogueShot> CameraShots(const std::vector<CameraFileEntry>& files
     }
   }
   return shots;
+}
+
+TileSource CameraShotTile(CameraReadIn& camera, const CatalogueShot& shot, int edge) {
+  TileSource tile;
+  // The stills' previews first: a JPEG or a THM shows the shot as its camera does.
+  std::vector<const CatalogueFile*> members;
+  for (const CatalogueFile& file : shot.files) members.push_back(&file);
+  const auto rank = [](const CatalogueFile* file) {
+    if (MatchesTransferExtension("JPG,JPEG,THM", file->name))
+      return 0;
+    return MatchesTransferExtension(kMovieExtensions, file->name) ? 2 : 1;
+  };
+  std::stable_sort(members.begin(), members.end(),
+                   [&](const auto* a, const auto* b) { return rank(a) < rank(b); });
+  for (const CatalogueFile* member : members) {
+    if (rank(member) == 2 && tile.kind == TileSource::Kind::kNone)
+      tile.kind = TileSource::Kind::kMovie;
+    const auto entry =
+        std::find_if(camera.Taken().begin(), camera.Taken().end(),
+                     [&](const CameraFileEntry& file) { return CameraPath(file) == member->path; });
+    std::vector<std::uint8_t> bytes;
+    if (entry == camera.Taken().end() || camera.Preview(*entry, bytes))
+      continue;
+    const ByteSource preview{std::span<const std::uint8_t>(bytes)};
+    if (auto picture = DecodeTileJpeg(preview, EmbeddedJpeg{0, bytes.size(), 0, 0}, edge, 1)) {
+      tile.kind = TileSource::Kind::kPicture;
+      tile.picture = std::move(picture);
+      tile.from = member->path;
+      tile.bytesRead = bytes.size();
+      return tile;
+    }
+  }
+  return tile;
 }
 
 std::function<bool(const CameraFileEntry&)> ChosenCameraFiles(ChosenFiles chosen) {

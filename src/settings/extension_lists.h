@@ -17,6 +17,9 @@ inline constexpr char kSidecarExtensionList[] = "XMP,THM,AAE";
 
 inline constexpr std::string_view kMediaExtensions = kMediaExtensionList;
 inline constexpr std::string_view kSidecarExtensions = kSidecarExtensionList;
+// The movies among them (a camera's file is known for one by its name before it is read).
+inline constexpr std::string_view kMovieExtensions = "MOV,MP4,M4V,3GP,3G2,MTS,M2TS,AVI,MPG";
+static_assert(kMediaExtensions.ends_with(kMovieExtensions));
 
 // Two lists joined by a comma, at compile time, with the terminating null.
 template <std::size_t A, std::size_t B>

@@ -8,6 +8,7 @@
 #include "dialogs/background_count.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/serve_events.h"
+#include "platform/camera_catalogue.h"
 #include "platform/camera_mirror.h"
 #include "platform/camera_read_in.h"
 #include "platform/termination_signal.h"
@@ -19,6 +20,8 @@ namespace {
 class CameraWindowReadIn final : public ReadInSource {
  public:
   CameraWindowReadIn(const AppSettings& app, const DetectedCamera& found) : found_(found) {
+    rules_.exts = app.Exts;
+    rules_.minFileSize = app.MinFileSize;
     RunServingEvents([&] {
       error_ = camera_.Open(found.port, found.model);
       opened_ = !error_;
@@ -107,6 +110,20 @@ class CameraWindowReadIn final : public ReadInSource {
     return read.copied > 0 ? camera_.Folder() : std::string();
   }
 
+  std::optional<ChooserSource> Chooser() override {
+    ChooserSource source;
+    source.shownName = found_.model + " (" + found_.port + ")";
+    source.card = CameraCard(found_.port);
+    source.list = [files = camera_.Taken(), rules = rules_] { return CameraShots(files, rules); };
+    // The chooser's one tile thread is the only one that speaks to the camera while it is open.
+    source.tile = [this](const CatalogueShot& shot, int edge) {
+      return CameraShotTile(camera_, shot, edge);
+    };
+    return source;
+  }
+
+  void KeepOnly(const ChosenFiles& chosen) override { camera_.KeepOnly(ChosenCameraFiles(chosen)); }
+
   bool ReadCompletely() const override { return camera_.ReadCompletely(); }
   bool Remove(const std::string& path) override { return camera_.Remove(path); }
   std::string Shown(const std::string& text) const override { return camera_.Shown(text); }
@@ -115,6 +132,7 @@ class CameraWindowReadIn final : public ReadInSource {
   QString Model() const { return QString::fromStdString(found_.model); }
 
   DetectedCamera found_;
+  CatalogueRules rules_;
   CameraReadIn camera_;
   std::error_code error_;
   bool opened_ = false;

@@ -53,13 +53,16 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   ExtendedConfirmDialog extended;
   SimpleConfirmDialog simple;
   extended.Settings = app;
+  simple.ChooseRules.exts = app.Exts;
+  simple.ChooseRules.minFileSize = app.MinFileSize;
+  simple.ChooseRules.saveDir = app.SaveDir;
   if (!readIn) {
     extended.SourceDir = givenSourceDir;
-    // A folder's files can be chosen before the transfer; a camera's are read in after it.
+    // A folder's files can be chosen before the transfer; a camera's by its own previews.
     extended.ChooseFrom = simple.ChooseFrom = givenSourceDir;
-    simple.ChooseRules.exts = app.Exts;
-    simple.ChooseRules.minFileSize = app.MinFileSize;
-    simple.ChooseRules.saveDir = app.SaveDir;
+  } else if (auto chooser = readIn->Chooser()) {
+    extended.ChooseFrom = simple.ChooseFrom = chooser->shownName;
+    extended.ChooseSource = simple.ChooseSource = std::move(*chooser);
   }
   for (ConfirmDialogBase* dialog :
        {static_cast<ConfirmDialogBase*>(&extended), static_cast<ConfirmDialogBase*>(&simple)}) {
@@ -86,6 +89,11 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
 
   std::string sourceDir = givenSourceDir;
   if (readIn) {
+    // Only the chosen files are read in: the run then takes all that was read.
+    if (chosen) {
+      readIn->KeepOnly(*chosen);
+      chosen.reset();
+    }
     sourceDir = readIn->ReadIn();
     if (sourceDir.empty() || TerminationRequested())
       return true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialogs/choose_files_window.h"
 #include "engine/run/shot_choice.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
@@ -26,6 +27,10 @@ class ReadInSource {
   virtual bool Remove(const std::string& path) = 0;
   // A text with the folder's paths shown as the source's own.
   virtual std::string Shown(const std::string& text) const = 0;
+  // What the chooser shows of the source before it is read in; nothing: no choosing.
+  virtual std::optional<ChooserSource> Chooser() { return std::nullopt; }
+  // Reads in only the chosen files (by the chooser's paths), each with its whole shot.
+  virtual void KeepOnly(const ChosenFiles&) {}
 };
 
 // One source folder the whole way: count, confirmation (mode; nothing: no transfer at all),

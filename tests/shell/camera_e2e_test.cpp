@@ -9,10 +9,20 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <QPushButton>
+
+#include "dialogs/choose_files_window.h"
 #include "dialogs/confirm_dialogs.h"
 #include "dialogs/desktop_ui.h"
+#include "dialogs/new_sorting_name_dialog.h"
+#include "dialogs/shot_filter_proxy.h"
+#include "dialogs/shot_grid_view.h"
+#include "dialogs/shot_list_model.h"
+#include "dialogs/tile_loader.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "settings/memory_settings_store.h"
+#include "settings/settings_io.h"
+#include "shell/camera_sequence.h"
 #include "shell/tray_app.h"
 #include "support/modal_answerer.h"
 #include "support/test_pictures.h"
@@ -127,6 +137,64 @@ class CameraE2eTest : public QObject {
     // Still connected: never offered again.
     QTest::qWait(4500);
     QCOMPARE(confirmations.size(), 1);
+  }
+
+  void aCamerasShotsAreChosenByItsOwnPreviewsAndOnlyTheChosenAreReadIn() {
+    testing::TempDir dir;
+    ::setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
+    const fs::path folder = dir.path() / "camera/DCIM/100NIKON";
+    fs::create_directories(folder);
+    // Camera pictures with EXIF thumbnails: the camera's previews.
+    fs::copy_file(testing::TestDataDir() / "cameras" / "Nikon E885.jpg", folder / "DSCN0001.JPG");
+    fs::copy_file(testing::TestDataDir() / "cameras" / "Olympus C2040Z.jpg",
+                  folder / "DSCN0002.JPG");
+    MemorySettingsStore store;
+    AppSettings app;
+    LoadSettings(store, app);
+    app.SaveDir = dir.str() + "/save";
+    app.Exts = "JPG";
+    app.MinFileSize = 0;
+    app.FileDelete = 2;
+    app.ShowResult = 0;
+    app.Finalize = 0;
+    app.DirTransfer = 0;
+    app.ChangeFilename = 0;
+    const DetectedCamera camera{"Directory Browse", "disk:" + (dir.path() / "camera").string()};
+
+    bool chose = false;
+    QImage tile;
+    testing::ModalAnswerer answerer([&](QWidget* window) {
+      if (auto* confirm = qobject_cast<SimpleConfirmDialog*>(window)) {
+        auto* choose = confirm->findChild<QPushButton*>("chooseButton");
+        QVERIFY(choose->isVisible());
+        choose->click();
+      } else if (auto* chooser = qobject_cast<ChooseFilesWindow*>(window)) {
+        QTRY_VERIFY_WITH_TIMEOUT(chooser->CatalogueRead(), 20000);
+        QCOMPARE(chooser->Model()->ShotCount(), 2);
+        const ShotListModel& model = *chooser->Model();
+        int first = 0;
+        while (model.Shot(first).files.front().name != "DSCN0001.JPG") ++first;
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser->Tiles()->Tile(first).isNull(), 20000);
+        tile = chooser->Tiles()->Tile(first);
+        chooser->Grid()->clearSelection();
+        chooser->Grid()->selectionModel()->select(
+            chooser->Filter()->mapFromSource(model.IndexOfShot(first)),
+            QItemSelectionModel::Select);
+        chose = true;
+        chooser->findChild<QPushButton*>("startButton")->click();
+      } else if (auto* question = qobject_cast<NewSortingNameDialog*>(window)) {
+        question->done(QDialog::Accepted);  // the camera's own name
+      }
+    });
+    QVERIFY(RunCameraSequence(app, store, DetectedCardCaption(), camera, ConfirmMode::kSimple,
+                              DetectedCardHeadline(camera.model), nullptr));
+    QVERIFY(chose);
+    QCOMPARE(tile.width(), 160);  // the camera's preview: the EXIF thumbnail, 160 x 120
+    // Only the chosen shot was read, transferred and deleted from the camera.
+    QVERIFY(fs::exists(dir.path() / "save/DSCN0001.JPG"));
+    QVERIFY(!fs::exists(dir.path() / "save/DSCN0002.JPG"));
+    QVERIFY(!fs::exists(folder / "DSCN0001.JPG"));
+    QVERIFY(fs::exists(folder / "DSCN0002.JPG"));
   }
 };
 
