@@ -134,10 +134,6 @@ Only the files read are transferred; the files of the same shot as an unread fil
         <translation>(reading shooting times and the import record...)</translation>
     </message>
     <message>
-        <source>取り込むファイルの選択</source>
-        <translation>Choose files to import</translation>
-    </message>
-    <message>
         <source>プレビュー</source>
         <translation>Preview</translation>
     </message>
