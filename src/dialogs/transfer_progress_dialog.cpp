@@ -110,6 +110,7 @@ void TransferProgressDialog::CopyTransferResult(TransferResult& result) const {
   result.Skipped = job_.Progress.SkippedCount;
   result.Failed = job_.Progress.FailedCount;
   result.DestFolders = job_.DestFolders;
+  result.CopiedFiles = job_.CopiedFiles;
   result.Log = job_.Log.Lines();
 }
 

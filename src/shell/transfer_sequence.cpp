@@ -13,6 +13,7 @@
 #include "engine/run/transfer_filter.h"
 #include "engine/verify/import_ledger.h"
 #include "platform/desktop_services.h"
+#include "platform/desktop_thumbnails.h"
 #include "platform/import_setup.h"
 #include "platform/termination_signal.h"
 #include "settings/settings_io.h"
@@ -113,6 +114,7 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   choices.deletionMayFollow = deletion != DeletionMode::kKeep;
   // The ledger of imports is shared with lumidrop-import.
   const ImportSetup setup = PrepareImport(job, store, choices);
+  job.ListCopies = true;  // for the desktop's thumbnails of the copies
   const TransferParams params = job.Params;
   progress.SetTransferParams(params);
   const int outcome = progress.RunProgressDialog();
@@ -126,6 +128,8 @@ bool RunTransferSequence(const AppSettings& app, SettingsStore& store, const std
   // Ended by a termination signal: nothing is deleted, shown or started after the run.
   if (TerminationRequested())
     return true;
+  // File managers show the copies at once: their thumbnails are made while the log is read.
+  WriteLargeThumbnailsInBackground(result.CopiedFiles);
   NoticeTransferEnded(notifier,
                       outcome == TransferProgressDialog::kDone        ? TransferEnd::kDone
                       : outcome == TransferProgressDialog::kCancelled ? TransferEnd::kCancelled

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "dialogs/desktop_ui.h"
 #include "dialogs/transfer_result_dialog.h"
 #include "platform/desktop_services.h"
+#include "platform/desktop_thumbnails.h"
 #include "platform/removable_media.h"
 #include "settings/memory_settings_store.h"
 #include "shell/tray_app.h"
@@ -117,6 +119,10 @@ class CardE2eTest : public QObject {
     const fs::path day = dir_->path() / "save/2006年/2006年01月/2006-01-02";
     QVERIFY(fs::exists(day / "2006-01-02_03-04-01.JPG"));
     QVERIFY(fs::exists(day / "2006-01-02_03-04-02.JPG"));
+    // The desktop's thumbnail of each copy, for file managers.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(LargeThumbnailPath(QString::fromStdString(
+                                 (day / "2006-01-02_03-04-01.JPG").string()))),
+                             10000);
     QVERIFY(!fs::exists(Mount() / "DCIM/100CANON/IMG_0001.JPG"));
     QVERIFY(!fs::exists(Mount() / "DCIM/100CANON/IMG_0002.JPG"));
     QVERIFY(fs::exists(Mount() / "DCIM/100CANON/IMG_0001.THM"));

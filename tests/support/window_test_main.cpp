@@ -20,6 +20,8 @@ int RunWindowTest(int argc, char** argv, const WindowTestSetup& setup,
     folders.emplace();
     ::setenv("XDG_RUNTIME_DIR", folders->str().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (folders->path() / "data").c_str(), 1);
+    // The tiles of the chooser, the desktop's thumbnails of the copies.
+    ::setenv("XDG_CACHE_HOME", (folders->path() / "cache").c_str(), 1);
   }
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(setup.quitOnLastWindowClosed);

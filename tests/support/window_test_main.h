@@ -15,8 +15,8 @@ class PrivateSessionBus;
 struct WindowTestSetup {
   // A private session bus, started before the application so that it is the application's.
   bool privateBus = false;
-  // A runtime folder (the single-instance lock) and a data folder (the ledger of imports, the
-  // user's database) of the test's own.
+  // A runtime folder (the single-instance lock), a data folder (the ledger of imports, the
+  // user's database) and a cache folder (tiles, thumbnails) of the test's own.
   bool ownFolders = false;
   // As the resident program runs: closing the last window does not end the application.
   bool quitOnLastWindowClosed = true;

@@ -131,6 +131,8 @@ struct RunOptions {
   // Whether copies are read back while the run goes on, for a deletion that may follow; the
   // deletion then reads back only what changed since or was not reached.
   bool ReadBackAhead = true;
+  // Whether the run lists the copies it wrote (CopiedFiles), for the desktop's thumbnails.
+  bool ListCopies = false;
   // Threads that read and turn later pictures while the run commits earlier ones in walk
   // order; 0 runs one file at a time. The same names, log, counters and outcome either way.
   unsigned CodecThreads = std::max(1u, std::thread::hardware_concurrency());
@@ -158,6 +160,8 @@ struct RunServices {
 // What a run leaves for its caller, besides its counters.
 struct RunOutputs {
   std::vector<std::string> DestFolders;  // folders that received a file, each ending in '/'
+  // With ListCopies: every copy the run wrote, in the order written.
+  std::vector<std::string> CopiedFiles;
   TransferLog Log;
   // Where the certificates went (empty when none was written).
   std::string CertificatePath, BackupCertificatePath;
@@ -232,6 +236,7 @@ struct TransferJob : RunOptions, RunServices, RunOutputs {
   void ResetForRun() {
     Progress.Reset();
     DestFolders.clear();
+    CopiedFiles.clear();
     Log.Clear();
     Ledger = RunLedger{};
   }
@@ -240,6 +245,7 @@ struct TransferJob : RunOptions, RunServices, RunOutputs {
 // What the transfer sequence gets back from a run.
 struct TransferResult {
   std::vector<std::string> DestFolders;
+  std::vector<std::string> CopiedFiles;
   std::vector<std::string> Log;
   int Transferred = 0;
   int Total = 0;

@@ -220,6 +220,8 @@ FileOutcome TransferOneFile(TransferJob& job, const FileInHand& file) {
   }
   if (job.Imports && committed.written)
     RecordInLedger(job, path, mark, committed, backup);
+  if (job.ListCopies && committed.written)
+    job.CopiedFiles.push_back(committed.destPath);
   return RecordFile(job, path, plan, mark, turn, remember, prepared, committed, backup);
 }
 
