@@ -153,6 +153,22 @@ Only the files read are transferred; the files of the same shot as an unread fil
         <source>取り込み済み</source>
         <translation>Imported</translation>
     </message>
+    <message>
+        <source>大きく表示</source>
+        <translation>Show large</translation>
+    </message>
+    <message>
+        <source>保存先のファイルを検査</source>
+        <translation>Check the saved copies</translation>
+    </message>
+    <message>
+        <source>保存先の %1 件のファイルは取り込んだときのままです.</source>
+        <translation>The %1 saved copies are as they were imported.</translation>
+    </message>
+    <message>
+        <source>取り込み済み: %1</source>
+        <translation>Imported: %1</translation>
+    </message>
 </context>
 <context>
     <name>ChooseFilesWindow</name>

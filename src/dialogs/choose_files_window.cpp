@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QStandardPaths>
 
@@ -89,6 +91,25 @@ void ChooseFilesWindow::SetUp(std::unique_ptr<CatalogueReader> reader,
     UpdateSummary();
   });
   connect(ui_->grid, &ShotGridView::previewRequested, this, &ChooseFilesWindow::ShowPreview);
+  ui_->grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QModelIndex index = ui_->grid->indexAt(at);
+    if (!index.isValid())
+      index = ui_->grid->currentIndex();  // the menu key
+    const int shot = index.data(ShotListModel::kShotRole).toInt();
+    if (!index.isValid() || shot < 0)
+      return;
+    QMenu menu(this);
+    QAction* preview = menu.addAction(QCoreApplication::translate("ChooseFiles", "大きく表示"));
+    QAction* check =
+        menu.addAction(QCoreApplication::translate("ChooseFiles", "保存先のファイルを検査"));
+    check->setEnabled(index.data(ShotListModel::kImportedRole).toBool());
+    QAction* chosen = menu.exec(ui_->grid->viewport()->mapToGlobal(at));
+    if (chosen == preview)
+      ShowPreview(index);
+    else if (chosen == check)
+      CheckSavedCopiesOf(shot);
+  });
   connect(ui_->selectNew, &QPushButton::clicked, this, [this] {
     ChooseNew();
     userChose_ = true;
@@ -248,6 +269,28 @@ int ChooseFilesWindow::StepFrom(int shot, int step) const {
     }
   }
   return -1;
+}
+
+void ChooseFilesWindow::CheckSavedCopiesOf(int shot) {
+  const SavedCopiesCheck check = CheckSavedCopies(model_->Shot(shot));
+  QStringList lines;
+  for (const std::string& path : check.missing)
+    lines << QCoreApplication::translate("Verify", "見つかりません: %1")
+                 .arg(QString::fromStdString(path));
+  for (const std::string& path : check.changed)
+    lines << QCoreApplication::translate("Verify", "内容が変わっています: %1")
+                 .arg(QString::fromStdString(path));
+  if (lines.isEmpty())
+    lines << QCoreApplication::translate("ChooseFiles",
+                                         "保存先の %1 件のファイルは取り込んだときのままです.")
+                 .arg(check.same);
+  QMessageBox box(lines.size() == 1 && check.missing.empty() && check.changed.empty()
+                      ? QMessageBox::Information
+                      : QMessageBox::Warning,
+                  QCoreApplication::translate("ChooseFiles", "保存先のファイルを検査"),
+                  lines.join(QLatin1Char('\n')), QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("savedCopiesCheck"));
+  box.exec();
 }
 
 void ChooseFilesWindow::ShowPreview(const QModelIndex& index) {

@@ -62,6 +62,9 @@ class ChooseFilesWindow : public QDialog {
 
   // Chooses the shots not imported before, and nothing else.
   void ChooseNew();
+  // Reads the saved copies of an imported shot again and says whether they are as imported
+  // (the SHA-256 the import recorded, as its certificate holds it).
+  void CheckSavedCopiesOf(int shot);
 
  signals:
   void catalogueListed();

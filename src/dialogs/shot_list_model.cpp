@@ -1,5 +1,6 @@
 #include "dialogs/shot_list_model.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <numeric>
@@ -181,6 +182,9 @@ QVariant ShotListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
       QStringList names;
       for (const CatalogueFile& file : shot.files) names << QString::fromStdString(file.path);
+      for (const std::string& saved : shot.savedAs)
+        names << QCoreApplication::translate("ChooseFiles", "取り込み済み: %1")
+                     .arg(QString::fromStdString(saved));
       return names.join('\n');
     }
     case Qt::DecorationRole:

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "base/sha256.h"
 #include "dialogs/shot_filter_proxy.h"
 #include "dialogs/shot_grid_view.h"
 #include "dialogs/shot_list_model.h"
@@ -114,7 +115,11 @@ class ChooseFilesWindowTest : public QObject {
     row.cardPath = CardRelativePath(card, Path("IMG_0003.JPG"));
     row.size = static_cast<std::uint64_t>(st.st_size);
     row.modifiedNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    row.savePath = "/saved/2024-05-01/IMG_0003.JPG";
+    // Its copy in the save folder, with the digest the import recorded.
+    row.savePath = dir_->str() + "/saved/IMG_0003.JPG";
+    fs::create_directories(dir_->path() / "saved");
+    fs::copy_file(Path("IMG_0003.JPG"), row.savePath);
+    row.sha256 = Sha256OfFile(row.savePath);
     QVERIFY(ledger->Record(row));
     QVERIFY(ledger->Flush());
   }
@@ -156,8 +161,16 @@ class ChooseFilesWindowTest : public QObject {
     // The ledger's mark, and where the shot went; what is new is chosen.
     const QModelIndex importedRow = model.IndexOfShot(imported);
     QVERIFY(importedRow.data(ShotListModel::kImportedRole).toBool());
-    QCOMPARE(importedRow.data(ShotListModel::kSavedAsRole).toStringList(),
-             QStringList{"/saved/2024-05-01/IMG_0003.JPG"});
+    const QString saved = QString::fromStdString(dir_->str() + "/saved/IMG_0003.JPG");
+    QCOMPARE(importedRow.data(ShotListModel::kSavedAsRole).toStringList(), QStringList{saved});
+    QVERIFY(importedRow.data(Qt::ToolTipRole).toString().contains(saved));
+    // On request, the copy is checked against what the import recorded.
+    QCOMPARE(CheckSavedCopies(model.Shot(imported)).same, 1);
+    testing::WriteText(saved.toStdString(), "edited since");
+    QCOMPARE(CheckSavedCopies(model.Shot(imported)).changed,
+             std::vector<std::string>{saved.toStdString()});
+    fs::remove(saved.toStdString());
+    QCOMPARE(CheckSavedCopies(model.Shot(imported)).missing.size(), size_t{1});
     QCOMPARE(window.ChosenShots(), 5);
     QVERIFY(!window.Chosen().count(Path("IMG_0003.JPG")));
     QVERIFY(window.Chosen().count(Path("IMG_0001.CR2")));

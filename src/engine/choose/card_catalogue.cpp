@@ -8,6 +8,7 @@
 
 #include "base/file_identity.h"
 #include "base/folder_listing.h"
+#include "base/sha256.h"
 #include "engine/run/run_rules.h"
 #include "engine/run/shot.h"
 #include "engine/run/stills_zones.h"
@@ -114,6 +115,7 @@ void NameShot(CatalogueShot& shot, const CatalogueRules& rules, StillsZones* zon
 void LookUpShot(CatalogueShot& shot, ImportLedger& ledger, const CardIdentity& card) {
   bool all = true;
   shot.savedAs.clear();
+  shot.savedDigests.clear();
   for (const CatalogueFile& file : shot.files) {
     const auto row =
         ledger.Find(card.id, CardRelativePath(card, file.path), file.size, file.modifiedNs);
@@ -126,8 +128,27 @@ void LookUpShot(CatalogueShot& shot, ImportLedger& ledger, const CardIdentity& c
       continue;
     }
     shot.savedAs.push_back(row->savePath);
+    shot.savedDigests.push_back(row->sha256);
   }
   shot.state = all ? LedgerState::kImported : LedgerState::kNew;
+}
+
+SavedCopiesCheck CheckSavedCopies(const CatalogueShot& shot) {
+  SavedCopiesCheck check;
+  for (size_t i = 0; i < shot.savedAs.size(); ++i) {
+    const std::string& copy = shot.savedAs[i];
+    struct stat st;
+    if (::stat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      check.missing.push_back(copy);
+      continue;
+    }
+    const std::string& recorded = i < shot.savedDigests.size() ? shot.savedDigests[i] : "";
+    if (!recorded.empty() && Sha256OfFile(copy) != recorded)
+      check.changed.push_back(copy);
+    else
+      ++check.same;
+  }
+  return check;
 }
 
 std::string ShotTimeText(const CatalogueShot& shot) {

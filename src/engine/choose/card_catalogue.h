@@ -38,7 +38,8 @@ struct CatalogueShot {
   TimeSource timeSource = TimeSource::kFileTime;
   bool named = false;
   LedgerState state = LedgerState::kUnknown;
-  std::vector<std::string> savedAs;  // where its imported files went, from the ledger
+  std::vector<std::string> savedAs;       // where its imported files went, from the ledger
+  std::vector<std::string> savedDigests;  // their SHA-256 as imported (as the certificate has it)
 
   std::uint64_t Bytes() const;
   std::vector<std::string> Paths() const;
@@ -64,6 +65,15 @@ void NameShot(CatalogueShot& shot, const CatalogueRules& rules, StillsZones* zon
 // Looks the shot's files up in the ledger under the card: imported when every file is held
 // with its size and time; where they went. Left unknown when the ledger cannot be read.
 void LookUpShot(CatalogueShot& shot, ImportLedger& ledger, const CardIdentity& card);
+
+// How the copies of an imported shot compare with what was imported: each copy read again and
+// its SHA-256 compared with the one the import recorded (and wrote into its certificate).
+struct SavedCopiesCheck {
+  int same = 0;
+  std::vector<std::string> missing;
+  std::vector<std::string> changed;
+};
+SavedCopiesCheck CheckSavedCopies(const CatalogueShot& shot);
 
 // The shot's time as "YYYY-MM-DD HH:MM:SS".
 std::string ShotTimeText(const CatalogueShot& shot);
