@@ -35,27 +35,30 @@ void CatalogueReader::Start() {
     thread_ = std::thread([this] { Read(); });
 }
 
+void CatalogueReader::Post(std::function<void()> call) {
+  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
 void CatalogueReader::Read() {
   std::vector<CatalogueShot> shots = list_ ? list_() : ListCardShots(source_, rules_);
   if (stop_)
     return;
-  QMetaObject::invokeMethod(
-      this,
-      [this, shots] {
-        if (onListed)
-          onListed(shots);
-      },
-      Qt::QueuedConnection);
-  if (list_) {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (onDone)
-            onDone();
-        },
-        Qt::QueuedConnection);
-    return;
-  }
+  Post([this, shots] {
+    if (onListed)
+      onListed(shots);
+  });
+  // A card's shots are named from their files and looked up in the ledger; shots from
+  // elsewhere come as they are.
+  if (!list_)
+    NameAndLookUp(std::move(shots));
+  if (!stop_)
+    Post([this] {
+      if (onDone)
+        onDone();
+    });
+}
+
+void CatalogueReader::NameAndLookUp(std::vector<CatalogueShot> shots) {
   // The ledger is only read: a card never imported needs no ledger made for it.
   std::unique_ptr<ImportLedger> ledger;
   struct stat st;
@@ -69,13 +72,10 @@ void CatalogueReader::Read() {
   const auto send = [this, &batch, &sent] {
     if (batch.empty())
       return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, named = std::move(batch)] {
-          if (onNamed)
-            onNamed(named);
-        },
-        Qt::QueuedConnection);
+    Post([this, named = std::move(batch)] {
+      if (onNamed)
+        onNamed(named);
+    });
     batch.clear();
     sent = std::chrono::steady_clock::now();
   };
@@ -91,14 +91,6 @@ void CatalogueReader::Read() {
       send();
   }
   send();
-  if (!stop_)
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (onDone)
-            onDone();
-        },
-        Qt::QueuedConnection);
 }
 
 }  // namespace lumidrop

@@ -39,6 +39,9 @@ class CatalogueReader : public QObject {
 
  private:
   void Read();
+  void NameAndLookUp(std::vector<CatalogueShot> shots);
+  // Runs call on the window's thread (never once the reader is gone).
+  void Post(std::function<void()> call);
 
   std::string source_;
   CatalogueRules rules_;

@@ -24,6 +24,10 @@ struct Box {
 // recursion.
 inline constexpr int kMaxBoxesPerWalk = 4096;
 
+// The uuid of Canon's box in a CR3's movie box that holds its metadata and thumbnail.
+inline constexpr std::string_view kCanonCr3Uuid(
+    "\x85\xc0\xb6\x87\x82\x0f\x11\xe0\x81\x11\xf4\xce\x46\x2b\x6a\x48", 16);
+
 // A walk's budget of boxes, shared by every level it reads.
 struct BoxBudget {
   int left = kMaxBoxesPerWalk;

@@ -132,8 +132,6 @@ std::optional<EmbeddedJpeg> JpegInBox(const ByteSource& file, const Box& box) {
   return std::nullopt;
 }
 
-constexpr std::string_view kCanonUuid(
-    "\x85\xc0\xb6\x87\x82\x0f\x11\xe0\x81\x11\xf4\xce\x46\x2b\x6a\x48", 16);
 constexpr std::string_view kCanonPreviewUuid(
     "\xea\xf4\x2b\x5e\x1c\x98\x4b\x88\xb9\xfb\xb7\xdc\x40\x6e\x4d\x16", 16);
 
@@ -143,7 +141,7 @@ void ReadCr3Previews(const ByteSource& file, EmbeddedPreviews& previews) {
   ForEachBox(file, 0, file.size(), budget, [&](const Box& top) {
     if (top.type == "moov") {
       ForEachBox(file, top.content, top.end, budget, [&](const Box& box) {
-        if (box.type != "uuid" || !bytes.Matches(box.content, kCanonUuid))
+        if (box.type != "uuid" || !bytes.Matches(box.content, kCanonCr3Uuid))
           return false;
         ForEachBox(file, box.content + 16, box.end, budget, [&](const Box& inner) {
           if (inner.type == "THMB")

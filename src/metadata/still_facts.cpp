@@ -7,9 +7,6 @@
 namespace lumidrop {
 namespace {
 
-// Canon's box that holds CR3's metadata.
-constexpr std::string_view kCanonUuid(
-    "\x85\xc0\xb6\x87\x82\x0f\x11\xe0\x81\x11\xf4\xce\x46\x2b\x6a\x48", 16);
 constexpr std::uint32_t kMaxItems = 4096;
 
 // The item id of the first item of type "Exif" in an iinf box.
@@ -165,7 +162,7 @@ CaptureFacts ReadCr3Facts(const ByteSource& file) {
   std::optional<Box> canon;
   const ByteReader bytes(file, ByteOrder::kBig);
   ForEachBox(file, moov->content, moov->end, budget, [&](const Box& box) {
-    if (box.type == "uuid" && bytes.Matches(box.content, kCanonUuid))
+    if (box.type == "uuid" && bytes.Matches(box.content, kCanonCr3Uuid))
       canon = box;
     return canon.has_value();
   });

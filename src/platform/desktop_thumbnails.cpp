@@ -48,7 +48,8 @@ bool WriteLargeThumbnail(const std::string& file) {
                 QString::number(info.lastModified().toSecsSinceEpoch()));
   image.setText(QStringLiteral("Thumb::Size"), QString::number(info.size()));
   image.setText(QStringLiteral("Software"), QStringLiteral("Lumidrop"));
-  // The specification asks for folders only the user can enter and files only the user reads.
+  // Thumbnails show what the user's pictures hold: a folder only the user enters, files only
+  // the user reads.
   const QString folder = LargeThumbnailFolder();
   if (!QDir().mkpath(folder))
     return false;

@@ -6,14 +6,15 @@
 
 namespace lumidrop {
 
-// The thumbnails of the desktop's shared cache (the freedesktop.org thumbnail specification):
+// The thumbnails of the desktop's shared cache, which file managers and viewers read:
 // a copy just imported gets its "large" one (256 pixels), so that file managers and viewers
 // show it at once instead of reading it again.
 
 // The cache's "large" folder: $XDG_CACHE_HOME/thumbnails/large.
 QString LargeThumbnailFolder();
 
-// Where a file's large thumbnail goes: the MD5 of its file URI, as the specification names it.
+// Where a file's large thumbnail goes: named by the MD5 of its file URI, as file managers look
+// it up.
 QString LargeThumbnailPath(const QString& file);
 
 // Writes the large thumbnail of one picture (from what it holds, or decoded scaled): a PNG

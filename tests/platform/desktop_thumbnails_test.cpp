@@ -1,5 +1,6 @@
-// An imported copy's thumbnail in the desktop's shared cache, named and labelled as the
-// freedesktop.org thumbnail specification says, so that file managers take it as theirs.
+// An imported copy's thumbnail in the desktop's shared cache, named and labelled as file
+// managers look thumbnails up (the MD5 of the file's URI, its URI and write time inside), so
+// that they take it as theirs.
 #include "platform/desktop_thumbnails.h"
 
 #include <gtest/gtest.h>

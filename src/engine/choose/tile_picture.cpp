@@ -210,9 +210,12 @@ std::optional<TilePicture> DecodeTileJpeg(const ByteSource& file, const Embedded
 }
 
 TileSource MakeShotTile(const std::vector<std::string>& paths, int edge, bool allowWhole) {
+  // Each file is opened once: looked at for its kind, then, in rank order, for its picture.
   struct Candidate {
     int rank;
     std::string path;
+    UniqueFd fd;
+    std::uint64_t size;
   };
   std::vector<Candidate> candidates;
   TileSource tile;
@@ -229,18 +232,14 @@ TileSource MakeShotTile(const std::vector<std::string>& paths, int edge, bool al
         tile.movieSeconds = ReadIsoMovieSeconds(file);
     }
     if (const int rank = PictureRank(kind); rank >= 0)
-      candidates.push_back({rank, path});
+      candidates.push_back({rank, path, std::move(fd), static_cast<std::uint64_t>(st.st_size)});
   }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
   for (const Candidate& candidate : candidates) {
-    UniqueFd fd(::open(candidate.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st;
-    if (!fd || ::fstat(fd.get(), &st) != 0)
-      continue;
-    const ByteSource file(fd.get(), static_cast<std::uint64_t>(st.st_size));
+    const ByteSource file(candidate.fd.get(), candidate.size);
     if (candidate.rank == 2) {
-      if (auto picture = AskHeifTile(fd.get())) {
+      if (auto picture = AskHeifTile(candidate.fd.get())) {
         tile.kind = TileSource::Kind::kPicture;
         tile.picture = ScaledDown(*picture, std::max(edge, 1));
         tile.from = candidate.path;
