@@ -7,6 +7,8 @@
 //   lumidrop-bench mixed   IMPORTER WORKDIR [files=1000] [rounds=3] SAMPLES...
 //   lumidrop-bench card    IMPORTER WORKDIR [pictures=300] [rounds=3] CARD
 //     (CARD: the mount point of a card whose reads are held to a card's speed; see bench/card)
+//   lumidrop-bench raw-card FOLDER SHOTS [raw megabytes=8]
+//     (writes a card of RAW+JPEG shots into FOLDER, for bench/choose)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -429,6 +431,16 @@ int BenchCard(const std::string& importer, const fs::path& work, int pictures, i
   return 0;
 }
 
+// A card of RAW+JPEG shots as a camera set to both writes it: a JPEG of 1.3 MB with its EXIF
+// thumbnail, a RAW file with the same thumbnail as its preview.
+int WriteRawCard(const fs::path& folder, int shots, int rawMegabytes) {
+  CameraPicture picture(2048, 1365, 92, 1, 5, /*withThumbnail=*/true);
+  lumidrop::bench::RawPicture raw(picture.Thumbnail(),
+                                  static_cast<size_t>(rawMegabytes) * 1000 * 1000);
+  lumidrop::bench::WriteRawAndJpegTree(folder.string(), shots, picture, raw);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,6 +455,8 @@ int main(int argc, char** argv) {
   const fs::path work = argv[3];
   fs::create_directories(work);
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 3;
+  if (std::string(argv[1]) == "raw-card")
+    return WriteRawCard(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 8);
   if (mode == "import")
     return BenchImport(importer, work, argc > 4 ? std::atoi(argv[4]) : 1000, rounds,
                        argc > 6 ? std::atoi(argv[6]) : 100000);

@@ -2,8 +2,13 @@
 
 #include <turbojpeg.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -22,8 +27,11 @@ void Put32(std::vector<std::uint8_t>& out, unsigned v) {
 }
 
 // Little-endian EXIF: IFD0 with Make, Model, Orientation and the Exif IFD pointer; the Exif
-// IFD with DateTimeOriginal. Returns the APP1 segment and where the date text starts in it.
-std::vector<std::uint8_t> ExifSegment(std::uint16_t orientation, size_t& dateOffset) {
+// IFD with DateTimeOriginal; where a thumbnail is given, IFD1 with it as cameras write it.
+// Returns the APP1 segment and where the date text starts in it.
+std::vector<std::uint8_t> ExifSegment(std::uint16_t orientation,
+                                      const std::vector<std::uint8_t>& thumbnail,
+                                      size_t& dateOffset) {
   std::vector<std::uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0};
   const char make[] = "Lumidrop Bench";  // 15 bytes with the zero
   const char model[] = "Model 1000";     // 11 bytes with the zero
@@ -45,6 +53,17 @@ std::vector<std::uint8_t> ExifSegment(std::uint16_t orientation, size_t& dateOff
   Put32(t, 0);
   const char date[] = "2000:01:01 00:00:00";
   t.insert(t.end(), date, date + 20);
+  if (!thumbnail.empty()) {
+    const unsigned ifd1 = dateAt + 20, thumbnailAt = ifd1 + 2 + 3 * 12 + 4;
+    const unsigned nextOfIfd0 = ifd0 + 2 + 4 * 12;
+    for (int i = 0; i < 4; ++i) t[nextOfIfd0 + i] = static_cast<std::uint8_t>(ifd1 >> (8 * i));
+    Put16(t, 3);
+    Put16(t, 0x0103), Put16(t, 3), Put32(t, 1), Put16(t, 6), Put16(t, 0);
+    Put16(t, 0x0201), Put16(t, 4), Put32(t, 1), Put32(t, thumbnailAt);
+    Put16(t, 0x0202), Put16(t, 4), Put32(t, 1), Put32(t, static_cast<unsigned>(thumbnail.size()));
+    Put32(t, 0);
+    t.insert(t.end(), thumbnail.begin(), thumbnail.end());
+  }
   std::vector<std::uint8_t> segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
   segment.insert(segment.end(), t.begin(), t.end());
   const size_t length = segment.size() - 2;
@@ -54,10 +73,86 @@ std::vector<std::uint8_t> ExifSegment(std::uint16_t orientation, size_t& dateOff
   return segment;
 }
 
+std::vector<std::uint8_t> Encode(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                 int quality) {
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_422, quality,
+                  0) != 0)
+    throw std::runtime_error(tjGetErrorStr2(handle));
+  std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  return bytes;
+}
+
+// The picture's thumbnail as cameras make it: 160 pixels across, every pixel a sample.
+std::vector<std::uint8_t> ThumbnailOf(const std::vector<std::uint8_t>& rgb, int width, int height) {
+  const int w = 160, h = std::max(1, height * 160 / width);
+  std::vector<std::uint8_t> small(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      std::memcpy(&small[(static_cast<size_t>(y) * w + x) * 3],
+                  &rgb[(static_cast<size_t>(y * height / h) * width + x * width / w) * 3], 3);
+  return Encode(small, w, h, 80);
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out)
+    throw std::runtime_error("cannot write the bench tree");
+}
+
+// Gives a file the shooting time as its modification time, in local time as a camera's clock.
+void SetFileTime(const std::string& path, const ShotTime& time) {
+  std::tm local{};
+  local.tm_year = static_cast<int>(time.year) - 1900;
+  local.tm_mon = static_cast<int>(time.month) - 1;
+  local.tm_mday = static_cast<int>(time.day);
+  local.tm_hour = static_cast<int>(time.hour);
+  local.tm_min = static_cast<int>(time.minute);
+  local.tm_sec = static_cast<int>(time.second);
+  local.tm_isdst = -1;
+  const struct timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void WriteDate(std::vector<std::uint8_t>& bytes, size_t at, const ShotTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", time.year % 10000,
+                time.month % 100, time.day % 100, time.hour % 100, time.minute % 100,
+                time.second % 100);
+  std::memcpy(bytes.data() + at, text, 19);
+}
+
+// The i-th picture of a bench card: one every 7 minutes from 2020 on, so that names are
+// distinct and the pictures spread over a few hundred days.
+ShotTime TimeOfPicture(int i) {
+  const long minutes = 7L * i;
+  return {2020 + static_cast<unsigned>(minutes / (60 * 24 * 360)),
+          1 + static_cast<unsigned>((minutes / (60 * 24 * 30)) % 12),
+          1 + static_cast<unsigned>((minutes / (60 * 24)) % 30),
+          static_cast<unsigned>((minutes / 60) % 24),
+          static_cast<unsigned>(minutes % 60),
+          static_cast<unsigned>(i % 60)};
+}
+
+std::string PicturePath(const std::string& folder, int i, const char* extension) {
+  char sub[64], name[64];
+  std::snprintf(sub, sizeof sub, "%s/DCIM/%03dLUMI", folder.c_str(), 100 + i / 1000);
+  std::snprintf(name, sizeof name, "/IMG_%04d.%s", i % 10000, extension);
+  if (i % 1000 == 0)
+    std::filesystem::create_directories(sub);
+  return std::string(sub) + name;
+}
+
 }  // namespace
 
 CameraPicture::CameraPicture(int width, int height, int quality, std::uint16_t orientation,
-                             unsigned seed) {
+                             unsigned seed, bool withThumbnail) {
   std::vector<std::uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   std::mt19937 random(seed);
   for (int y = 0; y < height; ++y)
@@ -68,20 +163,14 @@ CameraPicture::CameraPicture(int width, int height, int quality, std::uint16_t o
       p[1] = static_cast<std::uint8_t>(y * 200 / height + ((noise >> 8) & 0x1F));
       p[2] = static_cast<std::uint8_t>(((x ^ y) & 0x7F) + ((noise >> 16) & 0x1F));
     }
-  tjhandle handle = tjInitCompress();
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_422, quality,
-                  0) != 0)
-    throw std::runtime_error(tjGetErrorStr2(handle));
-  bytes_.assign(jpeg, jpeg + size);
-  tjFree(jpeg);
-  tjDestroy(handle);
+  bytes_ = Encode(rgb, width, height, quality);
+  if (withThumbnail)
+    thumbnail_ = ThumbnailOf(rgb, width, height);
   // Replace libturbojpeg's JFIF APP0 by the EXIF APP1, as cameras write it.
   if (bytes_[2] == 0xFF && bytes_[3] == 0xE0)
     bytes_.erase(bytes_.begin() + 2, bytes_.begin() + 4 + (bytes_[4] << 8 | bytes_[5]));
   size_t dateOffset = 0;
-  const auto segment = ExifSegment(orientation, dateOffset);
+  const auto segment = ExifSegment(orientation, thumbnail_, dateOffset);
   bytes_.insert(bytes_.begin() + 2, segment.begin(), segment.end());
   dateAt_ = 2 + dateOffset;
 }
@@ -89,31 +178,68 @@ CameraPicture::CameraPicture(int width, int height, int quality, std::uint16_t o
 const std::vector<std::uint8_t>& CameraPicture::WithDate(unsigned year, unsigned month,
                                                          unsigned day, unsigned hour,
                                                          unsigned minute, unsigned second) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", year % 10000, month % 100,
-                day % 100, hour % 100, minute % 100, second % 100);
-  std::memcpy(bytes_.data() + dateAt_, text, 19);
+  WriteDate(bytes_, dateAt_, {year, month, day, hour, minute, second});
+  return bytes_;
+}
+
+RawPicture::RawPicture(const std::vector<std::uint8_t>& preview, size_t size) {
+  // IFD0 as a TIFF-based RAW begins: the camera, the preview as its strip, the Exif IFD with
+  // the shooting date. The sensor data that follows is left as zeros.
+  std::vector<std::uint8_t>& t = bytes_;
+  t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const char make[] = "Lumidrop Bench";  // 15 bytes with the zero
+  const char model[] = "Model 1000";     // 11 bytes with the zero
+  const unsigned ifd0 = 8, ifd0Size = 2 + 7 * 12 + 4;
+  const unsigned makeAt = ifd0 + ifd0Size, modelAt = makeAt + 16, exifIfd = modelAt + 12;
+  const unsigned dateAt = exifIfd + 2 + 12 + 4, previewAt = dateAt + 20;
+  const auto length = static_cast<unsigned>(preview.size());
+  Put16(t, 7);
+  Put16(t, 0x0103), Put16(t, 3), Put32(t, 1), Put16(t, 6), Put16(t, 0);
+  Put16(t, 0x010F), Put16(t, 2), Put32(t, sizeof make), Put32(t, makeAt);
+  Put16(t, 0x0110), Put16(t, 2), Put32(t, sizeof model), Put32(t, modelAt);
+  Put16(t, 0x0111), Put16(t, 4), Put32(t, 1), Put32(t, previewAt);
+  Put16(t, 0x0112), Put16(t, 3), Put32(t, 1), Put16(t, 1), Put16(t, 0);
+  Put16(t, 0x0117), Put16(t, 4), Put32(t, 1), Put32(t, length);
+  Put16(t, 0x8769), Put16(t, 4), Put32(t, 1), Put32(t, exifIfd);
+  Put32(t, 0);
+  t.insert(t.end(), make, make + sizeof make);
+  t.push_back(0);
+  t.insert(t.end(), model, model + sizeof model);
+  t.push_back(0);
+  Put16(t, 1);
+  Put16(t, 0x9003), Put16(t, 2), Put32(t, 20), Put32(t, dateAt);
+  Put32(t, 0);
+  const char date[] = "2000:01:01 00:00:00";
+  t.insert(t.end(), date, date + 20);
+  t.insert(t.end(), preview.begin(), preview.end());
+  t.resize(std::max(size, t.size()), 0);
+  dateAt_ = dateAt;
+}
+
+const std::vector<std::uint8_t>& RawPicture::WithDate(const ShotTime& time) {
+  WriteDate(bytes_, dateAt_, time);
   return bytes_;
 }
 
 void WriteCameraTree(const std::string& folder, int count, CameraPicture& picture) {
   for (int i = 0; i < count; ++i) {
-    char sub[64], name[64];
-    std::snprintf(sub, sizeof sub, "%s/DCIM/%03dLUMI", folder.c_str(), 100 + i / 1000);
-    std::snprintf(name, sizeof name, "/IMG_%04d.JPG", i % 10000);
-    if (i % 1000 == 0)
-      std::filesystem::create_directories(sub);
-    // One picture every 7 minutes from 2020 on: distinct names, a few hundred day folders.
-    const long minutes = 7L * i;
-    const auto& bytes =
-        picture.WithDate(2020 + static_cast<unsigned>(minutes / (60 * 24 * 360)),
-                         1 + (minutes / (60 * 24 * 30)) % 12, 1 + (minutes / (60 * 24)) % 30,
-                         (minutes / 60) % 24, minutes % 60, i % 60);
-    std::ofstream out(std::string(sub) + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-      throw std::runtime_error("cannot write the bench tree");
+    const ShotTime t = TimeOfPicture(i);
+    WriteFile(PicturePath(folder, i, "JPG"),
+              picture.WithDate(t.year, t.month, t.day, t.hour, t.minute, t.second));
+  }
+}
+
+void WriteRawAndJpegTree(const std::string& folder, int count, CameraPicture& picture,
+                         RawPicture& raw) {
+  for (int i = 0; i < count; ++i) {
+    const ShotTime t = TimeOfPicture(i);
+    for (const char* extension : {"NEF", "JPG"}) {
+      const std::string path = PicturePath(folder, i, extension);
+      WriteFile(path, extension[0] == 'N'
+                          ? raw.WithDate(t)
+                          : picture.WithDate(t.year, t.month, t.day, t.hour, t.minute, t.second));
+      SetFileTime(path, t);
+    }
   }
 }
 

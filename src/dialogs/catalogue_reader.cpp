@@ -12,7 +12,7 @@ namespace lumidrop {
 namespace {
 
 constexpr size_t kBatchShots = 64;
-constexpr auto kBatchTime = std::chrono::milliseconds(150);
+constexpr auto kBatchTime = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -87,7 +87,10 @@ void CatalogueReader::NameAndLookUp(std::vector<CatalogueShot> shots) {
     else
       shot.state = LedgerState::kNew;
     batch.emplace_back(static_cast<int>(i), shot);
-    if (batch.size() >= kBatchShots || std::chrono::steady_clock::now() - sent > kBatchTime)
+    // The first batch soon (the first screen's times); the rest by time, so that a large card
+    // costs the window a few updates.
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    if ((i < kBatchShots && batch.size() >= kBatchShots) || waited > kBatchTime)
       send();
   }
   send();

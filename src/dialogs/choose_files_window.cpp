@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 
@@ -68,6 +69,9 @@ ChooseFilesWindow::ChooseFilesWindow(ChooserSource source, CatalogueRules rules,
 void ChooseFilesWindow::SetUp(std::unique_ptr<CatalogueReader> reader,
                               std::unique_ptr<TileLoader> tiles) {
   ui_->setupUi(this);
+  // A card is looked over: the window opens at most of the screen, not at its least size.
+  if (const QScreen* screen = this->screen())
+    resize(screen->availableGeometry().size() * 0.7);
   ui_->headline->setText(QCoreApplication::translate("ChooseFiles", "転送元: %1")
                              .arg(QString::fromStdString(source_)));
   filter_->setSourceModel(model_);
@@ -194,12 +198,21 @@ void ChooseFilesWindow::SelectProgrammatically(const std::function<void()>& sele
 
 void ChooseFilesWindow::ChooseNew() {
   SelectProgrammatically([this] {
+    // Runs of new shots, a range each: a range a row makes a card of 10,000 shots slow to
+    // choose (the selection compares its ranges pairwise).
     QItemSelection fresh;
-    for (int row = 0; row < filter_->rowCount(); ++row) {
-      const QModelIndex index = filter_->index(row, 0);
-      if (!index.data(ShotListModel::kIsHeaderRole).toBool() &&
-          !index.data(ShotListModel::kImportedRole).toBool())
-        fresh.select(index, index);
+    int runStart = -1;
+    const int rows = filter_->rowCount();
+    for (int row = 0; row <= rows; ++row) {
+      const QModelIndex index = row < rows ? filter_->index(row, 0) : QModelIndex();
+      const bool isNew = index.isValid() && !index.data(ShotListModel::kIsHeaderRole).toBool() &&
+                         !index.data(ShotListModel::kImportedRole).toBool();
+      if (isNew && runStart < 0)
+        runStart = row;
+      if (!isNew && runStart >= 0) {
+        fresh.select(filter_->index(runStart, 0), filter_->index(row - 1, 0));
+        runStart = -1;
+      }
     }
     ui_->grid->selectionModel()->select(fresh, QItemSelectionModel::ClearAndSelect);
   });

@@ -73,15 +73,13 @@ std::vector<int> ShotGridView::VisibleShots() const {
 }
 
 void ShotGridView::ChooseDay(int headerRow, bool add) {
-  QItemSelection day;
-  for (int row = headerRow + 1; row < model()->rowCount(); ++row) {
-    const QModelIndex index = model()->index(row, 0);
-    if (IsHeader(index))
-      break;
-    day.select(index, index);
-  }
-  if (day.isEmpty())
+  // The day's rows follow its header: one range (a range a row would make the selection's
+  // bookkeeping grow with the square of the rows).
+  int last = headerRow;
+  while (last + 1 < model()->rowCount() && !IsHeader(model()->index(last + 1, 0))) ++last;
+  if (last == headerRow)
     return;
+  const QItemSelection day(model()->index(headerRow + 1, 0), model()->index(last, 0));
   selectionModel()->select(day,
                            add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
 }

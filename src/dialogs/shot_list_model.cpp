@@ -62,8 +62,7 @@ std::vector<ShotListModel::Row> ShotListModel::BuildRows() const {
   return rows;
 }
 
-void ShotListModel::Relayout() {
-  std::vector<Row> rows = BuildRows();
+void ShotListModel::Relayout(std::vector<Row> rows) {
   emit layoutAboutToBeChanged();
   // Each persistent index follows its shot, or its day's header.
   std::vector<int> newRowOfShot(shots_.size(), -1);
@@ -106,8 +105,14 @@ void ShotListModel::UpdateShots(std::vector<std::pair<int, CatalogueShot>> updat
     moved = moved || !(known.time == updated.time);
     known = std::move(updated);
   }
-  if (moved)
-    Relayout();
+  // A card's file times are mostly its shooting times: the rows seldom change, and a relayout
+  // moves every persistent index (the whole selection) through the view and the filter.
+  if (moved) {
+    std::vector<Row> rows = BuildRows();
+    if (!std::equal(rows.begin(), rows.end(), rows_.begin(), rows_.end(),
+                    [](const Row& a, const Row& b) { return a.shot == b.shot && a.day == b.day; }))
+      Relayout(std::move(rows));
+  }
   for (const auto& update : updates) {
     const QModelIndex index = IndexOfShot(update.first);
     if (index.isValid())

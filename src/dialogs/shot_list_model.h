@@ -58,7 +58,7 @@ class ShotListModel : public QAbstractListModel {
     QDate day;
   };
   std::vector<Row> BuildRows() const;
-  void Relayout();
+  void Relayout(std::vector<Row> rows);
 
   std::vector<CatalogueShot> shots_;
   std::vector<Row> rows_;
