@@ -9,9 +9,10 @@ namespace lumidrop {
 namespace {
 
 QImage ImageOf(const TilePicture& picture) {
-  QImage image(picture.rgb.data(), picture.width, picture.height, picture.width * 3,
-               QImage::Format_RGB888);
-  return image.copy();  // owns its pixels
+  const QImage image(picture.rgb.data(), picture.width, picture.height, picture.width * 3,
+                     QImage::Format_RGB888);
+  // Owns its pixels, in the format the screen's painter draws without converting each time.
+  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace

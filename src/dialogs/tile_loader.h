@@ -27,7 +27,7 @@ namespace lumidrop {
 class TileLoader : public QObject {
   Q_OBJECT
  public:
-  static constexpr qint64 kMemoryBudgetBytes = 96ll << 20;
+  static constexpr qint64 kMemoryBudgetBytes = 64ll << 20;  // some 900 tiles at the default zoom
 
   TileLoader(CardIdentity card, std::string cacheFolder, QObject* parent = nullptr);
   ~TileLoader() override;
