@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -26,24 +27,44 @@ void Put32(std::vector<std::uint8_t>& out, unsigned v) {
   Put16(out, v >> 16);
 }
 
-// Little-endian EXIF: IFD0 with Make, Model, Orientation and the Exif IFD pointer; the Exif
-// IFD with DateTimeOriginal; where a thumbnail is given, IFD1 with it as cameras write it.
-// Returns the APP1 segment and where the date text starts in it.
-std::vector<std::uint8_t> ExifSegment(std::uint16_t orientation,
-                                      const std::vector<std::uint8_t>& thumbnail,
-                                      size_t& dateOffset) {
-  std::vector<std::uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+// An IFD entry of a bench TIFF structure; inTail: value is an offset into the structure's tail.
+struct TiffEntry {
+  std::uint16_t tag, type;
+  std::uint32_t count, value;
+  bool inTail = false;
+};
+
+struct CameraTiff {
+  std::vector<std::uint8_t> bytes;
+  size_t dateAt = 0;  // where the date text starts
+};
+
+// A little-endian TIFF structure as cameras begin one: IFD0 with the given entries beside Make,
+// Model and the Exif IFD pointer; the Exif IFD with DateTimeOriginal; then the tail, made for
+// the offset it starts at. Where tailIsIfd, IFD0 links to the tail as the next IFD.
+CameraTiff CameraTiffOf(std::vector<TiffEntry> entries, bool tailIsIfd,
+                        const std::function<std::vector<std::uint8_t>(unsigned tailAt)>& tail) {
   const char make[] = "Lumidrop Bench";  // 15 bytes with the zero
   const char model[] = "Model 1000";     // 11 bytes with the zero
-  const unsigned ifd0 = 8, ifd0Size = 2 + 4 * 12 + 4;
-  const unsigned makeAt = ifd0 + ifd0Size, modelAt = makeAt + 16, exifIfd = modelAt + 12;
-  const unsigned dateAt = exifIfd + 2 + 12 + 4;
-  Put16(t, 4);
-  Put16(t, 0x010F), Put16(t, 2), Put32(t, sizeof make), Put32(t, makeAt);
-  Put16(t, 0x0110), Put16(t, 2), Put32(t, sizeof model), Put32(t, modelAt);
-  Put16(t, 0x0112), Put16(t, 3), Put32(t, 1), Put16(t, orientation), Put16(t, 0);
-  Put16(t, 0x8769), Put16(t, 4), Put32(t, 1), Put32(t, exifIfd);
-  Put32(t, 0);
+  const unsigned ifd0 = 8, count = static_cast<unsigned>(entries.size()) + 3;
+  const unsigned makeAt = ifd0 + 2 + count * 12 + 4, modelAt = makeAt + 16;
+  const unsigned exifIfd = modelAt + 12, dateAt = exifIfd + 2 + 12 + 4, tailAt = dateAt + 20;
+  entries.push_back({0x010F, 2, sizeof make, makeAt});
+  entries.push_back({0x0110, 2, sizeof model, modelAt});
+  entries.push_back({0x8769, 4, 1, exifIfd});
+  std::sort(entries.begin(), entries.end(),
+            [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+  std::vector<std::uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  Put16(t, count);
+  for (const TiffEntry& entry : entries) {
+    Put16(t, entry.tag), Put16(t, entry.type), Put32(t, entry.count);
+    const unsigned value = entry.value + (entry.inTail ? tailAt : 0);
+    if (entry.type == 3)
+      Put16(t, value), Put16(t, 0);
+    else
+      Put32(t, value);
+  }
+  Put32(t, tailIsIfd ? tailAt : 0);
   t.insert(t.end(), make, make + sizeof make);
   t.push_back(0);
   t.insert(t.end(), model, model + sizeof model);
@@ -53,23 +74,38 @@ std::vector<std::uint8_t> ExifSegment(std::uint16_t orientation,
   Put32(t, 0);
   const char date[] = "2000:01:01 00:00:00";
   t.insert(t.end(), date, date + 20);
-  if (!thumbnail.empty()) {
-    const unsigned ifd1 = dateAt + 20, thumbnailAt = ifd1 + 2 + 3 * 12 + 4;
-    const unsigned nextOfIfd0 = ifd0 + 2 + 4 * 12;
-    for (int i = 0; i < 4; ++i) t[nextOfIfd0 + i] = static_cast<std::uint8_t>(ifd1 >> (8 * i));
-    Put16(t, 3);
-    Put16(t, 0x0103), Put16(t, 3), Put32(t, 1), Put16(t, 6), Put16(t, 0);
-    Put16(t, 0x0201), Put16(t, 4), Put32(t, 1), Put32(t, thumbnailAt);
-    Put16(t, 0x0202), Put16(t, 4), Put32(t, 1), Put32(t, static_cast<unsigned>(thumbnail.size()));
-    Put32(t, 0);
-    t.insert(t.end(), thumbnail.begin(), thumbnail.end());
-  }
+  const std::vector<std::uint8_t> after = tail(tailAt);
+  t.insert(t.end(), after.begin(), after.end());
+  return {std::move(t), dateAt};
+}
+
+// The EXIF APP1 segment of a camera JPEG: IFD0 with the orientation; where a thumbnail is
+// given, IFD1 with it as cameras write it. Returns the segment and where the date text starts
+// in it.
+std::vector<std::uint8_t> ExifSegment(std::uint16_t orientation,
+                                      const std::vector<std::uint8_t>& thumbnail,
+                                      size_t& dateOffset) {
+  const CameraTiff tiff =
+      CameraTiffOf({{0x0112, 3, 1, orientation}}, !thumbnail.empty(), [&](unsigned ifd1) {
+        std::vector<std::uint8_t> t;
+        if (thumbnail.empty())
+          return t;
+        const unsigned thumbnailAt = ifd1 + 2 + 3 * 12 + 4;
+        Put16(t, 3);
+        Put16(t, 0x0103), Put16(t, 3), Put32(t, 1), Put16(t, 6), Put16(t, 0);
+        Put16(t, 0x0201), Put16(t, 4), Put32(t, 1), Put32(t, thumbnailAt);
+        Put16(t, 0x0202), Put16(t, 4), Put32(t, 1),
+            Put32(t, static_cast<unsigned>(thumbnail.size()));
+        Put32(t, 0);
+        t.insert(t.end(), thumbnail.begin(), thumbnail.end());
+        return t;
+      });
   std::vector<std::uint8_t> segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  segment.insert(segment.end(), t.begin(), t.end());
+  segment.insert(segment.end(), tiff.bytes.begin(), tiff.bytes.end());
   const size_t length = segment.size() - 2;
   segment[2] = static_cast<std::uint8_t>(length >> 8);
   segment[3] = static_cast<std::uint8_t>(length & 0xFF);
-  dateOffset = 10 + dateAt;
+  dateOffset = 10 + tiff.dateAt;
   return segment;
 }
 
@@ -185,35 +221,15 @@ const std::vector<std::uint8_t>& CameraPicture::WithDate(unsigned year, unsigned
 RawPicture::RawPicture(const std::vector<std::uint8_t>& preview, size_t size) {
   // IFD0 as a TIFF-based RAW begins: the camera, the preview as its strip, the Exif IFD with
   // the shooting date. The sensor data that follows is left as zeros.
-  std::vector<std::uint8_t>& t = bytes_;
-  t = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  const char make[] = "Lumidrop Bench";  // 15 bytes with the zero
-  const char model[] = "Model 1000";     // 11 bytes with the zero
-  const unsigned ifd0 = 8, ifd0Size = 2 + 7 * 12 + 4;
-  const unsigned makeAt = ifd0 + ifd0Size, modelAt = makeAt + 16, exifIfd = modelAt + 12;
-  const unsigned dateAt = exifIfd + 2 + 12 + 4, previewAt = dateAt + 20;
   const auto length = static_cast<unsigned>(preview.size());
-  Put16(t, 7);
-  Put16(t, 0x0103), Put16(t, 3), Put32(t, 1), Put16(t, 6), Put16(t, 0);
-  Put16(t, 0x010F), Put16(t, 2), Put32(t, sizeof make), Put32(t, makeAt);
-  Put16(t, 0x0110), Put16(t, 2), Put32(t, sizeof model), Put32(t, modelAt);
-  Put16(t, 0x0111), Put16(t, 4), Put32(t, 1), Put32(t, previewAt);
-  Put16(t, 0x0112), Put16(t, 3), Put32(t, 1), Put16(t, 1), Put16(t, 0);
-  Put16(t, 0x0117), Put16(t, 4), Put32(t, 1), Put32(t, length);
-  Put16(t, 0x8769), Put16(t, 4), Put32(t, 1), Put32(t, exifIfd);
-  Put32(t, 0);
-  t.insert(t.end(), make, make + sizeof make);
-  t.push_back(0);
-  t.insert(t.end(), model, model + sizeof model);
-  t.push_back(0);
-  Put16(t, 1);
-  Put16(t, 0x9003), Put16(t, 2), Put32(t, 20), Put32(t, dateAt);
-  Put32(t, 0);
-  const char date[] = "2000:01:01 00:00:00";
-  t.insert(t.end(), date, date + 20);
-  t.insert(t.end(), preview.begin(), preview.end());
-  t.resize(std::max(size, t.size()), 0);
-  dateAt_ = dateAt;
+  CameraTiff tiff = CameraTiffOf({{0x0103, 3, 1, 6},
+                                  {0x0111, 4, 1, 0, /*inTail=*/true},
+                                  {0x0112, 3, 1, 1},
+                                  {0x0117, 4, 1, length}},
+                                 /*tailIsIfd=*/false, [&](unsigned) { return preview; });
+  bytes_ = std::move(tiff.bytes);
+  bytes_.resize(std::max(size, bytes_.size()), 0);
+  dateAt_ = tiff.dateAt;
 }
 
 const std::vector<std::uint8_t>& RawPicture::WithDate(const ShotTime& time) {
